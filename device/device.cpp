@@ -1,0 +1,1 @@
+// Device access; filled in by the device-access work.

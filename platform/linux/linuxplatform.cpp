@@ -1,0 +1,1 @@
+// Linux platform; filled in by the Linux platform work.

@@ -1,0 +1,1 @@
+// Port registry; filled in by the device-access work.

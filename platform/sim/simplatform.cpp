@@ -1,0 +1,1 @@
+// Simulated platform; filled in by the device-access work.

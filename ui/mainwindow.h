@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+
+class QListWidgetItem;
+
+// The program's single window. Its implementation is split by page:
+//   mainwindow.cpp           construction order and close
+//   mainwindow_settings.cpp  settings file, display-mode sizing, placement, restart
+//   mainwindow_devices.cpp   device list, hot-plug, opening and closing a camera
+//   mainwindow_controls.cpp  Video page (tracking, zoom, pan/tilt, presets, HDR...)
+//   mainwindow_colour.cpp    Color Adjustment page
+//   mainwindow_preview.cpp   live preview
+//   mainwindow_support.cpp   Support page and device information
+//   mainwindow_frame.cpp     title bar, frameless frame, theme and language
+//   mainwindow_upgrade.cpp   firmware upgrade flow
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+signals:
+    void onCameraPlugged(bool plug, QString path);
+    void onCameraState(int state, QString name);
+
+public slots:
+    void slotRemeberYuntaiValue();
+    void slotScreenCountChanged(int count);
+    void slotIconChangge(QListWidgetItem* current, QListWidgetItem* previous);
+    void slotRestartApp();
+    void slotReInitUvcEx();
+    void slotOnCameraPlugged(bool plug, QString path);
+    void slotOnCameraState(int state, QString name);
+    void buttonClickedNavTop();
+    void buttonColorControl();
+    void changeStyle(QString qssFile);
+    void on_btnModeDark_clicked();
+    void on_btnModeLight_clicked();
+    void on_btnLanguage_clicked();
+    void slotOnReader(QPixmap qpixmap);
+    void slotOnUpdateYuntaiValue();
+    void on_btnCameraUp_clicked();
+    void on_btnCameraDown_clicked();
+    void on_btnCameraLeft_clicked();
+    void on_btnCameraRight_clicked();
+    void slotOnSetZoomValue(int value);
+    void slotupdateValue();
+    void slotTipsTimeout();
+    void slotShowTips();
+    void slotUpdateSliderValue(bool isQuery = false);
+    void slotOnSetsliderSpeakerVolumeValue(int value);
+    void slotOnSingleClickedCameraItem(QListWidgetItem* item);
+    void on_btnRestoreDefaults_clicked();
+    void on_btnDevInfoExtend_clicked();
+    void on_btnDevUpdateExtend_clicked();
+    void on_btnDevSupportExtend_clicked();
+    void on_btnUpgrade_clicked();
+    void slotOnUpgradeReport(bool success, int progress, QString message);
+    void on_btnHDRPrompt_clicked();
+    void slotOnUpdateDummyTimeout();
+    void on_comboBoxAntiFlicker_currentIndexChanged(int index);
+    void slotOnDeviceAbnormal(int state);
+    void on_btnMute_clicked();
+    void on_btnCameraShut_clicked();
+    void on_btnMirror_clicked();
+    void on_comboBoxMaxinumZoom_currentIndexChanged(int index);
+    void on_comboBoxTrackMode_currentIndexChanged(int index);
+    void on_comboBoxTrackEffect_currentIndexChanged(int index);
+    void on_comboBoxTrackSpeend_currentIndexChanged(int index);
+    void slotOnSetBrightnessValue(int value);
+    void slotOnSetHueValue(int value);
+    void slotOnSetContractValue(int value);
+    void slotOnSetSaturationValue(int value);
+    void slotOnSetSharpnessValue(int value);
+    void on_btnDefaultColor_clicked();
+    void on_btnAEC_clicked();
+    void on_btnANC_clicked();
+    void on_btnAGC_clicked();
+    void on_btnHDR_clicked();
+    void on_btnPreset1Set_clicked();
+    void on_btnPreset1Load_clicked();
+    void on_btnPreset2Set_clicked();
+    void on_btnPreset2Load_clicked();
+    void on_btnAudioSettingsExtend_clicked();
+    void on_btnSystemSettingsExtend_clicked();
+    void on_btnAudioVersionPrompt_clicked();
+    void on_btnAudioSettingsApply_clicked();
+    void slotStartPreview();
+    void stopCameraPreView();
+    void on_checkBoxBrigtness_stateChanged(int state);
+    void on_checkBoxContract_stateChanged(int state);
+    void on_btnHD_clicked();
+    void on_checkBoxHue_stateChanged(int state);
+    void on_checkBoxSaturation_stateChanged(int state);
+    void on_checkBoxSharpness_stateChanged(int state);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // --- settings, display mode, placement (mainwindow_settings.cpp) ---
+    void loadSettings();
+    void saveSettings();
+    void applyDisplayMode();
+    void placeOnScreen();
+
+    // --- device list and hot-plug (mainwindow_devices.cpp) ---
+    bool closeCamera();
+
+    // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
+
+    // --- members ---
+    bool m_upgrading = false;  // a firmware upgrade runs
+    int m_styleIndex = 0;      // 0 light theme, otherwise dark
+    bool m_darkMode = false;
+};

@@ -1,0 +1,34 @@
+#include "ui/mainwindow.h"
+
+void MainWindow::slotRemeberYuntaiValue() {}
+void MainWindow::slotOnUpdateYuntaiValue() {}
+void MainWindow::on_btnCameraUp_clicked() {}
+void MainWindow::on_btnCameraDown_clicked() {}
+void MainWindow::on_btnCameraLeft_clicked() {}
+void MainWindow::on_btnCameraRight_clicked() {}
+void MainWindow::slotOnSetZoomValue(int) {}
+void MainWindow::slotupdateValue() {}
+void MainWindow::slotTipsTimeout() {}
+void MainWindow::slotShowTips() {}
+void MainWindow::slotOnSetsliderSpeakerVolumeValue(int) {}
+void MainWindow::on_btnHDRPrompt_clicked() {}
+void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int) {}
+void MainWindow::on_btnMute_clicked() {}
+void MainWindow::on_btnCameraShut_clicked() {}
+void MainWindow::on_btnMirror_clicked() {}
+void MainWindow::on_comboBoxMaxinumZoom_currentIndexChanged(int) {}
+void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int) {}
+void MainWindow::on_comboBoxTrackEffect_currentIndexChanged(int) {}
+void MainWindow::on_comboBoxTrackSpeend_currentIndexChanged(int) {}
+void MainWindow::on_btnAEC_clicked() {}
+void MainWindow::on_btnANC_clicked() {}
+void MainWindow::on_btnAGC_clicked() {}
+void MainWindow::on_btnHDR_clicked() {}
+void MainWindow::on_btnPreset1Set_clicked() {}
+void MainWindow::on_btnPreset1Load_clicked() {}
+void MainWindow::on_btnPreset2Set_clicked() {}
+void MainWindow::on_btnPreset2Load_clicked() {}
+void MainWindow::on_btnAudioSettingsExtend_clicked() {}
+void MainWindow::on_btnSystemSettingsExtend_clicked() {}
+void MainWindow::on_btnAudioSettingsApply_clicked() {}
+void MainWindow::on_btnHD_clicked() {}

@@ -1,0 +1,5 @@
+#include "ui/mainwindow.h"
+
+void MainWindow::slotOnReader(QPixmap) {}
+void MainWindow::slotStartPreview() {}
+void MainWindow::stopCameraPreView() {}
