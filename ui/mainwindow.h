@@ -113,6 +113,7 @@ private:
     bool closeCamera();
 
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
+    void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked
 
     // --- members ---
     bool m_upgrading = false;  // a firmware upgrade runs

@@ -6,3 +6,4 @@ void MainWindow::changeStyle(QString) {}
 void MainWindow::on_btnModeDark_clicked() {}
 void MainWindow::on_btnModeLight_clicked() {}
 void MainWindow::on_btnLanguage_clicked() {}
+void MainWindow::maximiseFromTitleBar() { showMaximized(); }
