@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+class AudioOutputPort;
+class HotplugPort;
+class MediaSourcePort;
+class VideoInputPort;
+
+// One implementation of every port: the Linux system or the simulated one.
+// The entry point installs it before the application runs; the window and
+// the device classes take their ports from it.
+//
+// The firmware upgrade adds a mass-storage (SCSI pass-through) port here.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual VideoInputPort& videoInputs() = 0;
+    virtual MediaSourcePort& mediaSources() = 0;
+    virtual HotplugPort& hotplug() = 0;
+    virtual AudioOutputPort& audioOutputs() = 0;
+};
+
+// Installs the process-wide platform, replacing (and deleting) any earlier one.
+void installPlatform(std::unique_ptr<Platform> platform);
+// The installed platform, or null before installPlatform.
+Platform* installedPlatform();

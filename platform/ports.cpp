@@ -1,1 +1,0 @@
-// Port registry; filled in by the device-access work.

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/guid.h"
+#include "platform/status.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Video-input enumeration and the standard camera properties (camera terminal
+// and processing unit) of one capture device.
+
+// Which standard property group a property id belongs to.
+enum class VideoPropertyGroup { CameraControl, VideoProcAmp };
+
+// A property's range as the device reports it.
+struct VideoPropertyRange {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t step = 0;
+    std::int32_t defaultValue = 0;
+    std::int32_t flags = 0;  // VideoPropertyTransfer::FlagAuto / FlagManual
+};
+
+// The 40-byte kernel-streaming transfer of one standard property: the same
+// buffer is the property descriptor and the data (set, id, type, value,
+// flags, capabilities, reserved). All integers little-endian.
+struct VideoPropertyTransfer {
+    static constexpr std::size_t ByteSize = 40;
+    static constexpr std::uint32_t TypeGet = 1;
+    static constexpr std::uint32_t TypeSet = 2;
+    static constexpr std::uint32_t FlagAuto = 1;
+    static constexpr std::uint32_t FlagManual = 2;
+    using Bytes = std::array<std::uint8_t, ByteSize>;
+
+    Guid propertySet;
+    std::uint32_t id = 0;
+    std::uint32_t type = 0;
+    std::int32_t value = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t capabilities = 0;
+    std::uint32_t reserved = 0;
+
+    Bytes encode() const;
+    static VideoPropertyTransfer decode(const Bytes& bytes);
+};
+
+// A bound capture device (the DirectShow filter of one camera).
+class CaptureFilter {
+public:
+    virtual ~CaptureFilter() = default;
+
+    // Whether the device offers this property group at all.
+    virtual bool offers(VideoPropertyGroup group) const = 0;
+    virtual Status getRange(VideoPropertyGroup group, std::int32_t id, VideoPropertyRange& range) = 0;
+    virtual Status getValue(VideoPropertyGroup group, std::int32_t id, std::int32_t& value, std::int32_t& flags) = 0;
+
+    // Whether the device takes raw property transfers.
+    virtual bool offersPropertyTransfer() const = 0;
+    // One transfer: `buffer` is read as the request and overwritten with the
+    // device's answer (for a get, its value field is the current value).
+    virtual Status transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned) = 0;
+};
+
+// The property-bag values of a capture device; absent ones are nullopt.
+struct VideoInputProperties {
+    std::optional<QString> description;
+    std::optional<QString> devicePath;
+    std::optional<QString> friendlyName;
+};
+
+// One entry of the video-input enumeration.
+class VideoInputDevice {
+public:
+    virtual ~VideoInputDevice() = default;
+
+    // Reads the property bag; false when the bag cannot be opened.
+    virtual bool readProperties(VideoInputProperties& properties) = 0;
+    // Binds the device as a capture filter; null when that fails.
+    virtual std::unique_ptr<CaptureFilter> bindFilter() = 0;
+};
+
+class VideoInputPort {
+public:
+    virtual ~VideoInputPort() = default;
+
+    // The system's video-input devices in enumeration order. On failure the
+    // list is left empty and the status says why.
+    virtual Status enumerate(std::vector<std::unique_ptr<VideoInputDevice>>& devices) = 0;
+};
