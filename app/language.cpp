@@ -1,0 +1,3 @@
+#include "app/language.h"
+
+bool g_languageCN = false;
