@@ -2,11 +2,10 @@
 
 #include <QDebug>
 #include <QStringList>
-#include <QUuid>
+
+#include "platform/knownguids.h"
 
 namespace DeviceChangeRules {
-
-const QString kCaptureClassGuid = QStringLiteral("{65E8773D-8F56-11D0-A3B9-00A0C9223196}");
 
 namespace {
 // An interface path reads prefix#hardware#instance#class; the instance part
@@ -17,10 +16,10 @@ constexpr int kInstanceFields = 4;
 const QString kPrimaryInterface = QStringLiteral("0000");
 }  // namespace
 
-std::optional<CameraEvent> cameraEventFor(bool arrival, const QString& classGuid,
+std::optional<CameraEvent> cameraEventFor(bool arrival, const Guid& interfaceClass,
                                           const QString& interfacePath)
 {
-    if (QUuid(classGuid) != QUuid(kCaptureClassGuid))
+    if (interfaceClass != knownguids::InterfaceClassVideoCapture)
         return std::nullopt;
 
     const QStringList parts = interfacePath.split(QLatin1Char('#'), Qt::KeepEmptyParts);

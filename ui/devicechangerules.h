@@ -4,14 +4,13 @@
 
 #include <QString>
 
+#include "platform/guid.h"
+
 // Turns one device-interface arrival or removal, as the hot-plug source
 // reports it, into the camera event the main window acts on. A video bar
 // exposes several capture interfaces; only the one whose instance part ends
 // in "0000" stands for the camera, so each plug or unplug yields one event.
 namespace DeviceChangeRules {
-
-// Device-interface class of video-capture functions (KSCATEGORY_CAPTURE).
-extern const QString kCaptureClassGuid;
 
 struct CameraEvent
 {
@@ -21,7 +20,7 @@ struct CameraEvent
 
 // Logs "camera logic error" for a capture path of an unexpected shape and
 // "usb camera in" / "usb camera out" for an event that is passed on.
-std::optional<CameraEvent> cameraEventFor(bool arrival, const QString& classGuid,
+std::optional<CameraEvent> cameraEventFor(bool arrival, const Guid& interfaceClass,
                                           const QString& interfacePath);
 
 }  // namespace DeviceChangeRules

@@ -9,10 +9,11 @@
 #include "ui/tipscheduler.h"
 #include "ui/videopagerules.h"
 
-using DeviceChangeRules::kCaptureClassGuid;
+#include "platform/hotplug.h"  // Guid as a test-data type
+#include "platform/knownguids.h"
 
 namespace {
-const QString kUsbDeviceClass = QStringLiteral("{A5DCBF10-6530-11D2-901F-00C04FB951ED}");
+const Guid kCapture = knownguids::InterfaceClassVideoCapture;
 const QString kCapturePath = QStringLiteral(
     "\\\\?\\USB#VID_343B&PID_010E&MI_00#6&1A2B3C4D&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global");
 }  // namespace
@@ -55,30 +56,29 @@ private slots:
 
 void TestPageRules::deviceChange_data()
 {
-    QTest::addColumn<QString>("classGuid");
+    QTest::addColumn<Guid>("interfaceClass");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("passed");
     QTest::addColumn<bool>("logicError");
 
-    QTest::newRow("camera interface") << kCaptureClassGuid << kCapturePath << true << false;
-    QTest::newRow("class in lower case") << kCaptureClassGuid.toLower() << kCapturePath << true << false;
-    QTest::newRow("other class") << kUsbDeviceClass << kCapturePath << false << false;
+    QTest::newRow("camera interface") << kCapture << kCapturePath << true << false;
+    QTest::newRow("other class") << knownguids::InterfaceClassUsbDevice << kCapturePath << false << false;
     QTest::newRow("second interface 0002")
-        << kCaptureClassGuid << QString(kCapturePath).replace("&0000#", "&0002#") << false << false;
-    QTest::newRow("instance 00000") << kCaptureClassGuid << QString(kCapturePath).replace("&0000#", "&00000#")
+        << kCapture << QString(kCapturePath).replace("&0000#", "&0002#") << false << false;
+    QTest::newRow("instance 00000") << kCapture << QString(kCapturePath).replace("&0000#", "&00000#")
                                     << false << false;
-    QTest::newRow("three # parts") << kCaptureClassGuid << QStringLiteral("usb#vid_1&pid_2#6&1&0&0000") << false
+    QTest::newRow("three # parts") << kCapture << QStringLiteral("usb#vid_1&pid_2#6&1&0&0000") << false
                                    << true;
-    QTest::newRow("five # parts") << kCaptureClassGuid << QStringLiteral("a#b#6&1&0&0000#g#x") << false << true;
-    QTest::newRow("empty parts kept") << kCaptureClassGuid << QStringLiteral("##6&1&0&0000#") << true << false;
-    QTest::newRow("three & fields") << kCaptureClassGuid << QStringLiteral("a#b#6&1&0000#g") << false << true;
-    QTest::newRow("five & fields") << kCaptureClassGuid << QStringLiteral("a#b#6&1&0&x&0000#g") << false << true;
-    QTest::newRow("empty path") << kCaptureClassGuid << QString() << false << true;
+    QTest::newRow("five # parts") << kCapture << QStringLiteral("a#b#6&1&0&0000#g#x") << false << true;
+    QTest::newRow("empty parts kept") << kCapture << QStringLiteral("##6&1&0&0000#") << true << false;
+    QTest::newRow("three & fields") << kCapture << QStringLiteral("a#b#6&1&0000#g") << false << true;
+    QTest::newRow("five & fields") << kCapture << QStringLiteral("a#b#6&1&0&x&0000#g") << false << true;
+    QTest::newRow("empty path") << kCapture << QString() << false << true;
 }
 
 void TestPageRules::deviceChange()
 {
-    QFETCH(QString, classGuid);
+    QFETCH(Guid, interfaceClass);
     QFETCH(QString, path);
     QFETCH(bool, passed);
     QFETCH(bool, logicError);
@@ -87,14 +87,14 @@ void TestPageRules::deviceChange()
         QTest::ignoreMessage(QtDebugMsg, "camera logic error");
     if (passed)
         QTest::ignoreMessage(QtDebugMsg, "usb camera out");
-    const auto event = DeviceChangeRules::cameraEventFor(false, classGuid, path);
+    const auto event = DeviceChangeRules::cameraEventFor(false, interfaceClass, path);
     QCOMPARE(event.has_value(), passed);
 }
 
 void TestPageRules::deviceChangeLowersPathAndLogs()
 {
     QTest::ignoreMessage(QtDebugMsg, "usb camera in");
-    const auto event = DeviceChangeRules::cameraEventFor(true, kCaptureClassGuid, kCapturePath);
+    const auto event = DeviceChangeRules::cameraEventFor(true, knownguids::InterfaceClassVideoCapture, kCapturePath);
     QVERIFY(event);
     QVERIFY(event->plug);
     QCOMPARE(event->path, kCapturePath.toLower());
