@@ -1,5 +1,7 @@
 #include "ui/cameralistrules.h"
 
+#include "app/modelcatalogue.h"
+
 namespace CameraListRules {
 
 namespace {
@@ -14,18 +16,9 @@ QString displayName(const QString& friendlyName)
     return friendlyName;
 }
 
-QString familyToken(int productFamily)
-{
-    switch (productFamily) {
-    case 0: return QStringLiteral("KV05");
-    case 1: return QStringLiteral("KX10");
-    default: return QString();
-    }
-}
-
 bool nameFitsFamily(int productFamily, const QString& friendlyName)
 {
-    const QString token = familyToken(productFamily);
+    const QString token = ModelCatalogue::brandingFor(productFamily).cameraNameToken;
     return !token.isEmpty() && friendlyName.contains(token, Qt::CaseSensitive);
 }
 

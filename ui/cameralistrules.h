@@ -10,12 +10,8 @@ namespace CameraListRules {
 // word (usually the maker's name), so the rest fits the list and the badge.
 QString displayName(const QString& friendlyName);
 
-// The model token a friendly name must carry for the family ("KV05" for 0,
-// "KX10" for 1); empty for a family outside the branding table.
-QString familyToken(int productFamily);
-
-// True when the name carries the family's token (exact, case-sensitive).
-// A family without a token lists nothing.
+// True when the name carries the camera-name token of the family's branding
+// (exact, case-sensitive). A family outside the branding table lists nothing.
 bool nameFitsFamily(int productFamily, const QString& friendlyName);
 
 }  // namespace CameraListRules
