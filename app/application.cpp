@@ -1,15 +1,63 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFont>
+#include <QIcon>
+#include <QTranslator>
 
+#include "app/language.h"
+#include "app/logging.h"
+#include "app/productsettings.h"
+#include "app/restart.h"
 #include "ui/mainwindow.h"
+
+namespace {
+
+const char* const kStartBanner = "---------------------------------------------------";
+
+QFont applicationFont(bool chinese)
+{
+    return QFont(chinese ? QStringLiteral("Microsoft YaHei") : QStringLiteral("Segoe UI"), 12);
+}
+
+int runMainWindow(QApplication& app)
+{
+    MainWindow window;
+    window.show();
+    return app.exec();
+}
+
+}  // namespace
 
 int runApplication(int argc, char* argv[])
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
-    MainWindow window;
-    window.show();
-    return app.exec();
+
+    const QString applicationDir = QCoreApplication::applicationDirPath();
+    g_languageCN = ProductSettings(applicationDir).languageCN();
+    QApplication::setFont(applicationFont(g_languageCN));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/main.ico")));
+    QDir::setCurrent(applicationDir);
+
+    Logging::prepareLogFile();
+    qInstallMessageHandler(Logging::messageHandler);
+    qInfo() << kStartBanner;
+    qInfo() << "- System Start!";
+    qInfo() << kStartBanner;
+
+    // Relative to the current directory, which is now the application directory.
+    QTranslator translator;
+    const bool translationLoaded = translator.load(QStringLiteral("zh_tr.qm"));
+    if (g_languageCN) {
+        if (!translationLoaded)
+            qWarning() << "cannot load zh_tr.qm, the interface stays in English";
+        app.installTranslator(&translator);
+    }
+
+    const int loopResult = runMainWindow(app);
+    return Restart::exitCodeAfterEventLoop(loopResult, Restart::startDetachedCopy);
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
 class QListWidgetItem;
@@ -108,6 +109,9 @@ private:
     void saveSettings();
     void applyDisplayMode();
     void placeOnScreen();
+    int m_productFamily = 255;       // branding row, from the settings file
+    quint32 m_acceptedVendorId = 0;  // USB vendor ID of that branding; 0 lists no camera
+    QRect m_lastFrame;               // frame geometry at the last close (logged only)
 
     // --- device list and hot-plug (mainwindow_devices.cpp) ---
     bool closeCamera();
