@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/status.h"
+
+namespace simbar {
+
+// Faults armed on a simulated device, consumed one transfer at a time.
+class FaultPlan {
+public:
+    // What the next transfer has to do instead of (or besides) its normal work.
+    struct Outcome {
+        Status failure = status::Ok;  // non-zero: fail with this status, device untouched
+        bool garbage = false;         // answer random bytes instead of the reply
+        bool vanish = false;          // the device drops off the bus before answering
+    };
+
+    // The next `count` transfers fail with `failure` (a non-zero status).
+    void failNext(int count, Status failure);
+    // The next `count` replies are garbage.
+    void garbleNext(int count);
+    // After `transfers` more transfers the device vanishes (0: at the next one).
+    void vanishAfter(int transfers);
+    void clear();
+
+    // Takes the outcome for one transfer, counting the armed faults down.
+    Outcome next();
+
+private:
+    int m_failCount = 0;
+    Status m_failure = status::Ok;
+    int m_garbleCount = 0;
+    int m_vanishCountdown = -1;  // -1: not armed
+};
+
+}  // namespace simbar

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/extensionunitprotocol.h"
+#include "platform/sim/bar/audiomodule.h"
+#include "platform/sim/bar/cameraproperties.h"
+#include "platform/sim/bar/faultplan.h"
+#include "platform/status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace simbar {
+
+struct VersionTriple {
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+    std::uint16_t patch = 0;
+};
+
+// The vendor settings the extension unit sets and queries.
+struct BarSettings {
+    std::uint8_t hdr = 0;
+    std::uint8_t antiFlicker = 1;  // 1 = 50 Hz, 2 = 60 Hz
+    std::uint8_t shut = 0;
+    std::uint16_t maxZoom = 500;   // hundredths
+    std::uint8_t mirror = 0;
+    std::uint8_t hdMode = 0;
+    std::uint8_t trackingMode = 0;
+    std::uint8_t trackingEffect = 1;
+    std::uint8_t trackingSpeed = 1;
+    std::uint8_t agc = 1;
+};
+
+struct Preset {
+    bool stored = false;
+    std::int32_t pan = 0;
+    std::int32_t tilt = 0;
+    std::int32_t zoom = 100;
+};
+
+// What the bar does to its presence on the bus. The bar stops answering
+// (every transfer fails with status::NotConnected) before it reports one of
+// these; whoever holds it brings it back with attach().
+enum class BarEvent {
+    Restart,           // HD mode or factory reset: drops off and comes back
+    EnterMassStorage,  // selector 4: comes back as the boot loader's mass-storage device
+    Vanish,            // gone in the middle of an exchange (a fault)
+};
+
+// One simulated video bar: the device side of the extension-unit protocol
+// and of the standard camera properties. Plain C++, thread-safe; the sim
+// ports and the test rig's USB gadget both call it.
+class SimBar {
+public:
+    using EventListener = std::function<void(BarEvent)>;
+
+    explicit SimBar(bool hasExtensionUnit = true);
+
+    bool hasExtensionUnit() const { return m_hasExtensionUnit; }
+
+    // Extension-unit controls, as SET_CUR / GET_CUR of `selector`.
+    Status xuSet(std::uint8_t selector, const std::uint8_t* data, std::size_t length);
+    Status xuGet(std::uint8_t selector, std::uint8_t* data, std::size_t length);
+
+    // Standard camera-terminal and processing-unit controls.
+    Status propertyRange(CameraProperty property, PropertyRange& range);
+    Status propertyGet(CameraProperty property, std::int32_t& value, bool& automatic);
+    // Stores the value clamped into the property's range.
+    Status propertySet(CameraProperty property, std::int32_t value, bool automatic);
+
+    // Presence on the bus.
+    void attach();
+    void detach();
+    bool isAttached() const;
+    void setEventListener(EventListener listener);
+
+    // Configuration and inspection (simulator controls and tests).
+    void setFirmwareVersion(VersionTriple version);
+    void setAudioVersion(VersionTriple version);
+    void setState84(std::uint8_t value);
+    BarSettings settings() const;
+    std::int32_t propertyValue(CameraProperty property) const;
+    void setAudioUpgradeOutcome(bool succeeds, int workingPolls);
+    std::size_t receivedAudioImageSize() const;
+    // Arms faults for the transfers to come (extension unit and properties).
+    void failNextTransfers(int count, Status failure);
+    void answerGarbage(int count);
+    void vanishAfterTransfers(int transfers);
+    void clearFaults();
+
+private:
+    using Event = std::optional<BarEvent>;
+
+    // Runs one transfer under the lock (presence check, armed faults, then
+    // `work`) and reports a resulting event once the lock is released.
+    template <typename Work>
+    Status transfer(Work work);
+    Status runCommand(const xu::Block& block, Event& event);
+    Status runQuery(const xu::Block& block);
+    std::uint8_t* settingByte(std::uint8_t code);
+    void restoreFactoryDefaults();
+    void fillGarbage(std::uint8_t* data, std::size_t length);
+
+    mutable std::mutex m_mutex;
+    const bool m_hasExtensionUnit;
+    bool m_attached = true;
+    EventListener m_listener;
+    BarSettings m_settings;
+    CameraProperties m_properties;
+    Preset m_presets[2];
+    AudioModule m_audio;
+    VersionTriple m_firmwareVersion{1, 2, 3};
+    VersionTriple m_audioVersion{2, 0, 5};
+    std::uint8_t m_state84 = 1;
+    xu::Block m_reply{};
+    FaultPlan m_faults;
+    std::uint32_t m_noise = 0x2545F491;
+};
+
+}  // namespace simbar
