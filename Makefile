@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test screenshots rig clean
+.PHONY: deps configure build run test screenshots rig artwork clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# Re-renders the committed pictures in resources/ from their SVG sources.
+artwork: deps
+	bash scripts/render-artwork.sh
 
 clean:
 	rm -rf $(BUILD)

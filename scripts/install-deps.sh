@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev
   libudev-dev libasound2-dev
   p7zip-full
+  librsvg2-bin imagemagick  # make artwork: renders resources/src
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod
 )
