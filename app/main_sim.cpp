@@ -1,6 +1,16 @@
 #include "app/application.h"
+#include "app/productsettings.h"
+#include "platform/sim/simplatform.h"
+
+#include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
+    // The application object does not exist yet; the executable's own link
+    // gives the application directory that holds product.ini.
+    const QString applicationDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    auto platform = std::make_unique<SimPlatform>();
+    platform->system().plugVideoBar(ProductSettings(applicationDir).productFamily());
+    installPlatform(std::move(platform));
     return runApplication(argc, argv);
 }

@@ -13,7 +13,11 @@ Q_DECLARE_METATYPE(Guid)
 class HotplugPort : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit HotplugPort(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+        qRegisterMetaType<Guid>();  // the signal may cross threads
+    }
     ~HotplugPort() override = default;
 
     // Starts reporting one device-interface class; false when the system refuses.

@@ -1,1 +1,9 @@
-// Simulated platform; filled in by the device-access work.
+#include "platform/sim/simplatform.h"
+
+SimPlatform::SimPlatform()
+    : m_videoInputs(m_system)
+    , m_mediaSources(m_system)
+    , m_hotplug(m_system)
+    , m_audioOutputs(m_system)
+{
+}

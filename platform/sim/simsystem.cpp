@@ -1,0 +1,192 @@
+#include "platform/sim/simsystem.h"
+
+#include "platform/knownguids.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// Media Foundation lists cameras under KSCATEGORY_VIDEO_CAMERA, DirectShow
+// under KSCATEGORY_CAPTURE: the same device, two interface paths.
+const QString VideoCameraClassSuffix = QStringLiteral("#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global");
+
+QString lowerClassSuffix(const Guid& interfaceClass)
+{
+    return QStringLiteral("#") + QString::fromStdString(interfaceClass.toString()).toLower();
+}
+
+}  // namespace
+
+QString SimSystem::Device::hardwarePart() const
+{
+    return QStringLiteral("vid_%1&pid_%2&mi_%3")
+        .arg(description.vendorId, 4, 16, QLatin1Char('0'))
+        .arg(description.productId, 4, 16, QLatin1Char('0'))
+        .arg(description.interfaceNumber, 2, 10, QLatin1Char('0'));
+}
+
+QString SimSystem::Device::devicePath() const
+{
+    return QStringLiteral("\\\\?\\usb#") + hardwarePart() + QLatin1Char('#') + instancePart
+           + lowerClassSuffix(knownguids::InterfaceClassVideoCapture) + QStringLiteral("\\global");
+}
+
+QString SimSystem::Device::symbolicLink() const
+{
+    return QStringLiteral("\\\\?\\usb#") + hardwarePart() + QLatin1Char('#') + instancePart + VideoCameraClassSuffix;
+}
+
+QString SimSystem::Device::interfacePath() const
+{
+    // Arrival messages spell the hardware and instance parts in upper case.
+    return QStringLiteral("\\\\?\\USB#") + hardwarePart().toUpper() + QLatin1Char('#') + instancePart.toUpper()
+           + lowerClassSuffix(knownguids::InterfaceClassVideoCapture) + QStringLiteral("\\GLOBAL");
+}
+
+SimSystem::SimSystem(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SimSystem::~SimSystem()
+{
+    for (Device& device : m_devices) {
+        if (device.bar) device.bar->setEventListener(nullptr);
+        if (device.presence) *device.presence = false;
+    }
+}
+
+SimSystem::DeviceDescription SimSystem::videoBarDescription(int productFamily)
+{
+    DeviceDescription description;
+    description.kind = DeviceKind::VideoBar;
+    if (productFamily == 1) {
+        description.friendlyName = QStringLiteral("Velquarin Oria KX10");
+        description.vendorId = 0x343B;
+    } else {
+        description.friendlyName = QStringLiteral("QX KV05-000 Video Bar");
+        description.vendorId = 0x1D6B;
+    }
+    description.productId = 0x010E;
+    return description;
+}
+
+int SimSystem::plugDevice(const DeviceDescription& description)
+{
+    Device device;
+    device.id = m_nextId++;
+    device.description = description;
+    device.mediaFoundationName = description.friendlyName;
+    // Instance parts as the USB hub driver makes them: unique per device, and
+    // ending in the interface number.
+    device.instancePart = QStringLiteral("6&%1&0&%2")
+                              .arg(0x1a2b3c4du + 0x111111u * static_cast<unsigned>(device.id), 0, 16)
+                              .arg(description.interfaceNumber, 4, 10, QLatin1Char('0'));
+    if (description.kind != DeviceKind::Microphone) {
+        device.bar = std::make_shared<simbar::SimBar>(description.kind == DeviceKind::VideoBar);
+        const int id = device.id;
+        QPointer<SimSystem> self(this);
+        // The bar may report from any thread; the system reacts on its own.
+        device.bar->setEventListener([self, id](simbar::BarEvent event) {
+            if (self)
+                QMetaObject::invokeMethod(self, [self, id, event] { if (self) self->onBarEvent(id, event); },
+                                          Qt::QueuedConnection);
+        });
+    }
+    device.presence = std::make_shared<std::atomic_bool>(true);
+    m_devices.push_back(device);
+    announce(m_devices.back(), true);
+    return device.id;
+}
+
+bool SimSystem::unplug(int id)
+{
+    Device* device = find(id);
+    if (device == nullptr || !device->isPlugged()) return false;
+    *device->presence = false;
+    device->presence.reset();
+    if (device->bar) device->bar->detach();
+    announce(*device, false);
+    return true;
+}
+
+bool SimSystem::replug(int id)
+{
+    Device* device = find(id);
+    if (device == nullptr || device->isPlugged()) return false;
+    device->presence = std::make_shared<std::atomic_bool>(true);
+    if (device->bar) device->bar->attach();
+    announce(*device, true);
+    return true;
+}
+
+bool SimSystem::restart(int id)
+{
+    if (!unplug(id)) return false;
+    QTimer::singleShot(m_restartDelay, this, [this, id] { replug(id); });
+    return true;
+}
+
+void SimSystem::onBarEvent(int id, simbar::BarEvent event)
+{
+    switch (event) {
+    case simbar::BarEvent::Restart:
+        restart(id);
+        break;
+    case simbar::BarEvent::EnterMassStorage:
+        // The camera function leaves; the boot loader's mass-storage device
+        // takes its place on the bus.
+    case simbar::BarEvent::Vanish:
+        unplug(id);
+        break;
+    }
+}
+
+void SimSystem::announce(const Device& device, bool arrived)
+{
+    emit deviceInterfaceChanged(arrived, knownguids::InterfaceClassVideoCapture, device.interfacePath());
+    emit devicesChanged();
+}
+
+void SimSystem::setPropertyBagReadable(int id, bool readable)
+{
+    if (Device* device = find(id)) {
+        device->propertyBagReadable = readable;
+        emit devicesChanged();
+    }
+}
+
+void SimSystem::setDevicePathReadable(int id, bool readable)
+{
+    if (Device* device = find(id)) {
+        device->devicePathReadable = readable;
+        emit devicesChanged();
+    }
+}
+
+void SimSystem::setMediaFoundationName(int id, const QString& name)
+{
+    if (Device* device = find(id)) {
+        device->mediaFoundationName = name;
+        emit devicesChanged();
+    }
+}
+
+const SimSystem::Device* SimSystem::device(int id) const
+{
+    for (const Device& device : m_devices)
+        if (device.id == id) return &device;
+    return nullptr;
+}
+
+SimSystem::Device* SimSystem::find(int id)
+{
+    return const_cast<Device*>(static_cast<const SimSystem*>(this)->device(id));
+}
+
+std::shared_ptr<simbar::SimBar> SimSystem::bar(int id) const
+{
+    const Device* found = device(id);
+    return found ? found->bar : nullptr;
+}

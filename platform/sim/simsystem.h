@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/guid.h"
+#include "platform/sim/bar/simbar.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// A simulated computer with USB cameras plugged in: the devices in their
+// enumeration order, their names and Windows-shaped device paths, and the
+// hot-plug events of plugging, unplugging and restarting them. The sim ports
+// read it; the Simulator window and the tests drive it.
+class SimSystem : public QObject {
+    Q_OBJECT
+public:
+    enum class DeviceKind {
+        VideoBar,   // a camera with the vendor extension unit
+        Camera,     // another maker's camera: standard properties only
+        Microphone, // an audio function listed among the video inputs
+    };
+
+    struct DeviceDescription {
+        DeviceKind kind = DeviceKind::Camera;
+        QString friendlyName;
+        quint16 vendorId = 0;
+        quint16 productId = 0;
+        int interfaceNumber = 0;
+    };
+
+    // Set while a device is on the bus; replaced at every arrival, so that
+    // handles taken before a removal stay dead after the device returns.
+    using Presence = std::shared_ptr<std::atomic_bool>;
+
+    struct Device {
+        int id = 0;
+        DeviceDescription description;
+        QString instancePart;              // e.g. "6&1a2b3c4d&0&0000"
+        QString mediaFoundationName;       // usually the friendly name
+        bool propertyBagReadable = true;
+        bool devicePathReadable = true;
+        std::shared_ptr<simbar::SimBar> bar;  // null for a microphone
+        Presence presence;                    // null while unplugged
+
+        bool isPlugged() const { return presence && *presence; }
+        QString hardwarePart() const;   // "vid_343b&pid_010e&mi_00"
+        QString devicePath() const;     // the video-input device path
+        QString symbolicLink() const;   // the media source's symbolic link
+        QString interfacePath() const;  // as device-arrival messages spell it
+    };
+
+    explicit SimSystem(QObject* parent = nullptr);
+    ~SimSystem() override;
+
+    // A video bar of the branding of product family 0 or 1.
+    static DeviceDescription videoBarDescription(int productFamily);
+
+    // Plugs a new device in at the end of the enumeration; returns its id.
+    int plugDevice(const DeviceDescription& description);
+    int plugVideoBar(int productFamily) { return plugDevice(videoBarDescription(productFamily)); }
+    // False for an unknown id or a device already in that state.
+    bool unplug(int id);
+    bool replug(int id);
+    // Drops the device off the bus and brings it back after restartDelay().
+    bool restart(int id);
+
+    void setRestartDelay(int milliseconds) { m_restartDelay = milliseconds; }
+    int restartDelay() const { return m_restartDelay; }
+
+    // Enumeration quirks of real systems.
+    void setPropertyBagReadable(int id, bool readable);
+    void setDevicePathReadable(int id, bool readable);
+    void setMediaFoundationName(int id, const QString& name);
+
+    const std::vector<Device>& devices() const { return m_devices; }
+    const Device* device(int id) const;
+    std::shared_ptr<simbar::SimBar> bar(int id) const;
+
+signals:
+    void deviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
+    // Any plug, unplug or change of a device.
+    void devicesChanged();
+
+private:
+    Device* find(int id);
+    void announce(const Device& device, bool arrived);
+    void onBarEvent(int id, simbar::BarEvent event);
+
+    std::vector<Device> m_devices;
+    int m_nextId = 1;
+    int m_restartDelay = 2000;
+};
