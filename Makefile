@@ -22,6 +22,11 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
+# Boots a QEMU guest and runs the Linux camera layer against the kernel's
+# uvcvideo driver, with the simulated bar behind a USB gadget (tests/rig).
+rig: configure
+	cmake --build $(BUILD) --target rig -j$(JOBS)
+
 # Re-renders the committed pictures in resources/ from their SVG sources.
 artwork: deps
 	bash scripts/render-artwork.sh

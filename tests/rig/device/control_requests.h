@@ -1,0 +1,52 @@
+// Answers the class-specific control requests of the camera's video control
+// and video streaming interfaces: the camera terminal's pan/tilt and zoom, the
+// processing unit's colour controls and the extension unit are the simulated
+// bar's own device model; probe/commit negotiates the one MJPEG stream.
+// Plain logic, no I/O.
+#pragma once
+
+#include "platform/sim/bar/simbar.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace rig {
+
+// Where a request goes: wIndex (interface, entity) and the selector of wValue.
+struct ControlAddress {
+    uint8_t interfaceNumber = 0;
+    uint8_t entity = 0;
+    uint8_t selector = 0;
+};
+
+class ControlRequests {
+public:
+    explicit ControlRequests(simbar::SimBar &bar);
+
+    // The reply to a GET_* request, or nothing when the request must stall.
+    std::optional<std::vector<uint8_t>> get(uint8_t request, const ControlAddress &address);
+    // Carries out a SET_CUR; false when the request must stall.
+    bool set(uint8_t request, const ControlAddress &address, const std::vector<uint8_t> &data);
+
+private:
+    using Block = std::vector<uint8_t>;
+    using StreamingBlock = std::array<uint8_t, 34>;
+
+    std::optional<Block> getVideoControl(uint8_t request, const ControlAddress &address);
+    std::optional<Block> getStreaming(uint8_t request, uint8_t selector);
+    bool setVideoControl(const ControlAddress &address, const Block &data);
+    bool setStreaming(uint8_t selector, const Block &data);
+    std::optional<Block> fail(uint8_t errorCode);
+    // A property's current value or a value of its range, by the GET_* request.
+    std::optional<int32_t> readProperty(uint8_t request, simbar::CameraProperty property);
+    bool writeProperty(simbar::CameraProperty property, int32_t value);
+
+    simbar::SimBar &m_bar;
+    uint8_t m_lastError = 0;
+    StreamingBlock m_probe;
+    StreamingBlock m_commit;
+};
+
+} // namespace rig

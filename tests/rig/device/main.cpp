@@ -1,0 +1,83 @@
+// rig-uvc-device: the simulated video bar as a USB video-class camera on
+// gadgetfs, for the kernel rig's guest. Control requests are answered by the
+// simulated bar's device model.
+//
+// Usage: rig-uvc-device [--family N] [GADGETFS_DIR]   (default /dev/gadget)
+
+#include "control_requests.h"
+#include "descriptors.h"
+#include "gadget.h"
+#include "platform/sim/bar/simbar.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <sched.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onStopSignal(int)
+{
+    g_stop = 1;
+}
+
+void installStopHandler()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;  // no SA_RESTART: the blocking ep0 read returns
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int family = 1;
+    std::string gadgetDir = "/dev/gadget";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--family") && i + 1 < argc)
+            family = std::atoi(argv[++i]);
+        else
+            gadgetDir = argv[i];
+    }
+    const auto branding = rig::brandingOfFamily(family);
+    if (!branding) {
+        std::fprintf(stderr, "rig-uvc-device: no bar of product family %d\n", family);
+        return 2;
+    }
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    installStopHandler();
+
+    // gadgetfs loses a control-OUT data stage that arrives before the previous
+    // event has been read; running ahead of the host's client prevents that.
+    sched_param priority{};
+    priority.sched_priority = 50;
+    if (sched_setscheduler(0, SCHED_FIFO, &priority) != 0)
+        std::perror("rig-uvc-device: real-time priority");
+
+    simbar::SimBar bar;
+    bar.setEventListener([&bar](simbar::BarEvent event) {
+        if (event == simbar::BarEvent::Restart) {
+            // The bar restarts (HD mode, factory reset); it stays on the bus
+            // here, so the host keeps its device node and sees the new state.
+            std::printf("bar: restarted\n");
+            bar.attach();
+        } else {
+            std::printf("bar: left the bus (%s); control requests now stall\n",
+                        event == simbar::BarEvent::EnterMassStorage ? "upgrade mode" : "vanished");
+        }
+    });
+    rig::ControlRequests requests(bar);
+    rig::Gadget gadget(gadgetDir, *branding, requests);
+    if (!gadget.open())
+        return 1;
+    gadget.run(g_stop);
+    std::printf("rig-uvc-device: stopped\n");
+    return 0;
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Packs the guest's initramfs: busybox, the guest init script, the given
+# programs with the shared libraries they load, and exactly the kernel modules
+# the rig needs (dummy_hcd, gadgetfs, uvcvideo and what they depend on), in
+# load order, so the guest loads them with plain insmod.
+#
+# Usage: make-initramfs.sh KERNEL_TREE OUTPUT INIT_SCRIPT PROGRAM...
+set -euo pipefail
+
+tree=${1:?usage: make-initramfs.sh KERNEL_TREE OUTPUT INIT_SCRIPT PROGRAM...}
+output=${2:?missing OUTPUT}
+init_script=${3:?missing INIT_SCRIPT}
+shift 3
+
+log() { echo "rig: $*" >&2; }
+
+version=$(ls "$tree/lib/modules")
+busybox=/bin/busybox   # from busybox-static: the guest has no other libraries for it
+if ! [ -x "$busybox" ]; then
+    log "busybox is missing (install busybox-static)"
+    exit 1
+fi
+
+root=$(mktemp -d "${output%/*}/initramfs.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root"/{bin,sbin,proc,sys,dev,tmp,modules}
+cp "$busybox" "$root/bin/busybox"
+install -m 0755 "$init_script" "$root/init"
+
+# Modules in load order, each once.
+n=0
+for module in dummy_hcd gadgetfs uvcvideo; do
+    modprobe -d "$tree" -S "$version" --show-depends "$module" | while read -r verb path _; do
+        [ "$verb" = insmod ] || continue
+        name=$(basename "$path")
+        ls "$root/modules" | grep -q -- "-$name\$" && continue
+        n=$(ls "$root/modules" | wc -l)
+        cp "$path" "$root/modules/$(printf '%02d' "$n")-$name"
+    done
+done
+log "guest modules: $(ls "$root/modules" | tr '\n' ' ')"
+
+# Programs and the shared libraries (with the loader) they need.
+for program in "$@"; do
+    cp "$program" "$root/bin/"
+    # ldd fails on a static program: it needs nothing.
+    libraries=$(ldd "$program" 2>/dev/null | grep -o '/[^ ]*' || true)
+    for lib in $libraries; do
+        mkdir -p "$root$(dirname "$lib")"
+        cp -L "$lib" "$root$lib"
+    done
+done
+
+(cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) > "$output.tmp"
+mv "$output.tmp" "$output"
+log "initramfs $(du -h "$output" | cut -f1) in $output"
