@@ -1,22 +1,210 @@
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMovie>
 
-#include "app/constants.h"
+#include "app/language.h"
+#include "ui/formcustomizemessagebox.h"
+#include "ui/formprompt.h"
+#include "ui/maskwidget.h"
+#include "ui_mainwindow.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
-    setWindowTitle(Constants::kProductName);
-    setCentralWidget(new QWidget(this));
+    ui->setupUi(this);
     applyDisplayMode();
+    initWidgets();
+    initPageSwitches();
+    initDialogOverlay();
     loadSettings();
+    wireDeviceList();
+    startAbnormalWatcher();
+    applyTheme(m_styleIndex);
+    m_darkMode = m_styleIndex != 0;
+    watchScreenCount();
     placeOnScreen();
+    connectExtensionUnit();
+    makeFrameless();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+// The state every widget is in before any camera is known; the order is the
+// one the pages rely on (the theme before the controls are disabled, the
+// feature widgets hidden last so that nothing shows them again).
+void MainWindow::initWidgets()
+{
+    fillControlCombos();
+    ui->widgetTitlebar->setLanguageIcon(g_languageCN);
+
+    for (QWidget* watched : {static_cast<QWidget*>(ui->labelDevInfo), static_cast<QWidget*>(ui->labelDevUpdate),
+                             static_cast<QWidget*>(ui->labelDevSupport), static_cast<QWidget*>(ui->labPreview),
+                             static_cast<QWidget*>(ui->labelStop), static_cast<QWidget*>(ui->labelTips),
+                             static_cast<QWidget*>(ui->labelHyperlinksUserGuide),
+                             static_cast<QWidget*>(ui->labelHyperlinksQuickStartGuide),
+                             static_cast<QWidget*>(ui->labelHyperlinksContactSupport)})
+        watched->installEventFilter(this);
+
+    ui->btnMirror->setCheckable(true);
+    ui->btnHD->setCheckable(true);
+    ui->btnVideoControl->setChecked(true);
+    initDirectionPadRepeat();
+    ui->btnDevInfoExtend->setCheckable(true);
+    ui->btnDevUpdateExtend->setCheckable(true);
+    ui->btnDevSupportExtend->setCheckable(true);
+    ui->progressBarUpdate->setRange(0, 100);
+    ui->progressBarUpdate->hide();
+
+    for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
+                         ui->labelHyperlinksContactSupport}) {
+        link->setMouseTracking(true);
+        link->setOpenExternalLinks(true);
+    }
+    initSupportLinks();
+    showAppVersion();
+
+    ui->listWidgetCamera->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->listWidgetCamera->setIconSize(QSize(60, 36));
+
+    m_loadingLight = new QMovie(QStringLiteral(":/qss/light/loading.gif"), QByteArray(), this);
+    m_loadingDark = new QMovie(QStringLiteral(":/qss/dark/loading.gif"), QByteArray(), this);
+    m_loadingLight->setSpeed(300);
+    m_loadingDark->setSpeed(300);
+    ui->labelloading->setScaledContents(true);
+    ui->labelloading->setMovie(m_loadingLight);
+    ui->labelloading->setStyleSheet(QStringLiteral("border:0px"));
+
+    ui->labelStop->setMouseTracking(true);
+    ui->labelTips->setMouseTracking(true);
+    ui->labPreview->setMouseTracking(true);
+
+    applyTheme(m_styleIndex);
+    disableControlsAtStart();
+
+    // Shown again by the pages for the models that have these features.
+    for (QWidget* feature :
+         {static_cast<QWidget*>(ui->labelAuto), static_cast<QWidget*>(ui->checkBoxBrigtness),
+          static_cast<QWidget*>(ui->checkBoxContract), static_cast<QWidget*>(ui->checkBoxHue),
+          static_cast<QWidget*>(ui->checkBoxSaturation), static_cast<QWidget*>(ui->checkBoxSharpness),
+          static_cast<QWidget*>(ui->labelHDR), static_cast<QWidget*>(ui->btnHDR),
+          static_cast<QWidget*>(ui->widgetHDR), static_cast<QWidget*>(ui->label_xmos),
+          static_cast<QWidget*>(ui->label_xmosVer), static_cast<QWidget*>(ui->btnAudioVersionPrompt)})
+        feature->hide();
+}
+
+void MainWindow::initPageSwitches()
+{
+    m_navButtons = {ui->btnNavControl, ui->btnNavSupport};
+    for (QToolButton* button : m_navButtons) {
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(button, &QToolButton::clicked, this, &MainWindow::buttonClickedNavTop);
+    }
+    ui->btnNavControl->click();
+
+    m_controlButtons = {ui->btnVideoControl, ui->btnColorControl};
+    for (QToolButton* button : m_controlButtons) {
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(button, &QToolButton::clicked, this, &MainWindow::buttonColorControl);
+    }
+    ui->btnVideoControl->click();
+}
+
+void MainWindow::initDialogOverlay()
+{
+    MaskWidget* overlay = MaskWidget::instance();
+    overlay->setMainWidget(this);
+    overlay->setDialogNames({QStringLiteral("FormCustomizeMessagebox"), QStringLiteral("FormAbnormal"),
+                             QStringLiteral("FormUpgrade")});
+}
+
+// Combo-box contents of the Video page.
+void MainWindow::fillControlCombos() {}
+// Auto-repeat of the direction pad.
+void MainWindow::initDirectionPadRepeat() {}
+// Texts of the Support page's three links.
+void MainWindow::initSupportLinks() {}
+// The program version on the Support page.
+void MainWindow::showAppVersion() {}
+// Every camera control disabled until a camera opens.
+void MainWindow::disableControlsAtStart() {}
+// Hot-plug wiring, device notifications and the first device list.
+void MainWindow::wireDeviceList() {}
+// The watcher that finds cameras stuck in a boot-loader state.
+void MainWindow::startAbnormalWatcher() {}
+// The extension unit's re-initialisation signal.
+void MainWindow::connectExtensionUnit() {}
+
+void MainWindow::watchScreenCount()
+{
+    const auto reportCount = [this] { slotScreenCountChanged(QGuiApplication::screens().size()); };
+    connect(qApp, &QGuiApplication::screenAdded, this, reportCount);
+    connect(qApp, &QGuiApplication::screenRemoved, this, reportCount);
+}
+
+int MainWindow::showMessage(const QString& text, bool autoClose)
+{
+    FormCustomizeMessagebox box(text, 0, autoClose);
+    return execCentredOver(box, *this);
+}
+
+void MainWindow::closePrompt()
+{
+    if (!m_prompt)
+        return;
+    m_prompt->close();
+    delete m_prompt;
+    m_prompt = nullptr;
+}
+
+// Switching pages always closes the information bubble; coming back to the
+// Controls page re-reads the sliders of an open camera.
+void MainWindow::buttonClickedNavTop()
+{
+    int page = 0;
+    for (int i = 0; i < m_navButtons.size(); ++i) {
+        const bool isSender = m_navButtons[i] == sender();
+        m_navButtons[i]->setChecked(isSender);
+        if (isSender)
+            page = i;
+    }
+    ui->stackedWidgetMain->setCurrentIndex(page);
+    closePrompt();
+    if (page == 0)
+        reloadSlidersIfCameraOpen();
+}
+
+void MainWindow::buttonColorControl()
+{
+    int page = 0;
+    for (int i = 0; i < m_controlButtons.size(); ++i) {
+        const bool isSender = m_controlButtons[i] == sender();
+        m_controlButtons[i]->setChecked(isSender);
+        if (isSender)
+            page = i;
+    }
+    ui->stackedWidgetControl->setCurrentIndex(page);
+    if (page == 1)
+        reloadSlidersIfCameraOpen();
+}
+
+// The Color Adjustment page re-reads its sliders when a camera is open.
+void MainWindow::reloadSlidersIfCameraOpen() {}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (m_upgrading) {
+        showMessage(tr("Cannot exit during the upgrade process!"), true);
+        event->ignore();
+        return;
+    }
     saveSettings();
     closeCamera();
     event->accept();

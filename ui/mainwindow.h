@@ -1,11 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
+class FormPrompt;
+class FrameResizer;
 class QListWidgetItem;
+class QMovie;
+class QToolButton;
+namespace Ui {
+class MainWindow;
+}
 
 // The program's single window. Its implementation is split by page:
 //   mainwindow.cpp           construction order and close
@@ -40,7 +49,6 @@ public slots:
     void buttonClickedNavTop();
     void buttonColorControl();
     void changeStyle(QString qssFile);
-    void on_btnModeDark_clicked();
     void on_btnModeLight_clicked();
     void on_btnLanguage_clicked();
     void slotOnReader(QPixmap qpixmap);
@@ -102,8 +110,38 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // --- construction order and widget initialisation (mainwindow.cpp) ---
+    void initWidgets();
+    void initPageSwitches();
+    void initDialogOverlay();
+    void watchScreenCount();
+    // Steps of pages not built yet; each page fills its own.
+    void fillControlCombos();
+    void initDirectionPadRepeat();
+    void initSupportLinks();
+    void showAppVersion();
+    void disableControlsAtStart();
+    void wireDeviceList();
+    void startAbnormalWatcher();
+    void connectExtensionUnit();
+    void reloadSlidersIfCameraOpen();
+    Ui::MainWindow* ui;
+    QList<QToolButton*> m_navButtons;      // index = page of stackedWidgetMain
+    QList<QToolButton*> m_controlButtons;  // index = page of stackedWidgetControl
+    QMovie* m_loadingLight = nullptr;      // loading animations, one per theme
+    QMovie* m_loadingDark = nullptr;
+
+    // --- dialogs and the information bubble (mainwindow.cpp) ---
+    // Runs the message box with OK alone, centred over the window.
+    int showMessage(const QString& text, bool autoClose);
+    void closePrompt();
+    FormPrompt* m_prompt = nullptr;  // the open information bubble
+
     // --- settings, display mode, placement (mainwindow_settings.cpp) ---
     void loadSettings();
     void saveSettings();
@@ -118,6 +156,16 @@ private:
 
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
     void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked
+    void applyTheme(int dark);
+    void refreshDirectionPadForTheme();  // the pad takes the new theme's arrows
+    void setSupportLinkColour(const QString& colour);
+    void makeFrameless();
+    FrameResizer* m_frameResizer = nullptr;
+    QString m_qssFile;  // path and text of the last sheet loaded
+    QString m_qss;
+    bool m_mousePressed = false;  // left button went down on the window
+    int m_PressedCount = 0;       // moves while pressed on the maximised window
+    QPoint m_dragOffset;          // cursor minus window position at the press
 
     // --- members ---
     bool m_upgrading = false;  // a firmware upgrade runs

@@ -1,9 +1,167 @@
 #include "ui/mainwindow.h"
 
-void MainWindow::buttonClickedNavTop() {}
-void MainWindow::buttonColorControl() {}
-void MainWindow::changeStyle(QString) {}
-void MainWindow::on_btnModeDark_clicked() {}
-void MainWindow::on_btnModeLight_clicked() {}
-void MainWindow::on_btnLanguage_clicked() {}
-void MainWindow::maximiseFromTitleBar() { showMaximized(); }
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QPalette>
+#include <QTimer>
+
+#include "app/language.h"
+#include "app/productsettings.h"
+#include "ui/formcustomizemessagebox.h"
+#include "ui/frameresizer.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// The sheet last applied to the application, by any window.
+QString g_appliedStyleSheet;
+
+// Both theme sheets begin with "QPalette{background:#rrggbb;}": the seven
+// characters from index 20 are the palette's base colour.
+const int kPaletteColourIndex = 20;
+const int kPaletteColourLength = 7;
+
+// Moves while pressed on the maximised window before it comes out of the
+// maximised state, so a click with a little jitter does not restore it.
+const int kMovesBeforeRestore = 14;
+
+}  // namespace
+
+void MainWindow::maximiseFromTitleBar()
+{
+    ui->widgetTitlebar->clickMaximize();
+}
+
+void MainWindow::makeFrameless()
+{
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    m_frameResizer = new FrameResizer(this);
+}
+
+void MainWindow::changeStyle(QString qssFile)
+{
+    if (qssFile.isEmpty())
+        return;
+    QFile file(qssFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "read style failed." << qssFile;
+        return;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    m_qssFile = qssFile;
+    m_qss = text;
+
+    if (text == g_appliedStyleSheet)
+        return;
+    g_appliedStyleSheet = text;
+    const QColor base(text.mid(kPaletteColourIndex, kPaletteColourLength));
+    qApp->setPalette(QPalette(base));
+    qApp->setStyleSheet(text);
+}
+
+void MainWindow::applyTheme(int dark)
+{
+    if (dark) {
+        setSupportLinkColour(QStringLiteral("#F2F2F2"));
+        ui->labelloading->setMovie(m_loadingDark);
+        changeStyle(QStringLiteral(":/qss/dark.css"));
+    } else {
+        setSupportLinkColour(QStringLiteral("#000000"));
+        ui->labelloading->setMovie(m_loadingLight);
+        changeStyle(QStringLiteral(":/qss/light.css"));
+    }
+    m_styleIndex = dark ? 1 : 0;
+
+    // The current row keeps the highlighted icon of the selection.
+    const QString rowIcon =
+        dark ? QStringLiteral(":/qss/dark/kv-icon-dark.png") : QStringLiteral(":/qss/light/kv-icon-normal.png");
+    QListWidget* list = ui->listWidgetCamera;
+    for (int i = 0; i < list->count(); ++i) {
+        qDebug() << "Item-i:" << i;
+        if (i != list->currentRow())
+            list->item(i)->setIcon(QIcon(rowIcon));
+    }
+    refreshDirectionPadForTheme();
+}
+
+// Colour of the Support page's links.
+void MainWindow::setSupportLinkColour(const QString&) {}
+// Pan and tilt arrows for the current position, or all disabled.
+void MainWindow::refreshDirectionPadForTheme() {}
+
+void MainWindow::on_btnModeLight_clicked()
+{
+    closePrompt();
+    m_darkMode = !m_darkMode;
+    applyTheme(m_darkMode);
+}
+
+void MainWindow::on_btnLanguage_clicked()
+{
+    qInfo() << "Switch Language";
+    if (m_upgrading) {
+        FormCustomizeMessagebox refusal(tr("Cannot exit during the upgrade process!"), 0, true);
+        execCentredOver(refusal, *this);
+        return;
+    }
+    FormCustomizeMessagebox question(tr("VelQuarin Oria needs to restart to switch the default language."), 1,
+                                     false);
+    question.setFixedSize(450, 180);
+    if (execCentredOver(question, *this) != QDialog::Accepted)
+        return;
+
+    g_languageCN = !g_languageCN;
+    qInfo() << "Switch Language" << g_languageCN;
+    ProductSettings(QCoreApplication::applicationDirPath()).saveStyleAndLanguage(m_styleIndex, g_languageCN);
+    QTimer::singleShot(1000, this, &MainWindow::slotRestartApp);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event)
+{
+    closePrompt();
+    m_mousePressed = event->button() == Qt::LeftButton;
+    // Every drag of the maximised window gets the full threshold, not only
+    // the first one after start.
+    m_PressedCount = 0;
+    qDebug() << "mousePressEvent::m_mousePressed->" << m_mousePressed;
+    m_dragOffset = event->globalPos() - pos();
+    QMainWindow::mousePressEvent(event);
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_mousePressed) {
+        const QPoint cursor = event->globalPos();
+        if (!isMaximized()) {
+            move(cursor - m_dragOffset);
+        } else {
+            ++m_PressedCount;
+            qDebug() << "mouseMoveEvent::m_PressedCount->" << m_PressedCount;
+            if (m_PressedCount > kMovesBeforeRestore) {
+                // Come out of the maximised state under the cursor, at the
+                // same relative horizontal position.
+                ui->widgetTitlebar->setMaximizeIcon(false);
+                QRect restored = normalGeometry();
+                const int scaledOffsetX = m_dragOffset.x() * restored.width() / width();
+                restored.moveTopLeft(QPoint(cursor.x() - scaledOffsetX, cursor.y() - m_dragOffset.y()));
+                showNormal();
+                setGeometry(restored);
+                m_dragOffset.setX(scaledOffsetX);
+            }
+        }
+    }
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_mousePressed = false;
+    QMainWindow::mouseReleaseEvent(event);
+}

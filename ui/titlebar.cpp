@@ -1,0 +1,96 @@
+#include "ui/titlebar.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace {
+
+const char* const kMaximizeSheet =
+    "QPushButton{border-image:url(:/qss/light/icon-max.png)center no-repeat;}"
+    "QPushButton:hover{border-image: url(:/qss/light/icon-max-hover.png)center no-repeat;}"
+    "QPushButton:pressed{border-image: url(:/qss/light/icon-max-hover.png)center no-repeat;}";
+const char* const kRestoreSheet =
+    "QPushButton{border-image:url(:/qss/light/icon-normal.png)center no-repeat;}"
+    "QPushButton:hover{border-image: url(:/qss/light/icon-normal-hover.png)center no-repeat;}"
+    "QPushButton:pressed{border-image: url(:/qss/light/icon-normal-hover.png)center no-repeat;}";
+// The language button shows the language a click would switch to.
+const char* const kShowEnglishSheet =
+    "QPushButton{icon-size:24;qproperty-icon:url(:/qss/light/icon-en.png);"
+    "qproperty-iconSize:24px 24px;padding-top:0px;}";
+const char* const kShowChineseSheet =
+    "QPushButton{icon-size:24;qproperty-icon:url(:/qss/light/icon-ch.png);"
+    "qproperty-iconSize:24px 24px;padding-top:0px;}";
+
+QPushButton* makeButton(QWidget* bar, const char* name, int iconSide)
+{
+    auto* button = new QPushButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFixedSize(36, 36);
+    button->setFlat(true);
+    button->setIconSize(QSize(iconSide, iconSide));
+    return button;
+}
+
+}  // namespace
+
+titleBar::titleBar(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(45);
+    btnMinimize = makeButton(this, "btnMinimize", 36);
+    btnMaximize = makeButton(this, "btnMaximize", 36);
+    btnCloseWindow = makeButton(this, "btnCloseWindow", 36);
+    btnModeLight = makeButton(this, "btnModeLight", 24);
+    btnLanguage = makeButton(this, "btnLanguage", 24);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(0);
+    layout->addStretch();
+    layout->addWidget(btnModeLight);
+    layout->addWidget(btnLanguage);
+    layout->addWidget(btnMinimize);
+    layout->addWidget(btnMaximize);
+    layout->addWidget(btnCloseWindow);
+
+    for (QPushButton* button : {btnMinimize, btnMaximize, btnCloseWindow})
+        connect(button, &QPushButton::clicked, this, &titleBar::onClicked);
+}
+
+void titleBar::setMaximizeIcon(bool maximized)
+{
+    btnMaximize->setStyleSheet(QString::fromLatin1(maximized ? kRestoreSheet : kMaximizeSheet));
+}
+
+void titleBar::setLanguageIcon(bool chinese)
+{
+    btnLanguage->setStyleSheet(QString::fromLatin1(chinese ? kShowEnglishSheet : kShowChineseSheet));
+}
+
+void titleBar::clickMaximize()
+{
+    btnMaximize->click();
+}
+
+void titleBar::onClicked()
+{
+    QWidget* top = window();
+    if (!top->isWindow())
+        return;
+    const QObject* button = sender();
+    if (button == btnMinimize) {
+        top->showMinimized();
+    } else if (button == btnMaximize) {
+        if (top->isMaximized())
+            top->showNormal();
+        else
+            top->showMaximized();
+        setMaximizeIcon(top->isMaximized());
+    } else if (button == btnCloseWindow) {
+        top->close();
+    }
+}
+
+void titleBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    emit btnMaximize->clicked();
+    QWidget::mouseDoubleClickEvent(event);
+}
