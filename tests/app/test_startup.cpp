@@ -1,0 +1,118 @@
+#include <QtTest>
+
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+// Runs a copy of oria-sim (with a stand-in window manager that closes the main
+// window once it is shown) in a fresh application directory and home, and
+// checks what the run leaves on disk.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runAndClose_data();
+    void runAndClose();
+};
+
+namespace {
+
+const QByteArray kDashLine(51, '-');
+
+QList<QByteArray> fileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = file.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool isInfoLine(const QByteArray& line, const QByteArray& message)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\] -I-  \\S+application\\.cpp\\(\\d+\\) <<.*runApplication.*>>: (.*)\\r$"));
+    const QRegularExpressionMatch match = form.match(QString::fromUtf8(line));
+    return match.hasMatch() && match.captured(1).toUtf8() == message;
+}
+
+}  // namespace
+
+void TestStartup::runAndClose_data()
+{
+    QTest::addColumn<QByteArray>("iniBefore");
+    QTest::addColumn<qint64>("logSizeBefore");  // -1: no log file
+    QTest::addColumn<QString>("styleAfter");
+    QTest::addColumn<bool>("chineseAfter");
+    QTest::newRow("empty home, no settings") << QByteArray() << qint64(-1) << "0" << false;
+    QTest::newRow("log one byte over the limit") << QByteArray() << qint64(5242881) << "0" << false;
+    QTest::newRow("dark theme and Chinese kept")
+        << QByteArray("[style]\nindex=1\n[ChangeLanguage]\nLanguageCN=true\n") << qint64(-1) << "1" << true;
+}
+
+void TestStartup::runAndClose()
+{
+    QFETCH(QByteArray, iniBefore);
+    QFETCH(qint64, logSizeBefore);
+    QFETCH(QString, styleAfter);
+    QFETCH(bool, chineseAfter);
+
+    QTemporaryDir appDir;
+    QTemporaryDir home;
+    QVERIFY(appDir.isValid() && home.isValid());
+    const QString program = appDir.filePath("oria-sim");
+    QVERIFY(QFile::copy(QStringLiteral(ORIA_CLOSING_SIM), program));
+    const QString iniPath = appDir.filePath("product.ini");
+    if (!iniBefore.isEmpty()) {
+        QFile ini(iniPath);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(iniBefore);
+    }
+    const QString logPath = home.filePath(".kv/kv.log");
+    const QByteArray oldLog(int(qMax<qint64>(logSizeBefore, 0)), 'x');
+    if (logSizeBefore >= 0) {
+        QVERIFY(QDir(home.path()).mkpath(".kv"));
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(oldLog);
+    }
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(program, QStringList());
+    QVERIFY2(run.waitForFinished(60000), "the program did not end after its window was closed");
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+
+    const QList<QByteArray> lines = fileLines(logPath);
+    QVERIFY(lines.size() >= 3);
+    QVERIFY2(isInfoLine(lines[0], kDashLine), lines[0].constData());
+    QVERIFY2(isInfoLine(lines[1], "- System Start!"), lines[1].constData());
+    QVERIFY2(isInfoLine(lines[2], kDashLine), lines[2].constData());
+    if (logSizeBefore > 0) {
+        QFile copy(logPath + ".1");
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), oldLog);
+    } else {
+        QVERIFY(!QFileInfo::exists(logPath + ".1"));
+    }
+
+    QSettings settings(iniPath, QSettings::IniFormat);
+    for (const char* key : {"window/left", "window/top", "window/width", "window/height"}) {
+        bool isNumber = false;
+        settings.value(key).toString().toInt(&isNumber);
+        QVERIFY2(isNumber, key);
+    }
+    QVERIFY(settings.value("window/width").toInt() > 0);
+    QCOMPARE(settings.value("style/index").toString(), styleAfter);
+    QCOMPARE(settings.value("ChangeLanguage/LanguageCN").toString(), chineseAfter ? "true" : "false");
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "test_startup.moc"
