@@ -11,6 +11,7 @@
 #include "app/modelcatalogue.h"
 #include "app/productsettings.h"
 #include "app/windowgeometry.h"
+#include "ui_mainwindow.h"
 
 void MainWindow::loadSettings()
 {
@@ -21,6 +22,7 @@ void MainWindow::loadSettings()
     const ModelCatalogue::Branding branding = ModelCatalogue::brandingFor(m_productFamily);
     qDebug().noquote() << "credit manufacturer:" << branding.manufacturer;
     m_acceptedVendorId = branding.vendorId;
+    ui->labLogo->setVisible(m_productFamily != 0);
 
     m_lastFrame = values.lastFrame;
     qDebug().noquote() << "pre main window pos:"
@@ -65,6 +67,7 @@ void MainWindow::applyDisplayMode()
         resize(mode.size);
     if (mode.maximise)
         maximiseFromTitleBar();
+    ui->scrollArea_Controls->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void MainWindow::placeOnScreen()
