@@ -1,1 +1,0 @@
-// Device access; filled in by the device-access work.

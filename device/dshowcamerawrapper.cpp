@@ -1,0 +1,252 @@
+#include "device/dshowcamerawrapper.h"
+
+#include "device/camerapropertycache.h"
+#include "device/failurelog.h"
+#include "platform/knownguids.h"
+#include "platform/platform.h"
+
+#include <QDebug>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int MaxNameLength = 255;
+
+// The camera bound for property transfers, shared by every wrapper.
+std::unique_ptr<CaptureFilter> g_boundFilter;
+
+VideoInputPort* installedVideoInputs()
+{
+    Platform* platform = installedPlatform();
+    return platform ? &platform->videoInputs() : nullptr;
+}
+
+// One property of ReadCameraProperties, in the order it is read.
+struct PropertyReading {
+    VideoPropertyGroup group;
+    int id;
+    const char* head;
+    const char* error;
+};
+
+constexpr PropertyReading CameraControlReadings[] = {
+    {VideoPropertyGroup::CameraControl, 3, "Zoom--->", "Get Zoom Parameter Error."},
+    {VideoPropertyGroup::CameraControl, 0, "Pan--->", "Get Pan Parameter Error."},
+    {VideoPropertyGroup::CameraControl, 1, "Tilt--->", "Get Tilt Parameter Error."},
+};
+
+constexpr PropertyReading ProcAmpReadings[] = {
+    {VideoPropertyGroup::VideoProcAmp, 0, "Brightness--->", "Get Brightness Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, 1, "Contrast--->", "Get Contrast Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, 4, "Sharpness--->", "Get Sharpness Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, 2, "Hue--->", "Get Hue Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, 3, "Saturation--->", "Get Saturation Parameter Error."},
+};
+
+// Range first: a property whose range cannot be read keeps all its cached values.
+void readProperty(CaptureFilter& filter, const PropertyReading& reading)
+{
+    VideoPropertyRange range;
+    if (filter.getRange(reading.group, reading.id, range) != status::Ok) {
+        qDebug() << reading.error;
+        return;
+    }
+    CachedProperty* cached = g_cameraProperties.find(reading.group, reading.id);
+    std::int32_t value = 0;
+    std::int32_t flags = 0;
+    if (filter.getValue(reading.group, reading.id, value, flags) == status::Ok) cached->current = value;
+    cached->minimum = range.minimum;
+    cached->maximum = range.maximum;
+    cached->defaultValue = range.defaultValue;
+    qDebug() << reading.head << "Min:" << cached->minimum << "Max:" << cached->maximum
+             << "Default:" << cached->defaultValue << "Cur:" << cached->current;
+}
+
+}  // namespace
+
+DShowCameraWrapper::DShowCameraWrapper(QObject* parent)
+    : QObject(parent)
+    , m_port(installedVideoInputs())
+{
+}
+
+DShowCameraWrapper::DShowCameraWrapper(VideoInputPort& port, QObject* parent)
+    : QObject(parent)
+    , m_port(&port)
+{
+}
+
+QString DShowCameraWrapper::deviceIdFromPath(const QString& path)
+{
+    const int first = path.indexOf(QLatin1Char('#'));
+    const int last = path.lastIndexOf(QLatin1Char('#'));
+    if (first < 0 || last == first) return QString();
+    return path.mid(first + 1, last - first - 1);
+}
+
+bool DShowCameraWrapper::enumerate(std::vector<std::unique_ptr<VideoInputDevice>>& devices)
+{
+    const Status result = m_port ? m_port->enumerate(devices) : status::NullPointer;
+    if (result != status::Ok) {
+        logDeviceFailure("DShowCameraWrapper", "Video input enumeration", result);
+        return false;
+    }
+    return true;
+}
+
+int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
+{
+    std::vector<std::unique_ptr<VideoInputDevice>> devices;
+    if (!enumerate(devices)) return cameras.size();
+    std::printf("SETUP: Looking For Capture Devices\n");
+
+    int counter = 0;
+    for (const auto& device : devices) {
+        VideoInputProperties properties;
+        if (!device->readProperties(properties)) continue;
+        const int index = counter++;
+        QString id;
+        if (properties.devicePath) {
+            std::printf("Device path: %s\n", properties.devicePath->toLocal8Bit().constData());
+            id = deviceIdFromPath(*properties.devicePath);
+        }
+        // Without a name there is nothing to list the device by.
+        if (!properties.friendlyName) continue;
+        const QString name = properties.friendlyName->left(MaxNameLength);
+        // Audio functions of a camera show up among the video inputs too.
+        if (name.contains(QLatin1String("MIC"), Qt::CaseInsensitive)) continue;
+        cameras.append({index, id, name});
+        qDebug().noquote() << "usb camera name:" << name << " id:" << id;
+    }
+    std::fflush(stdout);
+    return cameras.size();
+}
+
+bool DShowCameraWrapper::BindCamera(const QString& id, const QString& name, int& index)
+{
+    ReleaseCamera();
+    std::vector<std::unique_ptr<VideoInputDevice>> devices;
+    if (!enumerate(devices)) return false;
+    for (int counter = 0; counter < static_cast<int>(devices.size()); ++counter) {
+        VideoInputProperties properties;
+        if (!devices[counter]->readProperties(properties)) continue;
+        if (properties.friendlyName.value_or(QString()) != name
+            || deviceIdFromPath(properties.devicePath.value_or(QString())) != id)
+            continue;
+        index = counter;
+        g_boundFilter = devices[counter]->bindFilter();
+        qDebug().noquote() << "get camera name:" << name << " id:" << id;
+        break;
+    }
+    return g_boundFilter != nullptr;
+}
+
+bool DShowCameraWrapper::BindCameraByIndex(int index, std::unique_ptr<CaptureFilter>& filter)
+{
+    std::vector<std::unique_ptr<VideoInputDevice>> devices;
+    if (!enumerate(devices)) return false;
+    for (int counter = 0; counter < static_cast<int>(devices.size()); ++counter) {
+        VideoInputProperties properties;
+        const bool named = devices[counter]->readProperties(properties) && properties.friendlyName;
+        qDebug().noquote() << "directshow camera info: " << index << (named ? *properties.friendlyName : QString());
+        if (counter == index) {
+            if (named) filter = devices[counter]->bindFilter();
+            break;
+        }
+    }
+    return filter != nullptr;
+}
+
+bool DShowCameraWrapper::ReadCameraProperties(int index)
+{
+    std::unique_ptr<CaptureFilter> filter;
+    if (!BindCameraByIndex(index, filter)) {
+        qDebug() << "directshow BindFilter error";
+        return false;
+    }
+    if (filter->offers(VideoPropertyGroup::CameraControl))
+        for (const PropertyReading& reading : CameraControlReadings) readProperty(*filter, reading);
+    if (filter->offers(VideoPropertyGroup::VideoProcAmp))
+        for (const PropertyReading& reading : ProcAmpReadings) readProperty(*filter, reading);
+    return true;
+}
+
+bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type,
+                                  int value, std::uint32_t flags, VideoPropertyTransfer& answer)
+{
+    if (!g_boundFilter || !g_boundFilter->offersPropertyTransfer()) return false;
+    VideoPropertyTransfer request;
+    request.propertySet = group == VideoPropertyGroup::CameraControl ? knownguids::CameraControlPropertySet
+                                                                     : knownguids::VideoProcAmpPropertySet;
+    request.id = static_cast<std::uint32_t>(id);
+    request.type = type;
+    request.value = value;
+    request.flags = request.capabilities = flags;
+    VideoPropertyTransfer::Bytes buffer = request.encode();
+    std::uint32_t bytesReturned = 0;
+    const Status result = g_boundFilter->transferProperty(buffer, bytesReturned);
+    if (result != status::Ok) {
+        // A failed call leaves the buffer as it was sent: its value is no answer.
+        logDeviceFailure(function, "KsProperty", result);
+        return false;
+    }
+    answer = VideoPropertyTransfer::decode(buffer);
+    return true;
+}
+
+bool DShowCameraWrapper::GetCameraControl(int id)
+{
+    VideoPropertyTransfer answer;
+    if (!transfer("DShowCameraWrapper::GetCameraControl", VideoPropertyGroup::CameraControl, id,
+                  VideoPropertyTransfer::TypeGet, 0, VideoPropertyTransfer::FlagManual, answer))
+        return false;
+    qDebug() << "devCtl.Value:" << answer.value;
+    if (CachedProperty* cached = g_cameraProperties.find(VideoPropertyGroup::CameraControl, id))
+        cached->current = answer.value;
+    return true;
+}
+
+bool DShowCameraWrapper::GetVideoProcAmp(int id)
+{
+    VideoPropertyTransfer answer;
+    if (!transfer("DShowCameraWrapper::GetVideoProcAmp", VideoPropertyGroup::VideoProcAmp, id,
+                  VideoPropertyTransfer::TypeGet, 0, VideoPropertyTransfer::FlagManual, answer))
+        return false;
+    qDebug() << "ID:" << id << "devCtl.Value:" << answer.value;
+    if (CachedProperty* cached = g_cameraProperties.find(VideoPropertyGroup::VideoProcAmp, id))
+        cached->current = answer.value;
+    return true;
+}
+
+bool DShowCameraWrapper::SetCameraControl(int id, int value)
+{
+    VideoPropertyTransfer answer;
+    return transfer("DShowCameraWrapper::SetCameraControl", VideoPropertyGroup::CameraControl, id,
+                    VideoPropertyTransfer::TypeSet, value, VideoPropertyTransfer::FlagManual, answer);
+}
+
+bool DShowCameraWrapper::SetVideoProcAmpManual(int id, int value)
+{
+    VideoPropertyTransfer answer;
+    if (!transfer("DShowCameraWrapper::SetVideoProcAmpManual", VideoPropertyGroup::VideoProcAmp, id,
+                  VideoPropertyTransfer::TypeSet, value, VideoPropertyTransfer::FlagManual, answer))
+        return false;
+    qDebug() << "devCtl.Value:" << answer.value;
+    return true;
+}
+
+bool DShowCameraWrapper::SetVideoProcAmpAuto(int id, int value)
+{
+    VideoPropertyTransfer answer;
+    if (!transfer("DShowCameraWrapper::SetVideoProcAmpAuto", VideoPropertyGroup::VideoProcAmp, id,
+                  VideoPropertyTransfer::TypeSet, value, VideoPropertyTransfer::FlagAuto, answer))
+        return false;
+    qDebug() << "devCtl.Value:" << answer.value;
+    return true;
+}
+
+void DShowCameraWrapper::ReleaseCamera()
+{
+    g_boundFilter.reset();
+}

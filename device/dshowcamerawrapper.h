@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/videoinput.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// One usable video-capture device as the enumeration lists it.
+struct CameraEntry {
+    int index = -1;  // position in the enumeration, counting devices left out of the list
+    QString id;      // the device path between its first and last "#"
+    QString name;    // friendly name, at most 255 characters
+};
+
+// Finds the connected cameras, binds the chosen one and reads and writes its
+// standard properties (pan, tilt, zoom and the colour settings) through the
+// process-wide bound filter and property cache. GUI thread only.
+class DShowCameraWrapper : public QObject {
+    Q_OBJECT
+public:
+    // Uses the installed platform's video inputs.
+    explicit DShowCameraWrapper(QObject* parent = nullptr);
+    explicit DShowCameraWrapper(VideoInputPort& port, QObject* parent = nullptr);
+
+    // Appends the usable cameras; returns the list's size afterwards.
+    int ListCameras(QList<CameraEntry>& cameras);
+    // Binds the camera with exactly this id and name as the process-wide filter.
+    bool BindCamera(const QString& id, const QString& name, int& index);
+    // Binds a private filter of the device at this enumeration index.
+    bool BindCameraByIndex(int index, std::unique_ptr<CaptureFilter>& filter);
+    // Fills the property cache from the device at this index.
+    bool ReadCameraProperties(int index);
+
+    bool GetCameraControl(int id);
+    bool GetVideoProcAmp(int id);
+    bool SetCameraControl(int id, int value);
+    bool SetVideoProcAmpManual(int id, int value);
+    bool SetVideoProcAmpAuto(int id, int value);
+    void ReleaseCamera();
+
+    // The device-instance id of a device path: the text between its first
+    // and last "#"; empty with fewer than two "#".
+    static QString deviceIdFromPath(const QString& path);
+
+private:
+    bool enumerate(std::vector<std::unique_ptr<VideoInputDevice>>& devices);
+    // One transfer on the bound filter; false when nothing can carry it or it fails.
+    bool transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type, int value,
+                  std::uint32_t flags, VideoPropertyTransfer& answer);
+
+    VideoInputPort* m_port;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/extensionunitprotocol.h"
+#include "platform/guid.h"
+#include "platform/mediasource.h"
+#include "platform/status.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The camera's vendor extension unit: opens the media source of the camera
+// chosen in the DirectShow enumeration, finds the extension-unit node of its
+// topology and exchanges 8-byte command blocks with it. Each camera command
+// is one method. Not thread-safe: one caller at a time.
+class UVCExtensionUnit : public QObject {
+    Q_OBJECT
+public:
+    // Uses the installed platform's media sources.
+    explicit UVCExtensionUnit(QObject* parent = nullptr);
+    explicit UVCExtensionUnit(MediaSourcePort& port, QObject* parent = nullptr);
+    ~UVCExtensionUnit() override;
+
+    // Opens the first media source whose symbolic link contains `id` and
+    // whose friendly name equals `name`. Only on a fresh or released object.
+    bool InitVideoDevice(const QString& id, const QString& name);
+    // One property transfer on the extension-unit node; 0 or the failing
+    // call's status. A failed property call raises reInitUvc().
+    Status SetGetExtensionUnit(const Guid& propertySet, std::uint32_t selector, std::uint32_t flags,
+                               std::uint8_t* buffer, std::uint32_t length, std::uint32_t& bytesReturned);
+    void Release();
+
+    // Command blocks: a set carries `argument` little-endian in bytes 2..3;
+    // a query writes the code, then reads the reply block.
+    bool SendCommand(std::uint8_t code, std::uint16_t argument = 0);
+    bool QueryCommand(std::uint8_t code, xu::Block& reply);
+
+    bool SetHdr(int on);
+    bool SetAntiFlicker(int frequency);
+    bool SetShut(int shut);
+    bool SetMaxZoom(int hundredths);
+    bool SetMirror(int on);
+    bool SavePreset(int preset);
+    bool LoadPreset(int preset);
+    bool SetHdMode(int on);
+    bool SetTrackingMode(int mode);
+    bool SetTrackingEffect(int effect);
+    bool SetTrackingSpeed(int speed);
+    bool SetAgc(int agc);
+    bool StartAudioUpgrade();
+    bool RestoreFactoryDefaults();
+    bool EnterUpgradeMode();
+
+    bool QueryHdr(int& value);
+    bool QueryAntiFlicker(int& value);
+    bool QueryState84(int& value);
+    bool QueryShut(int& value);
+    bool QueryMirror(int& value);
+    bool QueryHdMode(int& value);
+    bool QueryTrackingMode(int& value);
+    bool QueryTrackingEffect(unsigned& value);
+    bool QueryTrackingSpeed(int& value);
+    bool QueryAgc(int& value);
+    bool QueryMaxZoom(unsigned short& value);
+    bool QueryFirmwareVersion(QString& version);
+    bool QueryAudioVersion(QString& version);
+
+    // SendAudioImage and WaitAudioUpgradeResult join with the audio-module upgrade.
+
+signals:
+    void reInitUvc();
+
+private:
+    void GetVideoDevices();
+    void GetVideoDeviceFriendlyNames(std::uint32_t index);
+    void GetVideoDevicePath(std::uint32_t index);
+    Status FindExtensionNode(KsTopology* topology, std::uint32_t& node);
+    std::uint8_t nextSequence();
+    bool transferBlock(xu::Selector selector, std::uint32_t flags, xu::Block& block);
+    template <typename Value>
+    bool queryByte(std::uint8_t code, Value& value);
+    bool queryVersion(std::uint8_t code, QString& version);
+
+    MediaSourcePort* m_port;
+    std::unique_ptr<MediaSource> m_mediaSource;
+    std::vector<std::unique_ptr<MediaSourceActivation>> m_devices;
+    std::uint32_t m_deviceCount = 0;
+    QString m_friendlyName;
+    QString m_symbolicLink;
+    std::int32_t m_sequence = 0;
+};
