@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -26,6 +27,7 @@ protected:
 private:
     MaskWidget();
 
-    QWidget* mainWidget = nullptr;
+    // Guarded: the overlay outlives every window it has covered.
+    QPointer<QWidget> mainWidget;
     QStringList dialogNames;
 };
