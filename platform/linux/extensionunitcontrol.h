@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/linux/opennode.h"
+#include "platform/linux/usbdescriptors.h"
+#include "platform/mediasource.h"
+
+#include <QVector>
+
+// A property call on an extension-unit node carried out by uvcvideo: the
+// property set must be the unit's GUID, the selector is the control
+// selector, a set becomes SET_CUR and a get GET_CUR (UVCIOC_CTRL_QUERY).
+class ExtensionUnitControl : public KsControl {
+public:
+    ExtensionUnitControl(std::shared_ptr<OpenNode> node, QVector<ExtensionUnitDescriptor> units);
+
+    Status property(const KsNodeProperty& property, std::uint8_t* buffer, std::uint32_t length,
+                    std::uint32_t& bytesReturned) override;
+
+private:
+    std::shared_ptr<OpenNode> m_node;
+    QVector<ExtensionUnitDescriptor> m_units;  // the topology's nodes, by node id
+};

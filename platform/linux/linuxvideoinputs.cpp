@@ -1,0 +1,123 @@
+#include "platform/linux/linuxvideoinputs.h"
+
+#include "platform/knownguids.h"
+#include "platform/linux/capturenodes.h"
+#include "platform/linux/errnostatus.h"
+#include "platform/linux/opennode.h"
+#include "platform/linux/v4l2controls.h"
+
+#include <cerrno>
+
+namespace {
+
+class V4l2CaptureFilter : public CaptureFilter {
+public:
+    explicit V4l2CaptureFilter(std::shared_ptr<OpenNode> node)
+        : m_node(std::move(node))
+        , m_controls(m_node->system(), m_node->fd())
+    {
+    }
+
+    // Every V4L2 capture node has the control interface; a property the
+    // camera lacks fails on its own.
+    bool offers(VideoPropertyGroup) const override { return true; }
+
+    Status getRange(VideoPropertyGroup group, std::int32_t id, VideoPropertyRange& range) override
+    {
+        return m_controls.range(group, id, range);
+    }
+
+    Status getValue(VideoPropertyGroup group, std::int32_t id, std::int32_t& value, std::int32_t& flags) override
+    {
+        return m_controls.value(group, id, value, flags);
+    }
+
+    bool offersPropertyTransfer() const override { return true; }
+
+    Status transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned) override
+    {
+        bytesReturned = 0;
+        VideoPropertyTransfer transfer = VideoPropertyTransfer::decode(buffer);
+        VideoPropertyGroup group;
+        if (!groupOf(transfer.propertySet, &group))
+            return statusFromErrno(ENOENT);
+        Status result;
+        if (transfer.type == VideoPropertyTransfer::TypeGet) {
+            std::int32_t flags = 0;
+            result = m_controls.value(group, std::int32_t(transfer.id), transfer.value, flags);
+            transfer.flags = std::uint32_t(flags);
+            transfer.capabilities = std::uint32_t(flags);
+        } else if (transfer.type == VideoPropertyTransfer::TypeSet) {
+            result = (transfer.flags & VideoPropertyTransfer::FlagAuto)
+                         ? m_controls.setAutomatic(group, std::int32_t(transfer.id), transfer.value)
+                         : m_controls.setManual(group, std::int32_t(transfer.id), transfer.value);
+        } else {
+            return statusFromErrno(EINVAL);
+        }
+        if (result != status::Ok)
+            return result;
+        buffer = transfer.encode();
+        bytesReturned = VideoPropertyTransfer::ByteSize;
+        return status::Ok;
+    }
+
+private:
+    static bool groupOf(const Guid& propertySet, VideoPropertyGroup* group);
+
+    std::shared_ptr<OpenNode> m_node;
+    V4l2Controls m_controls;
+};
+
+bool V4l2CaptureFilter::groupOf(const Guid& propertySet, VideoPropertyGroup* group)
+{
+    if (propertySet == knownguids::CameraControlPropertySet)
+        *group = VideoPropertyGroup::CameraControl;
+    else if (propertySet == knownguids::VideoProcAmpPropertySet)
+        *group = VideoPropertyGroup::VideoProcAmp;
+    else
+        return false;
+    return true;
+}
+
+class CaptureNodeInput : public VideoInputDevice {
+public:
+    CaptureNodeInput(LinuxSystem& system, const CaptureNode& capture)
+        : m_system(system)
+        , m_capture(capture)
+    {
+    }
+
+    bool readProperties(VideoInputProperties& properties) override
+    {
+        properties.description = QStringLiteral("USB Video Device");
+        properties.devicePath = m_capture.devicePath;
+        properties.friendlyName = m_capture.friendlyName;
+        return true;
+    }
+
+    std::unique_ptr<CaptureFilter> bindFilter() override
+    {
+        std::shared_ptr<OpenNode> node = OpenNode::open(m_system, m_capture.devNode);
+        if (!node)
+            return nullptr;
+        return std::make_unique<V4l2CaptureFilter>(std::move(node));
+    }
+
+private:
+    LinuxSystem& m_system;
+    CaptureNode m_capture;
+};
+
+}  // namespace
+
+LinuxVideoInputs::LinuxVideoInputs(LinuxSystem& system)
+    : m_system(system)
+{
+}
+
+Status LinuxVideoInputs::enumerate(std::vector<std::unique_ptr<VideoInputDevice>>& devices)
+{
+    for (const CaptureNode& capture : listCaptureNodes(m_system))
+        devices.push_back(std::make_unique<CaptureNodeInput>(m_system, capture));
+    return status::Ok;
+}

@@ -1,0 +1,196 @@
+#include "platform/linux/v4l2controls.h"
+
+#include "platform/linux/errnostatus.h"
+#include "platform/linux/linuxsystem.h"
+
+#include <QDebug>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <linux/videodev2.h>
+
+namespace {
+
+// V4L2 reports pan and tilt in arc-seconds; the program, like the Windows
+// camera-control properties, works in degrees. Values are converted at this
+// boundary and nowhere else.
+const std::int32_t kArcSecondsPerDegree = 3600;
+
+struct ControlMapping {
+    VideoPropertyGroup group;
+    std::int32_t id;
+    std::uint32_t control;      // the V4L2 control
+    std::uint32_t autoControl;  // its automatic-mode switch, 0 when none
+    std::int32_t scale;         // device units per program unit
+    const char* name;
+};
+
+const ControlMapping kMappings[] = {
+    {VideoPropertyGroup::CameraControl, 0, V4L2_CID_PAN_ABSOLUTE, 0, kArcSecondsPerDegree, "pan"},
+    {VideoPropertyGroup::CameraControl, 1, V4L2_CID_TILT_ABSOLUTE, 0, kArcSecondsPerDegree, "tilt"},
+    {VideoPropertyGroup::CameraControl, 3, V4L2_CID_ZOOM_ABSOLUTE, 0, 1, "zoom"},
+    {VideoPropertyGroup::VideoProcAmp, 0, V4L2_CID_BRIGHTNESS, 0, 1, "brightness"},
+    {VideoPropertyGroup::VideoProcAmp, 1, V4L2_CID_CONTRAST, 0, 1, "contrast"},
+    {VideoPropertyGroup::VideoProcAmp, 2, V4L2_CID_HUE, V4L2_CID_HUE_AUTO, 1, "hue"},
+    {VideoPropertyGroup::VideoProcAmp, 3, V4L2_CID_SATURATION, 0, 1, "saturation"},
+    {VideoPropertyGroup::VideoProcAmp, 4, V4L2_CID_SHARPNESS, 0, 1, "sharpness"},
+};
+
+const ControlMapping* findMapping(VideoPropertyGroup group, std::int32_t id)
+{
+    for (const ControlMapping& mapping : kMappings) {
+        if (mapping.group == group && mapping.id == id)
+            return &mapping;
+    }
+    return nullptr;
+}
+
+// The name of a control for the log: the property's, or the auto switch's.
+QString controlName(std::uint32_t control)
+{
+    for (const ControlMapping& mapping : kMappings) {
+        if (mapping.control == control)
+            return QString::fromLatin1(mapping.name);
+        if (mapping.autoControl == control)
+            return QString::fromLatin1(mapping.name) + QStringLiteral(" auto");
+    }
+    return QStringLiteral("0x%1").arg(control, 8, 16, QLatin1Char('0'));
+}
+
+std::int32_t toProgramUnits(const ControlMapping& mapping, std::int64_t deviceValue)
+{
+    return static_cast<std::int32_t>(std::llround(double(deviceValue) / mapping.scale));
+}
+
+std::int32_t toDeviceUnits(const ControlMapping& mapping, std::int32_t value)
+{
+    const std::int64_t scaled = std::int64_t(value) * mapping.scale;
+    return static_cast<std::int32_t>(qBound<std::int64_t>(INT32_MIN, scaled, INT32_MAX));
+}
+
+}  // namespace
+
+V4l2Controls::V4l2Controls(LinuxSystem& system, int fd)
+    : m_system(system)
+    , m_fd(fd)
+{
+}
+
+Status V4l2Controls::range(VideoPropertyGroup group, std::int32_t id, VideoPropertyRange& range)
+{
+    const ControlMapping* mapping = findMapping(group, id);
+    if (!mapping)
+        return statusFromErrno(EINVAL);
+    v4l2_queryctrl query;
+    std::memset(&query, 0, sizeof query);
+    query.id = mapping->control;
+    const int result = m_system.ioctl(m_fd, VIDIOC_QUERYCTRL, &query);
+    if (result < 0) {
+        qWarning().noquote() << "v4l2: VIDIOC_QUERYCTRL of" << mapping->name << "failed:" << std::strerror(-result);
+        return statusFromErrno(-result);
+    }
+    if (query.flags & V4L2_CTRL_FLAG_DISABLED)
+        return statusFromErrno(EINVAL);
+    range.minimum = toProgramUnits(*mapping, query.minimum);
+    range.maximum = toProgramUnits(*mapping, query.maximum);
+    range.defaultValue = toProgramUnits(*mapping, query.default_value);
+    // A step below one degree still moves the camera by one.
+    range.step = std::max<std::int32_t>(query.step > 0 ? 1 : 0, toProgramUnits(*mapping, query.step));
+    range.flags = VideoPropertyTransfer::FlagManual;
+    if (mapping->autoControl && hasControl(mapping->autoControl))
+        range.flags |= VideoPropertyTransfer::FlagAuto;
+    return status::Ok;
+}
+
+Status V4l2Controls::value(VideoPropertyGroup group, std::int32_t id, std::int32_t& value, std::int32_t& flags)
+{
+    const ControlMapping* mapping = findMapping(group, id);
+    if (!mapping)
+        return statusFromErrno(EINVAL);
+    std::int32_t deviceValue = 0;
+    const Status result = getControl(mapping->control, deviceValue);
+    if (result != status::Ok)
+        return result;
+    value = toProgramUnits(*mapping, deviceValue);
+    std::int32_t automatic = 0;
+    const bool isAutomatic = mapping->autoControl && getControl(mapping->autoControl, automatic) == status::Ok
+                             && automatic != 0;
+    flags = isAutomatic ? VideoPropertyTransfer::FlagAuto : VideoPropertyTransfer::FlagManual;
+    return status::Ok;
+}
+
+Status V4l2Controls::setManual(VideoPropertyGroup group, std::int32_t id, std::int32_t value)
+{
+    const ControlMapping* mapping = findMapping(group, id);
+    if (!mapping)
+        return statusFromErrno(EINVAL);
+    // While the automatic mode is on the driver refuses the value.
+    if (mapping->autoControl && hasControl(mapping->autoControl)) {
+        const Status result = setControl(mapping->autoControl, 0);
+        if (result != status::Ok)
+            return result;
+    }
+    return setControl(mapping->control, toDeviceUnits(*mapping, value));
+}
+
+Status V4l2Controls::setAutomatic(VideoPropertyGroup group, std::int32_t id, std::int32_t value)
+{
+    const ControlMapping* mapping = findMapping(group, id);
+    if (!mapping)
+        return statusFromErrno(EINVAL);
+    if (mapping->autoControl && hasControl(mapping->autoControl))
+        return setControl(mapping->autoControl, 1);
+    qInfo().noquote() << "v4l2:" << mapping->name << "has no automatic mode, value" << value << "set instead";
+    return setControl(mapping->control, toDeviceUnits(*mapping, value));
+}
+
+bool V4l2Controls::hasControl(std::uint32_t control)
+{
+    v4l2_queryctrl query;
+    std::memset(&query, 0, sizeof query);
+    query.id = control;
+    return m_system.ioctl(m_fd, VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED);
+}
+
+// The extended-control ioctls: pan and tilt absolute belong to the camera
+// class, which the single-control VIDIOC_G_CTRL does not reach on every driver.
+Status V4l2Controls::getControl(std::uint32_t control, std::int32_t& value)
+{
+    v4l2_ext_control item;
+    std::memset(&item, 0, sizeof item);
+    item.id = control;
+    v4l2_ext_controls controls;
+    std::memset(&controls, 0, sizeof controls);
+    controls.ctrl_class = V4L2_CTRL_ID2CLASS(control);
+    controls.count = 1;
+    controls.controls = &item;
+    const int result = m_system.ioctl(m_fd, VIDIOC_G_EXT_CTRLS, &controls);
+    if (result < 0) {
+        qWarning().noquote() << "v4l2: VIDIOC_G_EXT_CTRLS of control" << controlName(control)
+                             << "failed:" << std::strerror(-result);
+        return statusFromErrno(-result);
+    }
+    value = item.value;
+    return status::Ok;
+}
+
+Status V4l2Controls::setControl(std::uint32_t control, std::int32_t value)
+{
+    v4l2_ext_control item;
+    std::memset(&item, 0, sizeof item);
+    item.id = control;
+    item.value = value;
+    v4l2_ext_controls controls;
+    std::memset(&controls, 0, sizeof controls);
+    controls.ctrl_class = V4L2_CTRL_ID2CLASS(control);
+    controls.count = 1;
+    controls.controls = &item;
+    const int result = m_system.ioctl(m_fd, VIDIOC_S_EXT_CTRLS, &controls);
+    if (result < 0) {
+        qWarning().noquote() << "v4l2: VIDIOC_S_EXT_CTRLS of control" << controlName(control) << "to" << value
+                             << "failed:" << std::strerror(-result);
+        return statusFromErrno(-result);
+    }
+    return status::Ok;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "platform/linux/linuxsystem.h"
+#include "platform/sim/bar/simbar.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <memory>
+
+// A fake kernel behind the Linux layer's system seam: a sysfs tree written
+// into a temporary folder, device nodes whose ioctls are answered with the
+// kernel's own structures, the udev monitor and the ALSA cards. A USB
+// camera's controls and extension unit are answered by a simulated video
+// bar (pan and tilt in arc-seconds on this side, as uvcvideo reports them).
+// Holds the temporary folder, constructed before the seam that is rooted in it.
+struct FakeSysfsFolder {
+    QTemporaryDir folder;
+};
+
+class FakeKernel : private FakeSysfsFolder, public LinuxSystem {
+public:
+    struct UsbCamera {
+        QString port = QStringLiteral("1-2");  // bus and port chain, the sysfs name
+        int vendorId = 0x343b;
+        int productId = 0x010e;
+        QString product = QStringLiteral("VelQuarin Bar");
+        int interfaceNumber = 0;  // its video-control interface
+        QByteArray descriptors;   // the raw "descriptors" file; empty: a bar's, see barDescriptors
+        bool hasHueAuto = true;
+    };
+
+    // One UVCIOC_CTRL_QUERY as the kernel received it.
+    struct ExtensionUnitQuery {
+        int unit;
+        int selector;
+        int query;
+        QByteArray data;  // what was sent (SET_CUR) or answered (GET_CUR)
+    };
+
+    FakeKernel();
+    ~FakeKernel() override;
+
+    bool isValid() const { return folder.isValid(); }
+
+    // Adds a USB camera as uvcvideo shows it: a capture node (index 0) and
+    // a metadata node (index 1) named after the given node number. Returns
+    // the bar that answers it. `announce` queues the udev "add" events.
+    simbar::SimBar& plugCamera(int nodeNumber, const UsbCamera& camera, bool announce = false);
+    // A capture node outside USB (a virtual camera), no controls.
+    void addVirtualCamera(int nodeNumber, const QString& name);
+    // Takes a camera's nodes and sysfs entries away; `announce` queues "remove".
+    void unplugCamera(int nodeNumber, bool announce = false);
+    // The next opens of this node fail with this errno (0: open again).
+    void failOpen(const QString& devNode, int error);
+
+    // The raw descriptors of a video bar with one extension unit.
+    static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
+
+    void addSoundCard(const QString& name, long minimum, long maximum, long value);
+    long soundCardValue(int index) const { return m_cards.at(index).level.value; }
+
+    const QVector<ExtensionUnitQuery>& extensionUnitQueries() const { return m_xuQueries; }
+    int openDescriptors() const { return m_openFds.size(); }
+
+    // The seam.
+    int openNode(const QString& path) override;
+    void closeNode(int fd) override;
+    int ioctl(int fd, unsigned long request, void* argument) override;
+    int openHotplugMonitor() override;
+    bool nextHotplugEvent(HotplugEvent* event) override;
+    void closeHotplugMonitor() override;
+    QList<SoundCard> soundCards() override;
+    bool readPlaybackVolume(int card, MixerLevel* level) override;
+    bool writePlaybackVolume(int card, long value) override;
+
+private:
+    struct Node {
+        QString sysPath;  // "/sys/devices/.../video4linux/video0"
+        quint32 deviceCaps = 0;
+        QString card;
+        std::shared_ptr<simbar::SimBar> bar;  // null: no controls
+        int extensionUnitId = -1;
+        bool hasHueAuto = false;
+        int openError = 0;
+    };
+
+    void writeFile(const QString& sysPath, const QByteArray& content);
+    void link(const QString& sysPath, const QString& target);
+    void addNode(int nodeNumber, const QString& parentSysPath, Node node, int index);
+    void announce(const QString& action, const QString& devNode, const QString& sysPath);
+
+    int queryCapabilities(const Node& node, void* argument);
+    int queryControl(const Node& node, void* argument);
+    int extendedControls(const Node& node, void* argument, bool set);
+    int extensionUnitQuery(const Node& node, void* argument);
+
+    QMap<QString, Node> m_nodes;  // by device node
+    QHash<int, QString> m_openFds;
+    int m_nextFd = 100;
+    int m_monitorPipe[2] = {-1, -1};
+    QQueue<HotplugEvent> m_events;
+    struct Card {
+        QString name;
+        MixerLevel level;
+    };
+    QVector<Card> m_cards;
+    QVector<ExtensionUnitQuery> m_xuQueries;
+};

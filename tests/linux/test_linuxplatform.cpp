@@ -1,0 +1,530 @@
+// The Linux platform over a fake kernel: enumeration and identity of the
+// capture nodes, the V4L2 control mapping, the uvcvideo extension unit,
+// hot-plug through the udev monitor, and the speaker volume over ALSA.
+#include "device/speakervolume.h"
+#include "platform/knownguids.h"
+#include "platform/linux/linuxaudiooutputs.h"
+#include "platform/linux/linuxhotplug.h"
+#include "platform/linux/linuxmediasources.h"
+#include "platform/linux/linuxvideoinputs.h"
+#include "tests/linux/fakekernel.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cerrno>
+#include <linux/usb/video.h>
+
+using simbar::CameraProperty;
+
+namespace {
+
+struct ListedDevice {
+    QString name;
+    QString path;
+};
+
+QVector<ListedDevice> listVideoInputs(LinuxSystem& system)
+{
+    LinuxVideoInputs inputs(system);
+    std::vector<std::unique_ptr<VideoInputDevice>> devices;
+    if (inputs.enumerate(devices) != status::Ok)
+        return {};
+    QVector<ListedDevice> listed;
+    for (const auto& device : devices) {
+        VideoInputProperties properties;
+        device->readProperties(properties);
+        listed.append({properties.friendlyName.value_or(QString()), properties.devicePath.value_or(QString())});
+    }
+    return listed;
+}
+
+QVector<ListedDevice> listMediaSources(LinuxSystem& system)
+{
+    LinuxMediaSources sources(system);
+    std::vector<std::unique_ptr<MediaSourceActivation>> devices;
+    if (sources.enumerateVideoSources(devices) != status::Ok)
+        return {};
+    QVector<ListedDevice> listed;
+    for (const auto& device : devices) {
+        ListedDevice entry;
+        device->friendlyName(entry.name);
+        device->symbolicLink(entry.path);
+        listed.append(entry);
+    }
+    return listed;
+}
+
+// The id the program cuts out of a device path: between the first and the last "#".
+QString idOf(const QString& path)
+{
+    return path.mid(path.indexOf('#') + 1, path.lastIndexOf('#') - path.indexOf('#') - 1);
+}
+
+FakeKernel::UsbCamera barOnPort(const QString& port)
+{
+    FakeKernel::UsbCamera camera;
+    camera.port = port;
+    return camera;
+}
+
+const std::uint32_t kSet = KsNodeProperty::FlagSet | KsNodeProperty::FlagTopology;
+const std::uint32_t kGet = KsNodeProperty::FlagGet | KsNodeProperty::FlagTopology;
+
+KsNodeProperty extensionUnitProperty(std::uint32_t selector, std::uint32_t flags)
+{
+    KsNodeProperty property;
+    property.propertySet = knownguids::ExtensionUnitPropertySet;
+    property.selector = selector;
+    property.flags = flags;
+    property.nodeId = 0;
+    return property;
+}
+
+// The extension unit of the first media source, reached as the extension-unit
+// logic reaches it: activate, topology, node 0, its control.
+struct ExtensionUnitPath {
+    std::unique_ptr<MediaSource> source;
+    std::unique_ptr<KsTopology> topology;
+    std::unique_ptr<KsControl> control;
+    Status status = status::Fail;
+};
+
+ExtensionUnitPath openExtensionUnit(LinuxSystem& system)
+{
+    ExtensionUnitPath path;
+    LinuxMediaSources sources(system);
+    std::vector<std::unique_ptr<MediaSourceActivation>> devices;
+    sources.enumerateVideoSources(devices);
+    if (devices.empty())
+        return path;
+    std::unique_ptr<KsNodeInstance> instance;
+    path.status = devices.front()->activate(path.source);
+    if (path.status == status::Ok)
+        path.status = path.source->queryTopology(path.topology);
+    if (path.status == status::Ok)
+        path.status = path.topology->createNodeInstance(0, instance);
+    if (path.status == status::Ok)
+        path.status = instance->queryControl(path.control);
+    return path;
+}
+
+std::unique_ptr<CaptureFilter> bindFirst(LinuxSystem& system)
+{
+    LinuxVideoInputs inputs(system);
+    std::vector<std::unique_ptr<VideoInputDevice>> devices;
+    inputs.enumerate(devices);
+    return devices.empty() ? nullptr : devices.front()->bindFilter();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(VideoPropertyGroup)
+
+class TestLinuxPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsCaptureNodesInNodeOrder();
+    void devicePathHasTheWindowsShape_data();
+    void devicePathHasTheWindowsShape();
+    void devicePathStaysWithThePort();
+    void leavesOutNodesThatCannotBeOpened();
+
+    void reportsRangesInProgramUnits_data();
+    void reportsRangesInProgramUnits();
+    void setsAndReadsPropertiesThroughTransfers_data();
+    void setsAndReadsPropertiesThroughTransfers();
+
+    void extensionUnitCarriesAFullQuery();
+    void extensionUnitFailuresBecomeErrnoStatuses_data();
+    void extensionUnitFailuresBecomeErrnoStatuses();
+    void topologyHoldsOnlyTheFunctionsOwnUnits();
+    void topologyRefusesMalformedDescriptors();
+
+    void hotplugReportsCaptureNodesComingAndGoing();
+
+    void speakerVolumeFollowsTheSpeakerphoneCards();
+};
+
+void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
+{
+    FakeKernel kernel;
+    QVERIFY(kernel.isValid());
+    FakeKernel::UsbCamera second = barOnPort(QStringLiteral("3-1.4"));
+    second.product = QStringLiteral("VelQuarin Bar Pro with a rather long product name");
+    kernel.plugCamera(10, second);
+    kernel.addVirtualCamera(2, QStringLiteral("Dummy video device"));
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+
+    const QVector<ListedDevice> inputs = listVideoInputs(kernel);
+    QCOMPARE(inputs.size(), 3);  // the metadata nodes video1 and video11 are not cameras
+    QCOMPARE(inputs.at(0).name, QStringLiteral("VelQuarin Bar"));
+    QCOMPARE(inputs.at(1).name, QStringLiteral("Dummy video device"));
+    // The full USB product string, not the 31 characters of the V4L2 card name.
+    QCOMPARE(inputs.at(2).name, second.product);
+    QVERIFY(inputs.at(0).path.startsWith(QStringLiteral("\\\\?\\usb#vid_343b&pid_010e&mi_00#")));
+    QCOMPARE(inputs.at(1).path,
+             QStringLiteral("\\\\?\\root#video4linux#video2&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"));
+    QVERIFY(idOf(inputs.at(0).path) != idOf(inputs.at(2).path));
+
+    // The media sources are the same nodes, with the same names and paths.
+    const QVector<ListedDevice> sources = listMediaSources(kernel);
+    QCOMPARE(sources.size(), inputs.size());
+    for (int i = 0; i < sources.size(); ++i) {
+        QCOMPARE(sources.at(i).name, inputs.at(i).name);
+        QCOMPARE(sources.at(i).path, inputs.at(i).path);
+    }
+    QCOMPARE(kernel.openDescriptors(), 0);
+}
+
+void TestLinuxPlatform::devicePathHasTheWindowsShape_data()
+{
+    QTest::addColumn<int>("vendorId");
+    QTest::addColumn<int>("productId");
+    QTest::addColumn<int>("interfaceNumber");
+    QTest::addColumn<QString>("hardware");
+
+    QTest::newRow("bar") << 0x343B << 0x010E << 0 << QStringLiteral("usb#vid_343b&pid_010e&mi_00");
+    QTest::newRow("hex digits lower-case") << 0xABCD << 0x00EF << 0 << QStringLiteral("usb#vid_abcd&pid_00ef&mi_00");
+    QTest::newRow("second function") << 0x343B << 0x0120 << 10 << QStringLiteral("usb#vid_343b&pid_0120&mi_0a");
+}
+
+void TestLinuxPlatform::devicePathHasTheWindowsShape()
+{
+    QFETCH(int, vendorId);
+    QFETCH(int, productId);
+    QFETCH(int, interfaceNumber);
+    QFETCH(QString, hardware);
+
+    FakeKernel kernel;
+    FakeKernel::UsbCamera camera = barOnPort(QStringLiteral("2-1"));
+    camera.vendorId = vendorId;
+    camera.productId = productId;
+    camera.interfaceNumber = interfaceNumber;
+    kernel.plugCamera(0, camera);
+    const QVector<ListedDevice> inputs = listVideoInputs(kernel);
+    QCOMPARE(inputs.size(), 1);
+    const QRegularExpression shape(QStringLiteral("^\\\\\\\\\\?\\\\") + QRegularExpression::escape(hardware)
+                                   + QStringLiteral("#6&[0-9a-f]{8}&0&0000#"
+                                                    "\\{65e8773d-8f56-11d0-a3b9-00a0c9223196\\}\\\\global$"));
+    QVERIFY2(shape.match(inputs.at(0).path).hasMatch(), qPrintable(inputs.at(0).path));
+}
+
+void TestLinuxPlatform::devicePathStaysWithThePort()
+{
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    const QString before = listVideoInputs(kernel).value(0).path;
+    // Re-plugged into the same port, the kernel numbers its nodes anew.
+    kernel.unplugCamera(0);
+    kernel.plugCamera(6, barOnPort(QStringLiteral("1-2")));
+    QCOMPARE(listVideoInputs(kernel).value(0).path, before);
+    // Another port is another instance.
+    kernel.unplugCamera(6);
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-3")));
+    QVERIFY(listVideoInputs(kernel).value(0).path != before);
+}
+
+void TestLinuxPlatform::leavesOutNodesThatCannotBeOpened()
+{
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.plugCamera(2, barOnPort(QStringLiteral("1-3")));
+    kernel.failOpen(QStringLiteral("/dev/video0"), EACCES);
+    QTest::ignoreMessage(QtWarningMsg, "v4l2: /dev/video0 open failed: Permission denied");
+    const QVector<ListedDevice> inputs = listVideoInputs(kernel);
+    QCOMPARE(inputs.size(), 1);
+    QVERIFY(inputs.at(0).path.endsWith(QStringLiteral("&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global")));
+}
+
+void TestLinuxPlatform::reportsRangesInProgramUnits_data()
+{
+    QTest::addColumn<VideoPropertyGroup>("group");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QVector<int>>("expected");  // minimum, maximum, step, default, flags
+
+    const auto camera = VideoPropertyGroup::CameraControl;
+    const auto procAmp = VideoPropertyGroup::VideoProcAmp;
+    // The kernel reports pan and tilt in arc-seconds (-612000..612000 for pan).
+    QTest::newRow("pan in degrees") << camera << 0 << QVector<int>{-170, 170, 1, 0, 2};
+    QTest::newRow("tilt in degrees") << camera << 1 << QVector<int>{-30, 90, 1, 0, 2};
+    QTest::newRow("zoom in hundredths") << camera << 3 << QVector<int>{100, 500, 10, 100, 2};
+    QTest::newRow("brightness") << procAmp << 0 << QVector<int>{0, 255, 1, 128, 2};
+    QTest::newRow("hue, with its automatic mode") << procAmp << 2 << QVector<int>{-180, 180, 1, 0, 3};
+    QTest::newRow("sharpness") << procAmp << 4 << QVector<int>{0, 15, 1, 8, 2};
+}
+
+void TestLinuxPlatform::reportsRangesInProgramUnits()
+{
+    QFETCH(VideoPropertyGroup, group);
+    QFETCH(int, id);
+    QFETCH(QVector<int>, expected);
+
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    VideoPropertyRange range;
+    QCOMPARE(filter->getRange(group, id, range), status::Ok);
+    QCOMPARE((QVector<int>{range.minimum, range.maximum, range.step, range.defaultValue, range.flags}), expected);
+}
+
+void TestLinuxPlatform::setsAndReadsPropertiesThroughTransfers_data()
+{
+    QTest::addColumn<Guid>("propertySet");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("readBack");
+    QTest::addColumn<int>("readFlags");
+    QTest::addColumn<QString>("logged");
+
+    const Guid camera = knownguids::CameraControlPropertySet;
+    const Guid procAmp = knownguids::VideoProcAmpPropertySet;
+    QTest::newRow("pan 45 degrees") << camera << 0 << 45 << 2 << 45 << 2 << QString();
+    QTest::newRow("pan -170 degrees, the end stop") << camera << 0 << -170 << 2 << -170 << 2 << QString();
+    QTest::newRow("tilt beyond the end stop is clamped") << camera << 1 << -200 << 2 << -30 << 2 << QString();
+    QTest::newRow("zoom onto the step grid") << camera << 3 << 333 << 2 << 330 << 2 << QString();
+    QTest::newRow("brightness") << procAmp << 0 << 200 << 2 << 200 << 2 << QString();
+    QTest::newRow("hue automatic switches hue auto on") << procAmp << 2 << 30 << 1 << 0 << 1 << QString();
+    QTest::newRow("hue manual") << procAmp << 2 << 30 << 2 << 30 << 2 << QString();
+    QTest::newRow("sharpness automatic: no such mode, the value is set")
+        << procAmp << 4 << 12 << 1 << 12 << 2
+        << QStringLiteral("v4l2: sharpness has no automatic mode, value 12 set instead");
+}
+
+void TestLinuxPlatform::setsAndReadsPropertiesThroughTransfers()
+{
+    QFETCH(Guid, propertySet);
+    QFETCH(int, id);
+    QFETCH(int, value);
+    QFETCH(int, flags);
+    QFETCH(int, readBack);
+    QFETCH(int, readFlags);
+    QFETCH(QString, logged);
+
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    QVERIFY(filter->offersPropertyTransfer());
+
+    VideoPropertyTransfer set;
+    set.propertySet = propertySet;
+    set.id = std::uint32_t(id);
+    set.type = VideoPropertyTransfer::TypeSet;
+    set.value = value;
+    set.flags = std::uint32_t(flags);
+    set.capabilities = std::uint32_t(flags);
+    VideoPropertyTransfer::Bytes buffer = set.encode();
+    std::uint32_t returned = 0;
+    if (!logged.isEmpty())
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(logged));
+    QCOMPARE(filter->transferProperty(buffer, returned), status::Ok);
+
+    VideoPropertyTransfer get = set;
+    get.type = VideoPropertyTransfer::TypeGet;
+    get.value = 0;
+    get.flags = VideoPropertyTransfer::FlagManual;
+    buffer = get.encode();
+    QCOMPARE(filter->transferProperty(buffer, returned), status::Ok);
+    QCOMPARE(returned, std::uint32_t(VideoPropertyTransfer::ByteSize));
+    const VideoPropertyTransfer answer = VideoPropertyTransfer::decode(buffer);
+    if (readFlags == int(VideoPropertyTransfer::FlagManual))
+        QCOMPARE(answer.value, readBack);
+    QCOMPARE(int(answer.flags), readFlags);
+
+    filter.reset();
+    QCOMPARE(kernel.openDescriptors(), 0);
+}
+
+void TestLinuxPlatform::extensionUnitCarriesAFullQuery()
+{
+    FakeKernel kernel;
+    simbar::SimBar& bar = kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    bar.setFirmwareVersion({3, 14, 159});
+    {
+        ExtensionUnitPath unit = openExtensionUnit(kernel);
+        QCOMPARE(unit.status, status::Ok);
+        std::uint32_t count = 0;
+        Guid type;
+        QCOMPARE(unit.topology->nodeCount(count), status::Ok);
+        QCOMPARE(count, 1u);
+        QCOMPARE(unit.topology->nodeType(0, type), status::Ok);
+        QCOMPARE(type, knownguids::NodeTypeDevSpecific);
+
+        // The firmware-version query: the command block, then the reply.
+        std::uint8_t block[8] = {0x80, 1, 0, 0, 0, 0, 0, 0};
+        std::uint32_t returned = 99;
+        QCOMPARE(unit.control->property(extensionUnitProperty(1, kSet), block, 8, returned), status::Ok);
+        QCOMPARE(returned, 0u);
+        std::uint8_t reply[8] = {0x80, 2, 0, 0, 0, 0, 0, 0};
+        QCOMPARE(unit.control->property(extensionUnitProperty(2, kGet), reply, 8, returned), status::Ok);
+        QCOMPARE(returned, 8u);
+        // Three big-endian 16-bit numbers in bytes 2..7.
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(reply) + 2, 6), QByteArray::fromHex("0003000e009f"));
+    }
+    const QVector<FakeKernel::ExtensionUnitQuery>& queries = kernel.extensionUnitQueries();
+    QCOMPARE(queries.size(), 2);
+    QCOMPARE(queries.at(0).unit, 4);
+    QCOMPARE(queries.at(0).selector, 1);
+    QCOMPARE(queries.at(0).query, UVC_SET_CUR);
+    QCOMPARE(queries.at(0).data, QByteArray::fromHex("8001000000000000"));
+    QCOMPARE(queries.at(1).unit, 4);
+    QCOMPARE(queries.at(1).selector, 2);
+    QCOMPARE(queries.at(1).query, UVC_GET_CUR);
+    QCOMPARE(kernel.openDescriptors(), 0);
+}
+
+void TestLinuxPlatform::extensionUnitFailuresBecomeErrnoStatuses_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<quint32>("expected");
+    QTest::addColumn<int>("kernelQueries");
+
+    QTest::newRow("device stalls the request: EPIPE") << QStringLiteral("stall") << 0x80070020u << 1;
+    QTest::newRow("device unplugged: ENODEV") << QStringLiteral("unplug") << 0x80070013u << 0;
+    QTest::newRow("another property set: ENOENT") << QStringLiteral("foreign set") << 0x80070002u << 0;
+    QTest::newRow("neither get nor set: EINVAL") << QStringLiteral("no direction") << 0x80070016u << 0;
+    QTest::newRow("no such node: EINVAL") << QStringLiteral("node 3") << 0x80070016u << 0;
+}
+
+void TestLinuxPlatform::extensionUnitFailuresBecomeErrnoStatuses()
+{
+    QFETCH(QString, fault);
+    QFETCH(quint32, expected);
+    QFETCH(int, kernelQueries);
+
+    FakeKernel kernel;
+    simbar::SimBar& bar = kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    ExtensionUnitPath unit = openExtensionUnit(kernel);
+    QCOMPARE(unit.status, status::Ok);
+
+    KsNodeProperty property = extensionUnitProperty(1, kSet);
+    if (fault == QLatin1String("stall"))
+        bar.failNextTransfers(1, status::GeneralFailure);
+    else if (fault == QLatin1String("unplug"))
+        kernel.unplugCamera(0);
+    else if (fault == QLatin1String("foreign set"))
+        property.propertySet = knownguids::VideoProcAmpPropertySet;
+    else if (fault == QLatin1String("no direction"))
+        property.flags = KsNodeProperty::FlagTopology;
+    else
+        property.nodeId = 3;
+
+    std::uint8_t block[8] = {0x81, 1, 0, 0, 0, 0, 0, 0};
+    std::uint32_t returned = 0;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^uvc: /dev/video0 node \\d selector 1:")));
+    QCOMPARE(quint32(unit.control->property(property, block, 8, returned)), expected);
+    QCOMPARE(returned, 0u);
+    QCOMPARE(kernel.extensionUnitQueries().size(), kernelQueries);
+}
+
+void TestLinuxPlatform::topologyHoldsOnlyTheFunctionsOwnUnits()
+{
+    QFile fixture(QStringLiteral(":/descriptors/two-video-functions.hex"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QByteArray descriptors;
+    for (QByteArray line : fixture.readAll().split('\n')) {
+        if (!line.startsWith('#'))
+            descriptors += QByteArray::fromHex(line);
+    }
+    FakeKernel kernel;
+    FakeKernel::UsbCamera camera = barOnPort(QStringLiteral("1-2"));
+    camera.interfaceNumber = 2;  // the second function: unit 5 only
+    camera.descriptors = descriptors;
+    kernel.plugCamera(0, camera);
+    ExtensionUnitPath unit = openExtensionUnit(kernel);
+    QCOMPARE(unit.status, status::Ok);
+    std::uint32_t count = 0;
+    QCOMPARE(unit.topology->nodeCount(count), status::Ok);
+    QCOMPARE(count, 1u);
+    // Unit 5 has its own GUID: the bar's property set is not its.
+    std::uint8_t block[8] = {};
+    std::uint32_t returned = 0;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not the unit's "
+                                                                         "\\{A8BD5DF2-1A98-474E-8DD0-D92672D194FA\\}")));
+    QCOMPARE(quint32(unit.control->property(extensionUnitProperty(1, kSet), block, 8, returned)), 0x80070002u);
+}
+
+void TestLinuxPlatform::topologyRefusesMalformedDescriptors()
+{
+    FakeKernel kernel;
+    FakeKernel::UsbCamera camera = barOnPort(QStringLiteral("1-2"));
+    QByteArray descriptors = FakeKernel::barDescriptors(0x343b, 0x010e);
+    descriptors[descriptors.indexOf(QByteArray::fromHex("1a2406"))] = char(0xF0);  // the unit runs past the end
+    camera.descriptors = descriptors;
+    kernel.plugCamera(0, camera);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^uvc: /sys/devices/.*/usb1/1-2/descriptors "
+                                                                         "refused: descriptor at offset \\d+ runs "
+                                                                         "past the end")));
+    ExtensionUnitPath unit = openExtensionUnit(kernel);
+    QCOMPARE(quint32(unit.status), 0x8007004Au);  // EBADMSG
+    QVERIFY(!unit.topology);
+}
+
+void TestLinuxPlatform::hotplugReportsCaptureNodesComingAndGoing()
+{
+    qRegisterMetaType<Guid>();
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));  // there before the program started
+    const QString presentPath = listVideoInputs(kernel).value(0).path;
+
+    LinuxHotplug hotplug(kernel);
+    QSignalSpy changes(&hotplug, &HotplugPort::deviceInterfaceChanged);
+    QVERIFY(hotplug.registerInterfaceClass(knownguids::InterfaceClassVideoCapture));
+    QVERIFY(hotplug.registerInterfaceClass(knownguids::InterfaceClassDisk));
+
+    kernel.plugCamera(4, barOnPort(QStringLiteral("1-3")), true);
+    QVERIFY(changes.wait(2000));
+    QTRY_COMPARE(changes.size(), 1);  // the capture node only, not the metadata node
+    const QString pluggedPath = changes.at(0).at(2).toString();
+    QCOMPARE(changes.at(0).at(0).toBool(), true);
+    QCOMPARE(changes.at(0).at(1).value<Guid>(), knownguids::InterfaceClassVideoCapture);
+    QCOMPARE(pluggedPath, listVideoInputs(kernel).value(1).path);
+
+    changes.clear();
+    kernel.unplugCamera(4, true);
+    kernel.unplugCamera(0, true);
+    QTRY_COMPARE(changes.size(), 2);
+    QCOMPARE(changes.at(0).at(0).toBool(), false);
+    QCOMPARE(changes.at(0).at(2).toString(), pluggedPath);
+    QCOMPARE(changes.at(1).at(0).toBool(), false);
+    QCOMPARE(changes.at(1).at(2).toString(), presentPath);
+    QCOMPARE(kernel.openDescriptors(), 0);
+}
+
+void TestLinuxPlatform::speakerVolumeFollowsTheSpeakerphoneCards()
+{
+    FakeKernel kernel;
+    kernel.addSoundCard(QStringLiteral("HDA Intel PCH"), 0, 87, 40);
+    kernel.addSoundCard(QStringLiteral("VelQuarin Speakerphone"), 0, 127, 64);
+    kernel.addSoundCard(QStringLiteral("Conference Speakerphone"), -20, 80, 80);
+    LinuxAudioOutputs outputs(kernel);
+    SpeakerVolume speaker(QStringLiteral("Speakerphone"), &outputs);
+
+    QCOMPARE(speaker.getVolume(), 50);  // the first match: 64 of 0..127
+
+    QCOMPARE(speaker.setVolume(30), 0);
+    QCOMPARE(speaker.getVolume(), 30);  // a level set is the level read back
+    QCOMPARE(kernel.soundCardValue(2), 10L);  // 30 % of -20..80
+
+    QCOMPARE(speaker.setVolume(150), 0);
+    QCOMPARE(kernel.soundCardValue(1), 127L);
+    QCOMPARE(kernel.soundCardValue(2), 80L);
+    QCOMPARE(speaker.setVolume(-5), 0);
+    QCOMPARE(kernel.soundCardValue(1), 0L);
+    QCOMPARE(kernel.soundCardValue(2), -20L);
+    QCOMPARE(kernel.soundCardValue(0), 40L);  // the computer's own card is never touched
+
+    // The filter is case-sensitive, as on Windows.
+    SpeakerVolume other(QStringLiteral("speakerphone"), &outputs);
+    QCOMPARE(other.getVolume(), -100);
+    QCOMPARE(other.setVolume(50), -1);
+}
+
+QTEST_GUILESS_MAIN(TestLinuxPlatform)
+#include "test_linuxplatform.moc"
