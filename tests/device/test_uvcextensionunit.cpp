@@ -1,0 +1,402 @@
+// The extension-unit transport and command set over a scripted port, where
+// each platform call's outcome can be chosen.
+#include "device/uvcextensionunit.h"
+#include "fakemediasource.h"
+#include "logcapture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString BarId = QStringLiteral("vid_343b&pid_010e&mi_00#6&1a2b3c4d&0&0000");
+const QString BarName = QStringLiteral("Velquarin Oria KX10");
+
+QString linkOf(const QString& id)
+{
+    return QStringLiteral("\\\\?\\usb#%1#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global").arg(id);
+}
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray array;
+    for (int v : values) array.append(char(v));
+    return array;
+}
+
+const Guid OtherNode{0xDFF229E5, 0xF70F, 0x11D0, {0xB9, 0x17, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
+
+}  // namespace
+
+class TestUvcExtensionUnit : public QObject {
+    Q_OBJECT
+
+    // One bar on the port, opened.
+    struct OpenBar {
+        FakeMediaWorld world;
+        FakeMediaSourcePort port{world};
+        UVCExtensionUnit unit{port};
+        OpenBar()
+        {
+            world.devices.push_back({BarName, linkOf(BarId)});
+            QVERIFY(unit.InitVideoDevice(BarId, BarName));
+        }
+    };
+
+private slots:
+    void opensTheMatchingDevice_data();
+    void opensTheMatchingDevice();
+    void openFailuresAreLogged_data();
+    void openFailuresAreLogged();
+    void nodeSearchFailures_data();
+    void nodeSearchFailures();
+    void addressesTheLowestExtensionNode();
+    void closedUnitTouchesNothing();
+    void failedPropertyCallRaisesReInitOnce();
+    void queryFailures_data();
+    void queryFailures();
+    void sequenceNumbersWrapAfter255();
+    void setMethodsEncodeTheirArgument_data();
+    void setMethodsEncodeTheirArgument();
+    void queryMethodsDecodeTheReply();
+    void versionTriples_data();
+    void versionTriples();
+    void upgradeEntryUsesNoSequenceNumber();
+    void trackingMethodsLogTheirLines();
+};
+
+void TestUvcExtensionUnit::opensTheMatchingDevice_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<int>("opened");
+    const QString otherId = QStringLiteral("vid_343b&pid_010e&mi_00#6&99999999&0&0000");
+    QTest::newRow("exact") << QStringList{BarName} << QStringList{BarId} << 0;
+    QTest::newRow("name differs by case") << QStringList{BarName.toUpper()} << QStringList{BarId} << -1;
+    QTest::newRow("name with a trailing blank") << QStringList{BarName + ' '} << QStringList{BarId} << -1;
+    QTest::newRow("link of another instance") << QStringList{BarName} << QStringList{otherId} << -1;
+    QTest::newRow("same name, second link matches")
+        << QStringList{BarName, BarName} << QStringList{otherId, BarId} << 1;
+    QTest::newRow("both match: lower index") << QStringList{BarName, BarName} << QStringList{BarId, BarId} << 0;
+}
+
+void TestUvcExtensionUnit::opensTheMatchingDevice()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, ids);
+    QFETCH(int, opened);
+    FakeMediaWorld world;
+    for (int i = 0; i < names.size(); ++i) world.devices.push_back({names[i], linkOf(ids[i])});
+    FakeMediaSourcePort port(world);
+    UVCExtensionUnit unit(port);
+    LogCapture log;
+    QCOMPARE(unit.InitVideoDevice(BarId, BarName), opened >= 0);
+    QCOMPARE(world.activated, opened);
+    QVERIFY(log.contains(QStringLiteral("uvc camera index: 0  name: ") + names[0]));
+    QVERIFY(log.contains(QStringLiteral("uvc path: ") + linkOf(ids[0])));
+}
+
+void TestUvcExtensionUnit::openFailuresAreLogged_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("enumeration")
+        << 0 << "info: Function: UVCExtensionUnit::GetVideoDevices, Device enumeration failed, Error code: 0x80004005 \n";
+    QTest::newRow("activation")
+        << 1 << "info: Function: UVCExtensionUnit::InitVideoDevice, Activating video device failed, Error code: 0x80004005 \n";
+    QTest::newRow("source reader")
+        << 2 << "info: Function: UVCExtensionUnit::InitVideoDevice, Creating video source reader failed, Error code: 0x80004005 \n";
+}
+
+void TestUvcExtensionUnit::openFailuresAreLogged()
+{
+    QFETCH(int, step);
+    QFETCH(QString, line);
+    FakeMediaWorld world;
+    world.devices.push_back({BarName, linkOf(BarId)});
+    if (step == 0) world.enumerateStatus = status::Fail;
+    if (step == 1) world.devices[0].activateStatus = status::Fail;
+    if (step == 2) world.devices[0].readerStatus = status::Fail;
+    FakeMediaSourcePort port(world);
+    UVCExtensionUnit unit(port);
+    LogCapture log;
+    QVERIFY(!unit.InitVideoDevice(BarId, BarName));
+    QCOMPARE(log.count(line), 1);
+}
+
+void TestUvcExtensionUnit::nodeSearchFailures_data()
+{
+    QTest::addColumn<int>("topologyStatus");
+    QTest::addColumn<int>("nodeCountStatus");
+    QTest::addColumn<int>("nodeCount");
+    QTest::addColumn<int>("instanceStatus");
+    QTest::addColumn<int>("controlStatus");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("operation");
+    const int noInterface = status::NoInterface;
+    const int negativeCount = int(0x8007001F);
+    QTest::newRow("no topology interface")
+        << noInterface << 0 << 1 << 0 << 0 << noInterface << "IMFMediaSource::QueryInterface(IKsTopologyInfo)";
+    QTest::newRow("negative node count returned unchanged")
+        << 0 << negativeCount << 1 << 0 << 0 << negativeCount << "FindExtensionNode";
+    QTest::newRow("no nodes") << 0 << 0 << 0 << 0 << 0 << int(status::Fail) << "FindExtensionNode";
+    QTest::newRow("no extension node") << 0 << 0 << -1 << 0 << 0 << int(status::Fail) << "FindExtensionNode";
+    QTest::newRow("node instance")
+        << 0 << 0 << 1 << noInterface << 0 << noInterface << "ks_topology_info->CreateNodeInstance(...)";
+    QTest::newRow("control interface")
+        << 0 << 0 << 1 << 0 << noInterface << noInterface << "ks_topology_info->QueryInterface(...)";
+}
+
+void TestUvcExtensionUnit::nodeSearchFailures()
+{
+    QFETCH(int, topologyStatus);
+    QFETCH(int, nodeCountStatus);
+    QFETCH(int, nodeCount);
+    QFETCH(int, instanceStatus);
+    QFETCH(int, controlStatus);
+    QFETCH(int, expected);
+    QFETCH(QString, operation);
+    OpenBar bar;
+    bar.world.topologyStatus = topologyStatus;
+    bar.world.nodeCountStatus = nodeCountStatus;
+    if (nodeCount == 0) bar.world.nodes.clear();
+    if (nodeCount < 0) bar.world.nodes = {OtherNode, OtherNode};
+    bar.world.instanceStatus = instanceStatus;
+    bar.world.controlStatus = controlStatus;
+    QSignalSpy reInit(&bar.unit, &UVCExtensionUnit::reInitUvc);
+    LogCapture log;
+
+    xu::Block block{};
+    std::uint32_t returned = 0;
+    QCOMPARE(bar.unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, 1, 0x10000002, block.data(), 8,
+                                          returned),
+             Status(expected));
+    QVERIFY(bar.world.calls.empty());
+    QCOMPARE(reInit.count(), 0);  // only a failed property call asks for a re-open
+    QCOMPARE(log.count(QString::asprintf("info: Function: UVCExtensionUnit::SetGetExtensionUnit, %s failed, "
+                                         "Error code: 0x%.2x \n",
+                                         qPrintable(operation), unsigned(expected))),
+             1);
+}
+
+void TestUvcExtensionUnit::addressesTheLowestExtensionNode()
+{
+    OpenBar bar;
+    bar.world.nodes = {OtherNode, OtherNode, knownguids::NodeTypeDevSpecific, OtherNode,
+                       knownguids::NodeTypeDevSpecific};
+    LogCapture log;
+    QVERIFY(bar.unit.SetHdr(1));
+    QCOMPARE(bar.world.calls.size(), std::size_t(1));
+    const KsNodeProperty& property = bar.world.calls[0].property;
+    QCOMPARE(property.propertySet, knownguids::ExtensionUnitPropertySet);
+    QCOMPARE(property.selector, 1u);
+    QCOMPARE(property.flags, 0x10000002u);
+    QCOMPARE(property.nodeId, 2u);
+    QCOMPARE(property.reserved, 0u);
+    QCOMPARE(log.count("found one ext uint node\n"), 1);
+}
+
+void TestUvcExtensionUnit::closedUnitTouchesNothing()
+{
+    FakeMediaWorld world;
+    FakeMediaSourcePort port(world);
+    UVCExtensionUnit unit(port);
+    QSignalSpy reInit(&unit, &UVCExtensionUnit::reInitUvc);
+    xu::Block block{};
+    std::uint32_t returned = 0;
+    QCOMPARE(unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, 1, 0x10000002, block.data(), 8, returned),
+             status::NullPointer);
+    int value = 7;
+    QVERIFY(!unit.QueryHdr(value));
+    QCOMPARE(value, 7);
+    QVERIFY(world.calls.empty());
+    QCOMPARE(reInit.count(), 0);
+}
+
+void TestUvcExtensionUnit::failedPropertyCallRaisesReInitOnce()
+{
+    OpenBar bar;
+    const Status stalled = Status(0x8007001F);
+    bar.world.results = {stalled};
+    QSignalSpy reInit(&bar.unit, &UVCExtensionUnit::reInitUvc);
+    LogCapture log;
+    xu::Block block{0x01, 1, 1, 0, 0, 0, 0, 0};
+    std::uint32_t returned = 0;
+    QCOMPARE(bar.unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, 1, 0x10000002, block.data(), 8,
+                                          returned),
+             stalled);
+    QCOMPARE(reInit.count(), 1);
+    QCOMPARE(log.count("Set FAIL REINITUVC"), 1);
+    QCOMPARE(log.count("info: Function: UVCExtensionUnit::SetGetExtensionUnit, ks_control->KsProperty(...) failed, "
+                       "Error code: 0x8007001f \n"),
+             1);
+    // The next call goes through again.
+    QVERIFY(bar.unit.SetHdr(0));
+    QCOMPARE(reInit.count(), 1);
+}
+
+void TestUvcExtensionUnit::queryFailures_data()
+{
+    QTest::addColumn<int>("failingCall");
+    QTest::addColumn<int>("transfers");
+    QTest::newRow("write fails: no read") << 0 << 1;
+    QTest::newRow("read fails") << 1 << 2;
+}
+
+void TestUvcExtensionUnit::queryFailures()
+{
+    QFETCH(int, failingCall);
+    QFETCH(int, transfers);
+    OpenBar bar;
+    bar.world.results.assign(std::size_t(failingCall), status::Ok);
+    bar.world.results.push_back(status::Fail);
+    bar.world.replies = {bytes({0x81, 2, 1, 0, 0, 0, 0, 0})};
+    QSignalSpy reInit(&bar.unit, &UVCExtensionUnit::reInitUvc);
+    int value = -5;
+    QVERIFY(!bar.unit.QueryHdr(value));
+    QCOMPARE(value, -5);
+    QCOMPARE(int(bar.world.calls.size()), transfers);
+    QCOMPARE(reInit.count(), 1);
+}
+
+void TestUvcExtensionUnit::sequenceNumbersWrapAfter255()
+{
+    OpenBar bar;
+    for (int i = 0; i < 256; ++i) QVERIFY(bar.unit.SendCommand(xu::CmdMirror, 0));
+    QCOMPARE(quint8(bar.world.calls[0].sent[1]), quint8(1));
+    QCOMPARE(quint8(bar.world.calls[254].sent[1]), quint8(255));
+    QCOMPARE(quint8(bar.world.calls[255].sent[1]), quint8(0));
+
+    // A query takes two consecutive numbers; a release starts again at 1.
+    bar.world.calls.clear();
+    int value = 0;
+    QVERIFY(bar.unit.QueryHdr(value));
+    QCOMPARE(bar.world.calls[0].sent, bytes({0x81, 1, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(bar.world.calls[1].sent, bytes({0x81, 2, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(bar.world.calls[1].property.selector, 2u);
+    QCOMPARE(bar.world.calls[1].property.flags, 0x10000001u);
+    bar.unit.Release();
+    QVERIFY(bar.unit.InitVideoDevice(BarId, BarName));
+    QVERIFY(bar.unit.SetHdr(1));
+    QCOMPARE(quint8(bar.world.calls.back().sent[1]), quint8(1));
+}
+
+void TestUvcExtensionUnit::setMethodsEncodeTheirArgument_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("argument");
+    QTest::addColumn<QByteArray>("block");  // bytes 0, 2, 3
+    QTest::newRow("max zoom 800") << "SetMaxZoom" << 800 << bytes({0x08, 0x20, 0x03});
+    QTest::newRow("max zoom keeps the low 16 bits") << "SetMaxZoom" << 0x10096 << bytes({0x08, 0x96, 0x00});
+    QTest::newRow("hdr sends the low byte only") << "SetHdr" << 0x101 << bytes({0x01, 0x01, 0x00});
+    QTest::newRow("anti-flicker") << "SetAntiFlicker" << 2 << bytes({0x02, 0x02, 0x00});
+    QTest::newRow("shut") << "SetShut" << 1 << bytes({0x07, 0x01, 0x00});
+    QTest::newRow("mirror") << "SetMirror" << 1 << bytes({0x09, 0x01, 0x00});
+    QTest::newRow("save preset") << "SavePreset" << 2 << bytes({0x0A, 0x02, 0x00});
+    QTest::newRow("load preset") << "LoadPreset" << 1 << bytes({0x0B, 0x01, 0x00});
+    QTest::newRow("hd mode") << "SetHdMode" << 1 << bytes({0x0D, 0x01, 0x00});
+    QTest::newRow("tracking mode") << "SetTrackingMode" << 3 << bytes({0x10, 0x03, 0x00});
+    QTest::newRow("tracking effect") << "SetTrackingEffect" << 1 << bytes({0x11, 0x01, 0x00});
+    QTest::newRow("tracking speed") << "SetTrackingSpeed" << 2 << bytes({0x12, 0x02, 0x00});
+    QTest::newRow("agc") << "SetAgc" << 0xFF << bytes({0x20, 0xFF, 0x00});
+    QTest::newRow("start audio upgrade") << "StartAudioUpgrade" << 0 << bytes({0x30, 0x00, 0x00});
+    QTest::newRow("factory reset") << "RestoreFactoryDefaults" << 0 << bytes({0x7F, 0x00, 0x00});
+}
+
+void TestUvcExtensionUnit::setMethodsEncodeTheirArgument()
+{
+    QFETCH(QString, method);
+    QFETCH(int, argument);
+    QFETCH(QByteArray, block);
+    OpenBar bar;
+    const QMap<QString, std::function<bool(UVCExtensionUnit&, int)>> methods{
+        {"SetMaxZoom", &UVCExtensionUnit::SetMaxZoom},
+        {"SetHdr", &UVCExtensionUnit::SetHdr},
+        {"SetAntiFlicker", &UVCExtensionUnit::SetAntiFlicker},
+        {"SetShut", &UVCExtensionUnit::SetShut},
+        {"SetMirror", &UVCExtensionUnit::SetMirror},
+        {"SavePreset", &UVCExtensionUnit::SavePreset},
+        {"LoadPreset", &UVCExtensionUnit::LoadPreset},
+        {"SetHdMode", &UVCExtensionUnit::SetHdMode},
+        {"SetTrackingMode", &UVCExtensionUnit::SetTrackingMode},
+        {"SetTrackingEffect", &UVCExtensionUnit::SetTrackingEffect},
+        {"SetTrackingSpeed", &UVCExtensionUnit::SetTrackingSpeed},
+        {"SetAgc", &UVCExtensionUnit::SetAgc},
+        {"StartAudioUpgrade", [](UVCExtensionUnit& u, int) { return u.StartAudioUpgrade(); }},
+        {"RestoreFactoryDefaults", [](UVCExtensionUnit& u, int) { return u.RestoreFactoryDefaults(); }},
+    };
+    QVERIFY(methods.value(method)(bar.unit, argument));
+    QCOMPARE(bar.world.calls.size(), std::size_t(1));
+    const QByteArray sent = bar.world.calls[0].sent;
+    QCOMPARE(sent, QByteArray(bytes({block[0], 1, block[1], block[2], 0, 0, 0, 0})));
+}
+
+void TestUvcExtensionUnit::queryMethodsDecodeTheReply()
+{
+    OpenBar bar;
+    bar.world.replies = {bytes({0x88, 2, 0x20, 0x03, 0, 0, 0, 0}), bytes({0x91, 4, 0xC8, 0, 0, 0, 0, 0}),
+                         bytes({0x81, 6, 0, 0xFF, 0, 0, 0, 0})};
+    unsigned short maxZoom = 0;
+    QVERIFY(bar.unit.QueryMaxZoom(maxZoom));
+    QCOMPARE(maxZoom, (unsigned short)800);
+    unsigned effect = 0;
+    QVERIFY(bar.unit.QueryTrackingEffect(effect));
+    QCOMPARE(effect, 200u);  // unsigned, widened from the byte
+    int hdr = 9;
+    QVERIFY(bar.unit.QueryHdr(hdr));
+    QCOMPARE(hdr, 0);  // a zero reply byte is a value, not a failure
+    QCOMPARE(bar.world.calls.size(), std::size_t(6));
+}
+
+void TestUvcExtensionUnit::versionTriples_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("big-endian fields") << bytes({0x80, 2, 0x00, 0x0A, 0x01, 0x02, 0x00, 0x00}) << "10.258.0";
+    QTest::newRow("1.2.3") << bytes({0x80, 2, 0, 1, 0, 2, 0, 3}) << "1.2.3";
+    QTest::newRow("largest") << bytes({0x80, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}) << "65535.65535.65535";
+}
+
+void TestUvcExtensionUnit::versionTriples()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, version);
+    OpenBar bar;
+    bar.world.replies = {reply, reply};
+    QString firmware;
+    QString audio;
+    QVERIFY(bar.unit.QueryFirmwareVersion(firmware));
+    QVERIFY(bar.unit.QueryAudioVersion(audio));
+    QCOMPARE(firmware, version);
+    QCOMPARE(audio, version);
+    QCOMPARE(quint8(bar.world.calls[0].sent[0]), quint8(0x80));
+    QCOMPARE(quint8(bar.world.calls[2].sent[0]), quint8(0xB0));
+}
+
+void TestUvcExtensionUnit::upgradeEntryUsesNoSequenceNumber()
+{
+    OpenBar bar;
+    QVERIFY(bar.unit.EnterUpgradeMode());
+    QCOMPARE(bar.world.calls[0].property.selector, 4u);
+    QCOMPARE(bar.world.calls[0].property.flags, 0x10000002u);
+    QCOMPARE(bar.world.calls[0].sent, bytes({0x3C, 0x91, 0xE4, 0x07, 0xB2, 0x5D, 0x18, 0x6A}));
+    QVERIFY(bar.unit.SetHdr(1));
+    QCOMPARE(quint8(bar.world.calls[1].sent[1]), quint8(1));
+}
+
+void TestUvcExtensionUnit::trackingMethodsLogTheirLines()
+{
+    OpenBar bar;
+    LogCapture log;
+    unsigned effect = 0;
+    int speed = 0;
+    bar.unit.SetTrackingEffect(1);
+    bar.unit.SetTrackingSpeed(1);
+    bar.unit.QueryTrackingEffect(effect);
+    bar.unit.QueryTrackingSpeed(speed);
+    for (const char* line : {"Auto config Effect", "Auto config Speend", "Auto query Effect", "Auto query Speend"})
+        QCOMPARE(log.count(line), 1);
+}
+
+QTEST_GUILESS_MAIN(TestUvcExtensionUnit)
+#include "test_uvcextensionunit.moc"
