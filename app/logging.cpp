@@ -17,18 +17,21 @@ namespace {
 
 const QString kConfiguredLogPath = QStringLiteral("~/.kv/kv.log");
 
+// The objects below are never destroyed: messages may still arrive from
+// static destructors after main() has returned.
+
 // Resolved once at start-up, before any other thread exists; read-only after.
 QString& resolvedLogPath()
 {
-    static QString path;
-    return path;
+    static QString* path = new QString;
+    return *path;
 }
 
 // Serialises the size check, the renames and the append of every message.
 QMutex& logLock()
 {
-    static QMutex mutex;
-    return mutex;
+    static QMutex* mutex = new QMutex;
+    return *mutex;
 }
 
 QString fileTag(QtMsgType type)
@@ -123,8 +126,8 @@ QString logFilePath()
 
 QString functionName(const QString& signature)
 {
-    static const QRegularExpression pattern(QStringLiteral(".*\\s([^\\s]+)\\(.*"));
-    const QRegularExpressionMatch match = pattern.match(signature);
+    static const QRegularExpression* pattern = new QRegularExpression(QStringLiteral(".*\\s([^\\s]+)\\(.*"));
+    const QRegularExpressionMatch match = pattern->match(signature);
     return match.hasMatch() ? match.captured(1) : signature;
 }
 
