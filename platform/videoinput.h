@@ -49,6 +49,12 @@ struct VideoPropertyTransfer {
     static VideoPropertyTransfer decode(const Bytes& bytes);
 };
 
+// How FFmpeg opens a capture device for the live preview.
+struct PreviewInput {
+    QString format;  // the FFmpeg input format: "dshow", "video4linux2"
+    QString device;  // the input it opens: "video=" + friendly name, "/dev/video0"
+};
+
 // A bound capture device (the DirectShow filter of one camera).
 class CaptureFilter {
 public:
@@ -82,6 +88,8 @@ public:
     virtual bool readProperties(VideoInputProperties& properties) = 0;
     // Binds the device as a capture filter; null when that fails.
     virtual std::unique_ptr<CaptureFilter> bindFilter() = 0;
+    // The FFmpeg input of this device's live preview; nullopt when it has none.
+    virtual std::optional<PreviewInput> previewInput() { return std::nullopt; }
 };
 
 class VideoInputPort {

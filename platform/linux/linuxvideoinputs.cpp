@@ -103,6 +103,11 @@ public:
         return std::make_unique<V4l2CaptureFilter>(std::move(node));
     }
 
+    std::optional<PreviewInput> previewInput() override
+    {
+        return PreviewInput{QStringLiteral("video4linux2"), m_capture.devNode};
+    }
+
 private:
     LinuxSystem& m_system;
     CaptureNode m_capture;

@@ -1,7 +1,10 @@
 // The Linux platform over a fake kernel: enumeration and identity of the
 // capture nodes, the V4L2 control mapping, the uvcvideo extension unit,
 // hot-plug through the udev monitor, and the speaker volume over ALSA.
+#include "device/camerapropertycache.h"
+#include "device/dshowcamerawrapper.h"
 #include "device/speakervolume.h"
+#include "device/uvcextensionunit.h"
 #include "platform/knownguids.h"
 #include "platform/linux/linuxaudiooutputs.h"
 #include "platform/linux/linuxhotplug.h"
@@ -24,6 +27,7 @@ namespace {
 struct ListedDevice {
     QString name;
     QString path;
+    QString preview;  // "format device" of the FFmpeg input
 };
 
 QVector<ListedDevice> listVideoInputs(LinuxSystem& system)
@@ -36,7 +40,9 @@ QVector<ListedDevice> listVideoInputs(LinuxSystem& system)
     for (const auto& device : devices) {
         VideoInputProperties properties;
         device->readProperties(properties);
-        listed.append({properties.friendlyName.value_or(QString()), properties.devicePath.value_or(QString())});
+        const std::optional<PreviewInput> preview = device->previewInput();
+        listed.append({properties.friendlyName.value_or(QString()), properties.devicePath.value_or(QString()),
+                       preview ? preview->format + ' ' + preview->device : QString()});
     }
     return listed;
 }
@@ -146,6 +152,8 @@ private slots:
 
     void hotplugReportsCaptureNodesComingAndGoing();
 
+    void deviceLogicDrivesABarThroughTheLinuxLayer();
+
     void speakerVolumeFollowsTheSpeakerphoneCards();
 };
 
@@ -169,6 +177,9 @@ void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
     QCOMPARE(inputs.at(1).path,
              QStringLiteral("\\\\?\\root#video4linux#video2&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"));
     QVERIFY(idOf(inputs.at(0).path) != idOf(inputs.at(2).path));
+    // The preview opens the capture node itself.
+    QCOMPARE(inputs.at(0).preview, QStringLiteral("video4linux2 /dev/video0"));
+    QCOMPARE(inputs.at(2).preview, QStringLiteral("video4linux2 /dev/video10"));
 
     // The media sources are the same nodes, with the same names and paths.
     const QVector<ListedDevice> sources = listMediaSources(kernel);
@@ -524,6 +535,49 @@ void TestLinuxPlatform::speakerVolumeFollowsTheSpeakerphoneCards()
     SpeakerVolume other(QStringLiteral("speakerphone"), &outputs);
     QCOMPARE(other.getVolume(), -100);
     QCOMPARE(other.setVolume(50), -1);
+}
+
+// The program's own device classes over the Linux ports: list and bind the
+// bar, open its extension unit by the same identity, query and command it.
+void TestLinuxPlatform::deviceLogicDrivesABarThroughTheLinuxLayer()
+{
+    FakeKernel kernel;
+    kernel.addVirtualCamera(0, QStringLiteral("Dummy video device"));
+    simbar::SimBar& bar = kernel.plugCamera(2, barOnPort(QStringLiteral("1-2")));
+    bar.setFirmwareVersion({1, 4, 20});
+    LinuxVideoInputs videoInputs(kernel);
+    LinuxMediaSources mediaSources(kernel);
+    {
+        DShowCameraWrapper cameras(videoInputs);
+        QList<CameraEntry> entries;
+        QCOMPARE(cameras.ListCameras(entries), 2);
+        const CameraEntry entry = entries.at(1);
+        QCOMPARE(entry.name, QStringLiteral("VelQuarin Bar"));
+        QVERIFY(entry.id.startsWith(QStringLiteral("vid_343b&pid_010e&mi_00#6&")));
+        QVERIFY(entry.id.endsWith(QStringLiteral("&0&0000")));
+        int index = -1;
+        QVERIFY(cameras.BindCamera(entry.id, entry.name, index));
+        QCOMPARE(index, 1);
+
+        QVERIFY(cameras.SetCameraControl(0, 45));
+        QVERIFY(cameras.GetCameraControl(0));
+        QCOMPARE(g_pan, 45);
+        QCOMPARE(bar.propertyValue(CameraProperty::Pan), 45);
+
+        UVCExtensionUnit extensionUnit(mediaSources);
+        QVERIFY(extensionUnit.InitVideoDevice(entry.id, entry.name));
+        QString version;
+        QVERIFY(extensionUnit.QueryFirmwareVersion(version));
+        QCOMPARE(version, QStringLiteral("1.4.20"));
+        QVERIFY(extensionUnit.SetMirror(1));
+        int mirror = 0;
+        QVERIFY(extensionUnit.QueryMirror(mirror));
+        QCOMPARE(mirror, 1);
+        QCOMPARE(bar.settings().mirror, std::uint8_t(1));
+        extensionUnit.Release();
+        cameras.ReleaseCamera();
+    }
+    QCOMPARE(kernel.openDescriptors(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLinuxPlatform)
