@@ -1,8 +1,19 @@
 #include "app/application.h"
 #include "app/productsettings.h"
 #include "platform/sim/simplatform.h"
+#include "platform/sim/simulatorwindow.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
+
+// The Simulator window opens beside the main window once the event loop runs.
+static void openSimulatorWindow()
+{
+    auto* platform = static_cast<SimPlatform*>(installedPlatform());
+    QTimer::singleShot(0, [platform] { SimulatorWindow::openBesideMainWindow(platform->system()); });
+}
+Q_COREAPP_STARTUP_FUNCTION(openSimulatorWindow)
 
 int main(int argc, char* argv[])
 {

@@ -1,0 +1,202 @@
+#include "platform/sim/simulatorwindow.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include "platform/sim/simsystem.h"
+
+namespace {
+
+enum Column { ColumnName, ColumnKind, ColumnUsbId, ColumnState, ColumnCount };
+
+QString kindText(SimSystem::DeviceKind kind)
+{
+    switch (kind) {
+    case SimSystem::DeviceKind::VideoBar: return SimulatorWindow::tr("Video bar");
+    case SimSystem::DeviceKind::Camera: return SimulatorWindow::tr("Other camera");
+    case SimSystem::DeviceKind::Microphone: return SimulatorWindow::tr("Microphone");
+    }
+    return QString();
+}
+
+// Another maker's webcam: a vendor ID no branding accepts.
+SimSystem::DeviceDescription otherCamera(int number)
+{
+    SimSystem::DeviceDescription description;
+    description.kind = SimSystem::DeviceKind::Camera;
+    description.friendlyName = QStringLiteral("USB2.0 HD UVC WebCam %1").arg(number);
+    description.vendorId = 0x0BDA;
+    description.productId = 0x58F4;
+    return description;
+}
+
+}  // namespace
+
+SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_system(system)
+{
+    setWindowTitle(tr("Simulator"));
+    setObjectName(QStringLiteral("SimulatorWindow"));
+
+    m_table = new QTableWidget(0, ColumnCount, this);
+    m_table->setHorizontalHeaderLabels({tr("Device"), tr("Kind"), tr("USB ID"), tr("State")});
+    m_table->horizontalHeader()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    auto* plugBar0 = new QPushButton(tr("Plug QX KV05 bar"), this);
+    auto* plugBar1 = new QPushButton(tr("Plug Velquarin KX10 bar"), this);
+    auto* plugOther = new QPushButton(tr("Plug other camera"), this);
+    m_unplug = new QPushButton(tr("Unplug"), this);
+    m_replug = new QPushButton(tr("Plug back"), this);
+    m_restart = new QPushButton(tr("Restart bar"), this);
+    m_faultCount = new QSpinBox(this);
+    m_faultCount->setRange(1, 100);
+    m_fail = new QPushButton(tr("Fail next transfers"), this);
+    m_garble = new QPushButton(tr("Answer garbage"), this);
+    m_clearFaults = new QPushButton(tr("Clear faults"), this);
+
+    auto* plugRow = new QHBoxLayout;
+    for (QPushButton* button : {plugBar0, plugBar1, plugOther})
+        plugRow->addWidget(button);
+    auto* deviceRow = new QHBoxLayout;
+    for (QPushButton* button : {m_unplug, m_replug, m_restart})
+        deviceRow->addWidget(button);
+    auto* faultRow = new QHBoxLayout;
+    faultRow->addWidget(new QLabel(tr("Transfers:"), this));
+    faultRow->addWidget(m_faultCount);
+    for (QPushButton* button : {m_fail, m_garble, m_clearFaults})
+        faultRow->addWidget(button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_table);
+    layout->addLayout(plugRow);
+    layout->addLayout(deviceRow);
+    layout->addLayout(faultRow);
+
+    connect(plugBar0, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(0); });
+    connect(plugBar1, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(1); });
+    connect(plugOther, &QPushButton::clicked, this, &SimulatorWindow::plugOtherCamera);
+    connect(m_unplug, &QPushButton::clicked, this, &SimulatorWindow::unplugSelected);
+    connect(m_replug, &QPushButton::clicked, this, &SimulatorWindow::replugSelected);
+    connect(m_restart, &QPushButton::clicked, this, &SimulatorWindow::restartSelected);
+    connect(m_fail, &QPushButton::clicked, this, &SimulatorWindow::failSelected);
+    connect(m_garble, &QPushButton::clicked, this, &SimulatorWindow::garbleSelected);
+    connect(m_clearFaults, &QPushButton::clicked, this, &SimulatorWindow::clearSelectedFaults);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &SimulatorWindow::updateButtons);
+    connect(&m_system, &SimSystem::devicesChanged, this, &SimulatorWindow::refresh);
+
+    resize(640, 320);
+    refresh();
+}
+
+void SimulatorWindow::openBesideMainWindow(SimSystem& system)
+{
+    auto* window = new SimulatorWindow(system);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [window] { delete window; });
+
+    QWidget* mainWindow = nullptr;
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        if (topLevel != window && topLevel->inherits("MainWindow"))
+            mainWindow = topLevel;
+    }
+    if (mainWindow) {
+        // Right of the main window where the screen has room, else over its right edge.
+        const QRect screen = mainWindow->screen()->availableGeometry();
+        const QRect frame = mainWindow->frameGeometry();
+        const int x = qMin(frame.right() + 1, screen.right() - window->width());
+        const int y = qBound(screen.top(), frame.top(), qMax(screen.top(), screen.bottom() - window->height()));
+        window->move(qMax(screen.left(), x), y);
+    }
+    window->show();
+}
+
+void SimulatorWindow::plugOtherCamera()
+{
+    m_system.plugDevice(otherCamera(++m_otherCameras));
+}
+
+void SimulatorWindow::unplugSelected()
+{
+    m_system.unplug(selectedId());
+}
+
+void SimulatorWindow::replugSelected()
+{
+    m_system.replug(selectedId());
+}
+
+void SimulatorWindow::restartSelected()
+{
+    m_system.restart(selectedId());
+}
+
+void SimulatorWindow::failSelected()
+{
+    if (auto bar = m_system.bar(selectedId()))
+        bar->failNextTransfers(m_faultCount->value(), status::GeneralFailure);
+}
+
+void SimulatorWindow::garbleSelected()
+{
+    if (auto bar = m_system.bar(selectedId()))
+        bar->answerGarbage(m_faultCount->value());
+}
+
+void SimulatorWindow::clearSelectedFaults()
+{
+    if (auto bar = m_system.bar(selectedId()))
+        bar->clearFaults();
+}
+
+// Rebuilds the table from the system, keeping the selected device selected.
+void SimulatorWindow::refresh()
+{
+    const int selected = selectedId();
+    const auto& devices = m_system.devices();
+    m_table->setRowCount(int(devices.size()));
+    for (int row = 0; row < int(devices.size()); ++row) {
+        const SimSystem::Device& device = devices[size_t(row)];
+        const QString cells[ColumnCount] = {
+            device.description.friendlyName, kindText(device.description.kind),
+            QStringLiteral("%1:%2")
+                .arg(device.description.vendorId, 4, 16, QLatin1Char('0'))
+                .arg(device.description.productId, 4, 16, QLatin1Char('0')),
+            device.isPlugged() ? tr("plugged in") : tr("unplugged")};
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            item->setData(Qt::UserRole, device.id);
+            m_table->setItem(row, column, item);
+        }
+        if (device.id == selected)
+            m_table->selectRow(row);
+    }
+    updateButtons();
+}
+
+void SimulatorWindow::updateButtons()
+{
+    const SimSystem::Device* device = m_system.device(selectedId());
+    const bool plugged = device && device->isPlugged();
+    const bool bar = device && device->bar && device->description.kind == SimSystem::DeviceKind::VideoBar;
+    m_unplug->setEnabled(plugged);
+    m_replug->setEnabled(device && !plugged);
+    m_restart->setEnabled(plugged && bar);
+    for (QPushButton* button : {m_fail, m_garble, m_clearFaults})
+        button->setEnabled(device && device->bar);
+}
+
+int SimulatorWindow::selectedId() const
+{
+    const QList<QTableWidgetItem*> selected = m_table->selectedItems();
+    return selected.isEmpty() ? 0 : selected.first()->data(Qt::UserRole).toInt();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class SimSystem;
+
+// The "Simulator" window of oria-sim: lists the simulated devices and lets a
+// person plug and unplug video bars of both brandings and other makers'
+// cameras, restart a bar and make its next transfers fail, so that the main
+// window's reactions can be tried by hand.
+class SimulatorWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SimulatorWindow(SimSystem& system, QWidget* parent = nullptr);
+
+    // Opens the window beside the program's main window. It never keeps the
+    // program running on its own and is deleted when the program quits.
+    static void openBesideMainWindow(SimSystem& system);
+
+private:
+    void plugOtherCamera();
+    void unplugSelected();
+    void replugSelected();
+    void restartSelected();
+    void failSelected();
+    void garbleSelected();
+    void clearSelectedFaults();
+    void refresh();
+    void updateButtons();
+    int selectedId() const;  // 0 when no row is selected
+
+    SimSystem& m_system;
+    QTableWidget* m_table;
+    QPushButton* m_unplug;
+    QPushButton* m_replug;
+    QPushButton* m_restart;
+    QPushButton* m_fail;
+    QPushButton* m_garble;
+    QPushButton* m_clearFaults;
+    QSpinBox* m_faultCount;
+    int m_otherCameras = 0;
+};
