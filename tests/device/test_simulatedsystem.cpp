@@ -1,0 +1,306 @@
+// The simulated system end to end: list the cameras, bind a bar, read its
+// properties and run the whole command set through the extension unit, with
+// hot-plug events, restarts and faults as a real bar shows them.
+#include "device/camerapropertycache.h"
+#include "device/dshowcamerawrapper.h"
+#include "device/uvcextensionunit.h"
+#include "logcapture.h"
+#include "platform/knownguids.h"
+#include "simfixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString BarName = QStringLiteral("Velquarin Oria KX10");
+
+// A bar opened on both channels, as the window opens it.
+struct OpenedBar {
+    SimDesk desk;
+    DShowCameraWrapper wrapper{desk.platform.videoInputs()};
+    UVCExtensionUnit unit{desk.platform.mediaSources()};
+    std::shared_ptr<simbar::SimBar> bar = desk.system().bar(desk.bar);
+    int index = -1;
+
+    bool open()
+    {
+        unit.Release();
+        return wrapper.BindCamera(desk.idOf(desk.bar), BarName, index)
+               && unit.InitVideoDevice(desk.idOf(desk.bar), BarName);
+    }
+};
+
+}  // namespace
+
+class TestSimulatedSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void hotplugReportsRegisteredClasses();
+    void interfacePathsFollowThePlatformForm();
+    void listBindReadAndRunEveryCommand();
+    void settingsReadBack_data();
+    void settingsReadBack();
+    void presetsMoveTheCamera();
+    void restartingCommandsDropTheBarAndBringItBack_data();
+    void restartingCommandsDropTheBarAndBringItBack();
+    void upgradeEntryTakesTheCameraOffTheBus();
+    void injectedFailureReachesTheCaller();
+    void vanishingMidQuery();
+    void oldHandlesStayDeadAfterAReplug();
+    void speakerphoneVolume();
+};
+
+void TestSimulatedSystem::init()
+{
+    g_cameraProperties = CameraPropertyCache::initial();
+}
+
+void TestSimulatedSystem::hotplugReportsRegisteredClasses()
+{
+    SimPlatform platform;
+    QSignalSpy events(&platform.hotplug(), &HotplugPort::deviceInterfaceChanged);
+    platform.system().plugVideoBar(0);
+    QCOMPARE(events.count(), 0);  // nothing registered yet
+
+    QVERIFY(platform.hotplug().registerInterfaceClass(knownguids::InterfaceClassVideoCapture));
+    const int bar = platform.system().plugVideoBar(1);
+    QVERIFY(platform.system().unplug(bar));
+    QVERIFY(!platform.system().unplug(bar));
+    QCOMPARE(events.count(), 2);
+    QCOMPARE(events[0][0].toBool(), true);
+    QCOMPARE(events[1][0].toBool(), false);
+    QCOMPARE(events[0][1].value<Guid>(), knownguids::InterfaceClassVideoCapture);
+    QCOMPARE(events[1][2].toString(), events[0][2].toString());
+}
+
+void TestSimulatedSystem::interfacePathsFollowThePlatformForm()
+{
+    SimDesk desk;
+    const QString path = desk.system().device(desk.bar)->interfacePath();
+    QVERIFY2(path.startsWith("\\\\?\\USB#VID_343B&PID_010E&MI_00#6&"), qPrintable(path));
+    QVERIFY(path.endsWith("#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\GLOBAL"));
+    const QStringList parts = path.split('#');
+    QCOMPARE(parts.size(), 4);
+    QCOMPARE(parts[2].split('&').size(), 4);
+    QCOMPARE(parts[2].split('&').last(), QStringLiteral("0000"));
+    QCOMPARE(desk.system().device(desk.microphone)->interfacePath().split('#')[2].split('&').last(),
+             QStringLiteral("0002"));
+    // Same hardware, same name: told apart by the instance part only.
+    QVERIFY(desk.idOf(desk.bar) != desk.idOf(desk.secondBar));
+    QCOMPARE(desk.system().device(desk.bar)->devicePath(), path.toLower());
+}
+
+void TestSimulatedSystem::listBindReadAndRunEveryCommand()
+{
+    OpenedBar opened;
+    opened.bar->setFirmwareVersion({3, 1, 20});
+    opened.bar->setAudioVersion({2, 0, 5});
+    opened.bar->setState84(7);
+    LogCapture log;
+
+    QList<CameraEntry> cameras;
+    opened.wrapper.ListCameras(cameras);
+    QCOMPARE(cameras.first().id, opened.desk.idOf(opened.desk.bar));
+    QVERIFY(opened.open());
+    QVERIFY(opened.wrapper.ReadCameraProperties(opened.index));
+    QCOMPARE(g_cameraProperties.pan.maximum, 170);
+
+    QString firmware;
+    QString audio;
+    int state84 = 0;
+    QVERIFY(opened.unit.QueryFirmwareVersion(firmware));
+    QVERIFY(opened.unit.QueryAudioVersion(audio));
+    QVERIFY(opened.unit.QueryState84(state84));
+    QCOMPARE(firmware, QStringLiteral("3.1.20"));
+    QCOMPARE(audio, QStringLiteral("2.0.5"));
+    QCOMPARE(state84, 7);
+    QVERIFY(opened.unit.StartAudioUpgrade());
+
+    for (const char* line : {"usb camera name:", "get camera name:", "directshow camera info:", "Zoom--->",
+                             "Saturation--->", "uvc camera index:", "uvc path:", "found one ext uint node"})
+        QVERIFY2(log.contains(line), line);
+    QVERIFY(!log.contains("failed, Error code"));
+}
+
+void TestSimulatedSystem::settingsReadBack_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("value");
+    QTest::newRow("hdr") << "Hdr" << 1;
+    QTest::newRow("anti-flicker") << "AntiFlicker" << 2;
+    QTest::newRow("shut") << "Shut" << 1;
+    QTest::newRow("mirror") << "Mirror" << 1;
+    QTest::newRow("tracking mode") << "TrackingMode" << 2;
+    QTest::newRow("tracking effect") << "TrackingEffect" << 0;
+    QTest::newRow("tracking speed") << "TrackingSpeed" << 2;
+    QTest::newRow("agc") << "Agc" << 3;
+    QTest::newRow("max zoom") << "MaxZoom" << 800;
+}
+
+void TestSimulatedSystem::settingsReadBack()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, value);
+    OpenedBar opened;
+    QVERIFY(opened.open());
+    UVCExtensionUnit& u = opened.unit;
+    using Set = bool (UVCExtensionUnit::*)(int);
+    using Query = bool (UVCExtensionUnit::*)(int&);
+    const QMap<QString, QPair<Set, Query>> methods{
+        {"Hdr", {&UVCExtensionUnit::SetHdr, &UVCExtensionUnit::QueryHdr}},
+        {"AntiFlicker", {&UVCExtensionUnit::SetAntiFlicker, &UVCExtensionUnit::QueryAntiFlicker}},
+        {"Shut", {&UVCExtensionUnit::SetShut, &UVCExtensionUnit::QueryShut}},
+        {"Mirror", {&UVCExtensionUnit::SetMirror, &UVCExtensionUnit::QueryMirror}},
+        {"TrackingMode", {&UVCExtensionUnit::SetTrackingMode, &UVCExtensionUnit::QueryTrackingMode}},
+        {"TrackingSpeed", {&UVCExtensionUnit::SetTrackingSpeed, &UVCExtensionUnit::QueryTrackingSpeed}},
+        {"Agc", {&UVCExtensionUnit::SetAgc, &UVCExtensionUnit::QueryAgc}},
+    };
+    int readBack = -1;
+    if (setting == "TrackingEffect") {
+        unsigned effect = 99;
+        QVERIFY(u.SetTrackingEffect(value));
+        QVERIFY(u.QueryTrackingEffect(effect));
+        readBack = int(effect);
+    } else if (setting == "MaxZoom") {
+        unsigned short zoom = 0;
+        QVERIFY(u.SetMaxZoom(value));
+        QVERIFY(u.QueryMaxZoom(zoom));
+        readBack = zoom;
+    } else {
+        const auto pair = methods.value(setting);
+        QVERIFY((u.*pair.first)(value));
+        QVERIFY((u.*pair.second)(readBack));
+    }
+    QCOMPARE(readBack, value);
+}
+
+void TestSimulatedSystem::presetsMoveTheCamera()
+{
+    OpenedBar opened;
+    QVERIFY(opened.open());
+    QVERIFY(opened.wrapper.SetCameraControl(0, 30));
+    QVERIFY(opened.wrapper.SetCameraControl(3, 300));
+    QVERIFY(opened.unit.SavePreset(1));
+    QVERIFY(opened.wrapper.SetCameraControl(0, -50));
+    QVERIFY(opened.wrapper.SetCameraControl(3, 100));
+    QVERIFY(opened.unit.LoadPreset(1));
+    QVERIFY(opened.wrapper.GetCameraControl(0));
+    QVERIFY(opened.wrapper.GetCameraControl(3));
+    QCOMPARE(g_pan, 30);
+    QCOMPARE(g_zoom, 300);
+}
+
+void TestSimulatedSystem::restartingCommandsDropTheBarAndBringItBack_data()
+{
+    QTest::addColumn<bool>("factoryReset");
+    QTest::newRow("hd mode") << false;
+    QTest::newRow("factory reset") << true;
+}
+
+void TestSimulatedSystem::restartingCommandsDropTheBarAndBringItBack()
+{
+    QFETCH(bool, factoryReset);
+    OpenedBar opened;
+    opened.desk.system().setRestartDelay(30);
+    opened.desk.platform.hotplug().registerInterfaceClass(knownguids::InterfaceClassVideoCapture);
+    QSignalSpy events(&opened.desk.platform.hotplug(), &HotplugPort::deviceInterfaceChanged);
+    QSignalSpy reInit(&opened.unit, &UVCExtensionUnit::reInitUvc);
+    QVERIFY(opened.open());
+    QVERIFY(opened.unit.SetMirror(1));
+
+    QVERIFY(factoryReset ? opened.unit.RestoreFactoryDefaults() : opened.unit.SetHdMode(1));
+    int value = -1;
+    QVERIFY(!opened.unit.QueryMirror(value));  // restarting: no answer
+    QCOMPARE(reInit.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), 2, 2000);
+    QCOMPARE(events[0][0].toBool(), false);
+    QCOMPARE(events[1][0].toBool(), true);
+
+    QVERIFY(opened.open());
+    QVERIFY(opened.unit.QueryMirror(value));
+    QCOMPARE(value, factoryReset ? 0 : 1);
+    QVERIFY(opened.unit.QueryHdMode(value));
+    QCOMPARE(value, factoryReset ? 0 : 1);
+}
+
+void TestSimulatedSystem::upgradeEntryTakesTheCameraOffTheBus()
+{
+    OpenedBar opened;
+    opened.desk.platform.hotplug().registerInterfaceClass(knownguids::InterfaceClassVideoCapture);
+    QSignalSpy events(&opened.desk.platform.hotplug(), &HotplugPort::deviceInterfaceChanged);
+    QVERIFY(opened.open());
+    QVERIFY(opened.unit.EnterUpgradeMode());
+    QTRY_COMPARE(events.count(), 1);
+    QCOMPARE(events[0][0].toBool(), false);
+    QList<CameraEntry> cameras;
+    opened.wrapper.ListCameras(cameras);
+    for (const CameraEntry& camera : cameras) QVERIFY(camera.id != opened.desk.idOf(opened.desk.bar));
+}
+
+void TestSimulatedSystem::injectedFailureReachesTheCaller()
+{
+    OpenedBar opened;
+    QVERIFY(opened.open());
+    QSignalSpy reInit(&opened.unit, &UVCExtensionUnit::reInitUvc);
+    LogCapture log;
+    opened.bar->failNextTransfers(1, Status(0x8007001F));
+    QVERIFY(!opened.unit.SetHdr(1));
+    QCOMPARE(reInit.count(), 1);
+    QVERIFY(log.contains("ks_control->KsProperty(...) failed, Error code: 0x8007001f"));
+    QCOMPARE(int(opened.bar->settings().hdr), 0);
+    QVERIFY(opened.unit.SetHdr(1));
+}
+
+void TestSimulatedSystem::vanishingMidQuery()
+{
+    OpenedBar opened;
+    opened.desk.platform.hotplug().registerInterfaceClass(knownguids::InterfaceClassVideoCapture);
+    QSignalSpy events(&opened.desk.platform.hotplug(), &HotplugPort::deviceInterfaceChanged);
+    QVERIFY(opened.open());
+    QSignalSpy reInit(&opened.unit, &UVCExtensionUnit::reInitUvc);
+    opened.bar->vanishAfterTransfers(1);  // the write goes through, the read does not
+    int value = 5;
+    QVERIFY(!opened.unit.QueryHdr(value));
+    QCOMPARE(value, 5);
+    QCOMPARE(reInit.count(), 1);
+    QTRY_COMPARE(events.count(), 1);
+    QVERIFY(!opened.open());  // gone until plugged in again
+    QVERIFY(opened.desk.system().replug(opened.desk.bar));
+    QVERIFY(opened.open());
+}
+
+void TestSimulatedSystem::oldHandlesStayDeadAfterAReplug()
+{
+    OpenedBar opened;
+    QVERIFY(opened.open());
+    opened.desk.system().unplug(opened.desk.bar);
+    opened.desk.system().replug(opened.desk.bar);
+    // The media source opened before the removal belongs to a device that is gone.
+    QVERIFY(!opened.unit.SetHdr(1));
+    QVERIFY(!opened.wrapper.SetCameraControl(0, 1));
+    QVERIFY(opened.open());
+    QVERIFY(opened.unit.SetHdr(1));
+}
+
+void TestSimulatedSystem::speakerphoneVolume()
+{
+    SimDesk desk;
+    AudioOutputPort& audio = desk.platform.audioOutputs();
+    const QStringList names = audio.playbackDevices();
+    QCOMPARE(names.filter("Speakerphone").size(), 2);
+    const int speakerphone = names.indexOf("Speakerphone (Velquarin Oria KX10)");
+    QVERIFY(speakerphone > 0);
+    QVERIFY(audio.setVolume(speakerphone, 35));
+    int percent = 0;
+    QVERIFY(audio.volume(speakerphone, percent));
+    QCOMPARE(percent, 35);
+    QVERIFY(!audio.setVolume(names.size(), 10));
+    desk.system().unplug(desk.bar);
+    desk.system().unplug(desk.secondBar);
+    QCOMPARE(audio.playbackDevices().filter("Speakerphone").size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSimulatedSystem)
+#include "test_simulatedsystem.moc"
