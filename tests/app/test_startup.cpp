@@ -13,6 +13,7 @@ class TestStartup : public QObject
 private slots:
     void runAndClose_data();
     void runAndClose();
+    void restartStartsOneNewProcess();
 };
 
 namespace {
@@ -28,6 +29,14 @@ QList<QByteArray> fileLines(const QString& path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+int linesContaining(const QString& path, const QByteArray& text)
+{
+    int count = 0;
+    for (const QByteArray& line : fileLines(path))
+        count += line.contains(text) ? 1 : 0;
+    return count;
 }
 
 bool isInfoLine(const QByteArray& line, const QByteArray& message)
@@ -112,6 +121,38 @@ void TestStartup::runAndClose()
     QVERIFY(settings.value("window/width").toInt() > 0);
     QCOMPARE(settings.value("style/index").toString(), styleAfter);
     QCOMPARE(settings.value("ChangeLanguage/LanguageCN").toString(), chineseAfter ? "true" : "false");
+}
+
+// The first run asks for a restart and ends with 0 without saving; the one
+// copy it starts reads the same settings, runs and is closed normally.
+void TestStartup::restartStartsOneNewProcess()
+{
+    QTemporaryDir appDir;
+    QTemporaryDir home;
+    QVERIFY(appDir.isValid() && home.isValid());
+    const QString program = appDir.filePath("oria-sim");
+    QVERIFY(QFile::copy(QStringLiteral(ORIA_CLOSING_SIM), program));
+    const QString iniPath = appDir.filePath("product.ini");
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ORIA_TEST_RESTART_MARKER", appDir.filePath("restarted"));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(program, QStringList());
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(appDir.filePath("restarted")));
+
+    // The new copy is detached: wait for the settings it writes at its close.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(iniPath), 60000);
+    const QString logPath = home.filePath(".kv/kv.log");
+    QTRY_COMPARE_WITH_TIMEOUT(linesContaining(logPath, "- System Start!"), 2, 10000);
+    QTest::qWait(1000);  // a third start would show by now
+    QCOMPARE(linesContaining(logPath, "- System Start!"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
