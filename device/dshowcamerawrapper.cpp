@@ -195,27 +195,31 @@ bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group
     return true;
 }
 
-bool DShowCameraWrapper::GetCameraControl(int id)
+bool DShowCameraWrapper::getCurrent(const char* function, VideoPropertyGroup group, int id, std::int32_t& value)
 {
     VideoPropertyTransfer answer;
-    if (!transfer("DShowCameraWrapper::GetCameraControl", VideoPropertyGroup::CameraControl, id,
-                  VideoPropertyTransfer::TypeGet, 0, VideoPropertyTransfer::FlagManual, answer))
+    if (!transfer(function, group, id, VideoPropertyTransfer::TypeGet, 0, VideoPropertyTransfer::FlagManual, answer))
         return false;
-    qDebug() << "devCtl.Value:" << answer.value;
-    if (CachedProperty* cached = g_cameraProperties.find(VideoPropertyGroup::CameraControl, id))
-        cached->current = answer.value;
+    value = answer.value;
+    if (CachedProperty* cached = g_cameraProperties.find(group, id)) cached->current = value;
+    return true;
+}
+
+bool DShowCameraWrapper::GetCameraControl(int id)
+{
+    std::int32_t value = 0;
+    if (!getCurrent("DShowCameraWrapper::GetCameraControl", VideoPropertyGroup::CameraControl, id, value))
+        return false;
+    qDebug() << "devCtl.Value:" << value;
     return true;
 }
 
 bool DShowCameraWrapper::GetVideoProcAmp(int id)
 {
-    VideoPropertyTransfer answer;
-    if (!transfer("DShowCameraWrapper::GetVideoProcAmp", VideoPropertyGroup::VideoProcAmp, id,
-                  VideoPropertyTransfer::TypeGet, 0, VideoPropertyTransfer::FlagManual, answer))
+    std::int32_t value = 0;
+    if (!getCurrent("DShowCameraWrapper::GetVideoProcAmp", VideoPropertyGroup::VideoProcAmp, id, value))
         return false;
-    qDebug() << "ID:" << id << "devCtl.Value:" << answer.value;
-    if (CachedProperty* cached = g_cameraProperties.find(VideoPropertyGroup::VideoProcAmp, id))
-        cached->current = answer.value;
+    qDebug() << "ID:" << id << "devCtl.Value:" << value;
     return true;
 }
 
@@ -226,24 +230,24 @@ bool DShowCameraWrapper::SetCameraControl(int id, int value)
                     VideoPropertyTransfer::TypeSet, value, VideoPropertyTransfer::FlagManual, answer);
 }
 
-bool DShowCameraWrapper::SetVideoProcAmpManual(int id, int value)
+bool DShowCameraWrapper::setProcAmp(const char* function, int id, int value, std::uint32_t flags)
 {
     VideoPropertyTransfer answer;
-    if (!transfer("DShowCameraWrapper::SetVideoProcAmpManual", VideoPropertyGroup::VideoProcAmp, id,
-                  VideoPropertyTransfer::TypeSet, value, VideoPropertyTransfer::FlagManual, answer))
+    if (!transfer(function, VideoPropertyGroup::VideoProcAmp, id, VideoPropertyTransfer::TypeSet, value, flags,
+                  answer))
         return false;
     qDebug() << "devCtl.Value:" << answer.value;
     return true;
 }
 
+bool DShowCameraWrapper::SetVideoProcAmpManual(int id, int value)
+{
+    return setProcAmp("DShowCameraWrapper::SetVideoProcAmpManual", id, value, VideoPropertyTransfer::FlagManual);
+}
+
 bool DShowCameraWrapper::SetVideoProcAmpAuto(int id, int value)
 {
-    VideoPropertyTransfer answer;
-    if (!transfer("DShowCameraWrapper::SetVideoProcAmpAuto", VideoPropertyGroup::VideoProcAmp, id,
-                  VideoPropertyTransfer::TypeSet, value, VideoPropertyTransfer::FlagAuto, answer))
-        return false;
-    qDebug() << "devCtl.Value:" << answer.value;
-    return true;
+    return setProcAmp("DShowCameraWrapper::SetVideoProcAmpAuto", id, value, VideoPropertyTransfer::FlagAuto);
 }
 
 void DShowCameraWrapper::ReleaseCamera()

@@ -50,6 +50,9 @@ private:
     // One transfer on the bound filter; false when nothing can carry it or it fails.
     bool transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type, int value,
                   std::uint32_t flags, VideoPropertyTransfer& answer);
+    // Reads a current value into the property cache.
+    bool getCurrent(const char* function, VideoPropertyGroup group, int id, std::int32_t& value);
+    bool setProcAmp(const char* function, int id, int value, std::uint32_t flags);
 
     VideoInputPort* m_port;
 };
