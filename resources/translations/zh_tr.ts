@@ -1,4 +1,164 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>FormCustomizeMessagebox</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>The window will close automatically after %1 seconds.</source>
+        <translation>窗口将在 %1 秒后自动关闭。</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>MY DEVICES</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <source>Controls</source>
+        <translation>控制</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>支持</translation>
+    </message>
+    <message>
+        <source>Click the icon to start Preview.</source>
+        <translation>点击图标开始预览。</translation>
+    </message>
+    <message>
+        <source>Other apps can&apos;t access the camera while you preview it on this app.</source>
+        <translation>在本应用中预览时，其他应用无法访问摄像头。</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Color Adjustment</source>
+        <translation>色彩调节</translation>
+    </message>
+    <message>
+        <source>HDR:</source>
+        <translation>高动态范围：</translation>
+    </message>
+    <message>
+        <source>Tracking Mode:</source>
+        <translation>跟踪模式：</translation>
+    </message>
+    <message>
+        <source>Preset1</source>
+        <translation>预置位1</translation>
+    </message>
+    <message>
+        <source>Set</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Load</source>
+        <translation>调用</translation>
+    </message>
+    <message>
+        <source>Preset2</source>
+        <translation>预置位2</translation>
+    </message>
+    <message>
+        <source>Tracking Effect:</source>
+        <translation>跟踪效果：</translation>
+    </message>
+    <message>
+        <source>Tracking Speed:</source>
+        <translation>跟踪速度：</translation>
+    </message>
+    <message>
+        <source>Mirror:</source>
+        <translation>镜像：</translation>
+    </message>
+    <message>
+        <source>Powerline Frequency:
+(Anti Flicker)</source>
+        <translation>电源频率：
+（抗闪烁）</translation>
+    </message>
+    <message>
+        <source>HD:</source>
+        <translation>高清：</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Brightness:</source>
+        <translation>亮度：</translation>
+    </message>
+    <message>
+        <source>Contrast:</source>
+        <translation>对比度：</translation>
+    </message>
+    <message>
+        <source>Hue:</source>
+        <translation>色调：</translation>
+    </message>
+    <message>
+        <source>Saturation:</source>
+        <translation>饱和度：</translation>
+    </message>
+    <message>
+        <source>Sharpness:</source>
+        <translation>锐度：</translation>
+    </message>
+    <message>
+        <source>Default Settings</source>
+        <translation>默认设置</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>型号：</translation>
+    </message>
+    <message>
+        <source>Firmware:</source>
+        <translation>固件版本：</translation>
+    </message>
+    <message>
+        <source>Upgrade</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>Audio Version:</source>
+        <translation>音频版本：</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Restore Factory Defaults</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Software Version:</source>
+        <translation>软件版本：</translation>
+    </message>
+    <message>
+        <source>Cannot exit during the upgrade process!</source>
+        <translation>升级过程中无法退出！</translation>
+    </message>
+    <message>
+        <source>VelQuarin Oria needs to restart to switch the default language.</source>
+        <translation>VelQuarin Oria 需要重新启动以切换默认语言。</translation>
+    </message>
+</context>
 </TS>

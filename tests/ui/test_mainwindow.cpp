@@ -1,0 +1,394 @@
+// The main window as built: its form, its state right after construction,
+// the page switches, the style sheets and themes, the language switch and
+// dragging the frameless window.
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMovie>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QtTest>
+
+#include "app/language.h"
+#include "platform/platform.h"
+#include "platform/sim/simplatform.h"
+#include "ui/formcustomizemessagebox.h"
+#include "ui/mainwindow.h"
+
+namespace {
+
+struct FormEntry {
+    const char* name;
+    const char* className;
+};
+
+// Every widget and layout of the form with its class, in form order.
+const FormEntry kForm[] = {
+#include "mainwindowform.inc"
+};
+
+template <typename T>
+T* child(QWidget& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no %s named %s", T::staticMetaObject.className(), name);
+    return found;
+}
+
+void whenMessageBoxShows(const std::function<void(FormCustomizeMessagebox*)>& act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<FormCustomizeMessagebox*>(top);
+            if (box && box->isVisible()) {
+                poll->deleteLater();
+                act(box);
+                return;
+            }
+        }
+    });
+    poll->start(10);
+}
+
+void sendMouse(QWidget& window, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, window.mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&window, &event);
+}
+
+QString settingsPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/product.ini");
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void formWidgets_data();
+    void formWidgets();
+    void stateAfterConstruction();
+    void pageSwitches();
+
+    void changeStyle_data();
+    void changeStyle();
+    void sameSheetNotReapplied();
+    void missingSheetLeavesStyle();
+    void themeButtonSwitchesWholeWindow();
+
+    void languageSwitchCancelled();
+    void languageSwitchWritesAndRestarts();
+    void chineseForm();
+
+    void dragMovesWindow();
+    void dragRestoresMaximisedAfterThreshold();
+
+private:
+    QTemporaryDir m_sheets;
+    std::unique_ptr<MainWindow> m_formWindow;  // one window for the whole walk
+};
+
+void TestMainWindow::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    installPlatform(std::make_unique<SimPlatform>());
+    QVERIFY(m_sheets.isValid());
+}
+
+void TestMainWindow::init()
+{
+    QFile::remove(settingsPath());
+    g_languageCN = false;
+}
+
+void TestMainWindow::formWidgets_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    for (const FormEntry& entry : kForm)
+        QTest::newRow(entry.name) << QString::fromLatin1(entry.name) << QString::fromLatin1(entry.className);
+    for (const char* button : {"btnMinimize", "btnMaximize", "btnCloseWindow", "btnModeLight", "btnLanguage"})
+        QTest::newRow(button) << QString::fromLatin1(button) << QStringLiteral("QPushButton");
+}
+
+void TestMainWindow::formWidgets()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    if (!m_formWindow)
+        m_formWindow = std::make_unique<MainWindow>();
+    MainWindow& window = *m_formWindow;
+    const QObject* found = name == QLatin1String("MainWindow") ? &window : window.findChild<QObject*>(name);
+    QVERIFY2(found, qPrintable(name));
+    const QString expected = name == QLatin1String("MainWindow") ? QStringLiteral("MainWindow") : className;
+    QCOMPARE(QString::fromLatin1(found->metaObject()->className()), expected);
+}
+
+void TestMainWindow::stateAfterConstruction()
+{
+    m_formWindow.reset();
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("VelQuarin Oria"));
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(child<QStackedWidget>(window, "stackedWidgetMain")->currentIndex(), 0);
+    QCOMPARE(child<QStackedWidget>(window, "stackedWidgetControl")->currentIndex(), 0);
+    QVERIFY(child<QToolButton>(window, "btnNavControl")->isChecked());
+    QVERIFY(!child<QToolButton>(window, "btnNavSupport")->isChecked());
+    QVERIFY(child<QToolButton>(window, "btnVideoControl")->isChecked());
+    QVERIFY(!child<QToolButton>(window, "btnColorControl")->isChecked());
+
+    for (const char* checkable : {"btnMirror", "btnHD", "btnDevInfoExtend", "btnDevUpdateExtend",
+                                  "btnDevSupportExtend"})
+        QVERIFY2(child<QPushButton>(window, checkable)->isCheckable(), checkable);
+    for (const char* hidden : {"labelAuto", "checkBoxBrigtness", "checkBoxContract", "checkBoxHue",
+                               "checkBoxSaturation", "checkBoxSharpness", "labelHDR", "btnHDR", "widgetHDR",
+                               "label_xmos", "label_xmosVer", "btnAudioVersionPrompt", "progressBarUpdate"})
+        QVERIFY2(child<QWidget>(window, hidden)->isHidden(), hidden);
+
+    auto* list = child<QListWidget>(window, "listWidgetCamera");
+    QCOMPARE(list->iconSize(), QSize(60, 36));
+    QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QMovie* loading = child<QLabel>(window, "labelloading")->movie();
+    QVERIFY(loading);
+    QCOMPARE(loading->fileName(), QStringLiteral(":/qss/light/loading.gif"));
+    QCOMPARE(loading->speed(), 300);
+    QVERIFY(child<QLabel>(window, "labelHyperlinksUserGuide")->openExternalLinks());
+}
+
+void TestMainWindow::pageSwitches()
+{
+    MainWindow window;
+    auto* pages = child<QStackedWidget>(window, "stackedWidgetMain");
+    auto* control = child<QToolButton>(window, "btnNavControl");
+    auto* support = child<QToolButton>(window, "btnNavSupport");
+
+    support->click();
+    QCOMPARE(pages->currentIndex(), 1);
+    QVERIFY(support->isChecked());
+    QVERIFY(!control->isChecked());
+
+    support->click();  // the checked button stays checked
+    QCOMPARE(pages->currentIndex(), 1);
+    QVERIFY(support->isChecked());
+
+    control->click();
+    QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(control->isChecked());
+    QVERIFY(!support->isChecked());
+
+    auto* subPages = child<QStackedWidget>(window, "stackedWidgetControl");
+    auto* video = child<QToolButton>(window, "btnVideoControl");
+    auto* colour = child<QToolButton>(window, "btnColorControl");
+    colour->click();
+    QCOMPARE(subPages->currentIndex(), 1);
+    QVERIFY(colour->isChecked());
+    QVERIFY(!video->isChecked());
+    video->click();
+    QCOMPARE(subPages->currentIndex(), 0);
+    QVERIFY(video->isChecked());
+    QVERIFY(!colour->isChecked());
+}
+
+void TestMainWindow::changeStyle_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("light first line") << QByteArray("QPalette{background:#F5F5F5;}*{outline:0px;color:#D7E2E9;}")
+                                      << "#f5f5f5";
+    QTest::newRow("dark first line") << QByteArray("QPalette{background:#1e1e1f;}*{outline:0px;color:#D7E2E9;}")
+                                     << "#1e1e1f";
+    QTest::newRow("byte-order mark is not text")
+        << QByteArray("\xEF\xBB\xBFQPalette{background:#123456;}*{outline:0px;}") << "#123456";
+}
+
+// The palette comes from the colour at index 20 of the sheet's text.
+void TestMainWindow::changeStyle()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, colour);
+    MainWindow window;
+    const QString path = m_sheets.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".css"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    window.changeStyle(path);
+    QVERIFY(!qApp->styleSheet().startsWith(QChar(0xFEFF)));
+    QVERIFY(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:")));
+    QCOMPARE(qApp->palette().color(QPalette::Button).name(), colour);
+}
+
+void TestMainWindow::sameSheetNotReapplied()
+{
+    MainWindow window;
+    const QString path = m_sheets.filePath(QStringLiteral("same.css"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("QPalette{background:#abcdef;}*{outline:0px;}");
+    file.close();
+
+    window.changeStyle(path);
+    QCOMPARE(qApp->styleSheet(), QStringLiteral("QPalette{background:#abcdef;}*{outline:0px;}"));
+    qApp->setStyleSheet(QStringLiteral("QLabel{}"));
+    qApp->setPalette(QPalette(QColor(Qt::red)));
+    window.changeStyle(path);
+    QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel{}"));
+    QCOMPARE(qApp->palette().color(QPalette::Button), QColor(Qt::red));
+}
+
+void TestMainWindow::missingSheetLeavesStyle()
+{
+    MainWindow window;
+    qApp->setStyleSheet(QStringLiteral("QWidget{}"));
+    const QString missing = m_sheets.filePath(QStringLiteral("missing.css"));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("read style failed. ") + missing));
+    window.changeStyle(missing);
+    QCOMPARE(qApp->styleSheet(), QStringLiteral("QWidget{}"));
+
+    window.changeStyle(QString());  // an empty path does nothing
+    QCOMPARE(qApp->styleSheet(), QStringLiteral("QWidget{}"));
+}
+
+void TestMainWindow::themeButtonSwitchesWholeWindow()
+{
+    MainWindow window;
+    auto* themeButton = child<QPushButton>(window, "btnModeLight");
+    QLabel* loading = child<QLabel>(window, "labelloading");
+
+    themeButton->click();
+    QVERIFY(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:#1e1e1f;}")));
+    QCOMPARE(qApp->palette().color(QPalette::Button).name(), QStringLiteral("#1e1e1f"));
+    QCOMPARE(loading->movie()->fileName(), QStringLiteral(":/qss/dark/loading.gif"));
+
+    themeButton->click();
+    QVERIFY(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:#F5F5F5;}")));
+    QCOMPARE(loading->movie()->fileName(), QStringLiteral(":/qss/light/loading.gif"));
+}
+
+void TestMainWindow::languageSwitchCancelled()
+{
+    MainWindow window;
+    QSize questionSize;
+    whenMessageBoxShows([&](FormCustomizeMessagebox* box) {
+        questionSize = box->size();
+        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    child<QPushButton>(window, "btnLanguage")->click();
+    QCOMPARE(questionSize, QSize(450, 180));
+    QVERIFY(!g_languageCN);
+    QVERIFY(!QFile::exists(settingsPath()));
+}
+
+void TestMainWindow::languageSwitchWritesAndRestarts()
+{
+    MainWindow window;
+    child<QPushButton>(window, "btnModeLight")->click();  // dark: style index 1
+    whenMessageBoxShows([](FormCustomizeMessagebox* box) {
+        QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    child<QPushButton>(window, "btnLanguage")->click();
+
+    QVERIFY(g_languageCN);
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("/ChangeLanguage/LanguageCN")).toBool(), true);
+    QCOMPARE(settings.value(QStringLiteral("/style/index")).toString(), QStringLiteral("1"));
+
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(-1); });
+    QCOMPARE(loop.exec(), 773);
+    QVERIFY(clock.elapsed() >= 900);
+    child<QPushButton>(window, "btnModeLight")->click();  // back to light for the next tests
+}
+
+// With the Chinese translation installed every text of the form is Chinese.
+void TestMainWindow::chineseForm()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+    QCoreApplication::installTranslator(&translator);
+    g_languageCN = true;
+    {
+        MainWindow window;
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]{3,}"));
+        for (QLabel* label : window.findChildren<QLabel*>())
+            QVERIFY2(!label->text().contains(latin), qPrintable(label->objectName() + ": " + label->text()));
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            QVERIFY2(!button->text().contains(latin), qPrintable(button->objectName() + ": " + button->text()));
+        QCOMPARE(child<QToolButton>(window, "btnNavControl")->text(), QStringLiteral("控制"));
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestMainWindow::dragMovesWindow()
+{
+    MainWindow window;
+    window.setMinimumSize(0, 0);
+    window.showNormal();
+    window.setGeometry(100, 100, 400, 300);
+    QVERIFY(!window.isMaximized());
+    const QPoint start = window.pos();
+
+    sendMouse(window, QEvent::MouseButtonPress, start + QPoint(50, 20), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseMove, start + QPoint(80, 60), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.pos(), start + QPoint(30, 40));
+    sendMouse(window, QEvent::MouseButtonRelease, start + QPoint(80, 60), Qt::LeftButton, Qt::NoButton);
+    sendMouse(window, QEvent::MouseMove, start + QPoint(200, 200), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(window.pos(), start + QPoint(30, 40));  // released: no longer follows
+
+    // A right press does not drag.
+    sendMouse(window, QEvent::MouseButtonPress, start + QPoint(80, 60), Qt::RightButton, Qt::RightButton);
+    sendMouse(window, QEvent::MouseMove, start + QPoint(10, 10), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(window.pos(), start + QPoint(30, 40));
+}
+
+// The maximised window stays put for 14 moves and comes out on the 15th,
+// under the cursor at the same relative horizontal position.
+void TestMainWindow::dragRestoresMaximisedAfterThreshold()
+{
+    MainWindow window;
+    window.setMinimumSize(0, 0);
+    window.showNormal();
+    window.setGeometry(50, 40, 400, 300);
+    window.showMaximized();
+    QVERIFY(window.isMaximized());
+    const QRect maximised = window.geometry();
+    const QRect normal = window.normalGeometry();
+
+    const QPoint press = maximised.topLeft() + QPoint(maximised.width() / 2, 10);
+    sendMouse(window, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    const QPoint offset = press - window.pos();
+    const QPoint cursor = press + QPoint(20, 30);
+    for (int move = 1; move <= 14; ++move) {
+        sendMouse(window, QEvent::MouseMove, cursor, Qt::NoButton, Qt::LeftButton);
+        QVERIFY2(window.isMaximized(), qPrintable(QString::number(move)));
+    }
+    sendMouse(window, QEvent::MouseMove, cursor, Qt::NoButton, Qt::LeftButton);
+    QVERIFY(!window.isMaximized());
+    const int scaledX = offset.x() * normal.width() / maximised.width();
+    QCOMPARE(window.geometry(), QRect(QPoint(cursor.x() - scaledX, cursor.y() - offset.y()), normal.size()));
+    QVERIFY(child<QPushButton>(window, "btnMaximize")->styleSheet().contains(QLatin1String("icon-max.png")));
+
+    // The next move drags the restored window along.
+    sendMouse(window, QEvent::MouseMove, cursor + QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.pos(), QPoint(cursor.x() - scaledX, cursor.y() - offset.y()) + QPoint(5, 5));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
