@@ -38,8 +38,9 @@ render_gif() { # svg gif
     rsvg-convert --format=png --output="$work/frame$i.png" "$work/frame.svg"
     list+=("$work/frame$i.png")
   done
-  # 8 hundredths of a second per frame; the program plays it at triple speed.
-  "$magick" -delay 8 -loop 0 "${list[@]}" -layers Optimize "$2"
+  # A quarter second per frame: the program plays it at triple speed, which
+  # makes one turn a second.
+  "$magick" -delay 25 -loop 0 "${list[@]}" -layers Optimize "$2"
 }
 
 count=0
