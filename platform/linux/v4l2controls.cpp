@@ -114,8 +114,8 @@ Status V4l2Controls::value(VideoPropertyGroup group, std::int32_t id, std::int32
         return result;
     value = toProgramUnits(*mapping, deviceValue);
     std::int32_t automatic = 0;
-    const bool isAutomatic = mapping->autoControl && getControl(mapping->autoControl, automatic) == status::Ok
-                             && automatic != 0;
+    const bool isAutomatic = mapping->autoControl && hasControl(mapping->autoControl)
+                             && getControl(mapping->autoControl, automatic) == status::Ok && automatic != 0;
     flags = isAutomatic ? VideoPropertyTransfer::FlagAuto : VideoPropertyTransfer::FlagManual;
     return status::Ok;
 }
@@ -153,29 +153,19 @@ bool V4l2Controls::hasControl(std::uint32_t control)
     return m_system.ioctl(m_fd, VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED);
 }
 
-// The extended-control ioctls: pan and tilt absolute belong to the camera
-// class, which the single-control VIDIOC_G_CTRL does not reach on every driver.
 Status V4l2Controls::getControl(std::uint32_t control, std::int32_t& value)
 {
-    v4l2_ext_control item;
-    std::memset(&item, 0, sizeof item);
-    item.id = control;
-    v4l2_ext_controls controls;
-    std::memset(&controls, 0, sizeof controls);
-    controls.ctrl_class = V4L2_CTRL_ID2CLASS(control);
-    controls.count = 1;
-    controls.controls = &item;
-    const int result = m_system.ioctl(m_fd, VIDIOC_G_EXT_CTRLS, &controls);
-    if (result < 0) {
-        qWarning().noquote() << "v4l2: VIDIOC_G_EXT_CTRLS of control" << controlName(control)
-                             << "failed:" << std::strerror(-result);
-        return statusFromErrno(-result);
-    }
-    value = item.value;
-    return status::Ok;
+    return extendedControl(VIDIOC_G_EXT_CTRLS, control, value);
 }
 
 Status V4l2Controls::setControl(std::uint32_t control, std::int32_t value)
+{
+    return extendedControl(VIDIOC_S_EXT_CTRLS, control, value);
+}
+
+// The extended-control ioctls: pan and tilt absolute belong to the camera
+// class, which the single-control VIDIOC_G_CTRL does not reach on every driver.
+Status V4l2Controls::extendedControl(unsigned long request, std::uint32_t control, std::int32_t& value)
 {
     v4l2_ext_control item;
     std::memset(&item, 0, sizeof item);
@@ -186,11 +176,14 @@ Status V4l2Controls::setControl(std::uint32_t control, std::int32_t value)
     controls.ctrl_class = V4L2_CTRL_ID2CLASS(control);
     controls.count = 1;
     controls.controls = &item;
-    const int result = m_system.ioctl(m_fd, VIDIOC_S_EXT_CTRLS, &controls);
+    const int result = m_system.ioctl(m_fd, request, &controls);
     if (result < 0) {
-        qWarning().noquote() << "v4l2: VIDIOC_S_EXT_CTRLS of control" << controlName(control) << "to" << value
-                             << "failed:" << std::strerror(-result);
+        const QString what = request == VIDIOC_S_EXT_CTRLS
+                                 ? QStringLiteral("setting %1 to %2").arg(controlName(control)).arg(value)
+                                 : QStringLiteral("reading %1").arg(controlName(control));
+        qWarning().noquote() << "v4l2:" << what << "failed:" << std::strerror(-result);
         return statusFromErrno(-result);
     }
+    value = item.value;
     return status::Ok;
 }

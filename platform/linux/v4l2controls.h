@@ -26,6 +26,7 @@ public:
 private:
     Status getControl(std::uint32_t control, std::int32_t& value);
     Status setControl(std::uint32_t control, std::int32_t value);
+    Status extendedControl(unsigned long request, std::uint32_t control, std::int32_t& value);
     bool hasControl(std::uint32_t control);
 
     LinuxSystem& m_system;

@@ -143,6 +143,8 @@ private slots:
     void reportsRangesInProgramUnits();
     void setsAndReadsPropertiesThroughTransfers_data();
     void setsAndReadsPropertiesThroughTransfers();
+    void propertyFailuresBecomeErrnoStatuses_data();
+    void propertyFailuresBecomeErrnoStatuses();
 
     void extensionUnitCarriesAFullQuery();
     void extensionUnitFailuresBecomeErrnoStatuses_data();
@@ -350,6 +352,51 @@ void TestLinuxPlatform::setsAndReadsPropertiesThroughTransfers()
 
     filter.reset();
     QCOMPARE(kernel.openDescriptors(), 0);
+}
+
+void TestLinuxPlatform::propertyFailuresBecomeErrnoStatuses_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<quint32>("expected");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("camera stalls the request: EPIPE")
+        << QStringLiteral("stall") << 0x80070020u << QStringLiteral("v4l2: setting pan to 36000 failed: Broken pipe");
+    QTest::newRow("camera unplugged while bound: ENODEV") << QStringLiteral("unplug") << 0x80070013u << QString();
+}
+
+void TestLinuxPlatform::propertyFailuresBecomeErrnoStatuses()
+{
+    QFETCH(QString, fault);
+    QFETCH(quint32, expected);
+    QFETCH(QString, logged);
+
+    FakeKernel kernel;
+    simbar::SimBar& bar = kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    if (fault == QLatin1String("stall"))
+        bar.failNextTransfers(1, status::GeneralFailure);
+    else
+        kernel.unplugCamera(0);
+
+    VideoPropertyTransfer set;
+    set.propertySet = knownguids::CameraControlPropertySet;
+    set.id = 0;
+    set.type = VideoPropertyTransfer::TypeSet;
+    set.value = 10;
+    set.flags = VideoPropertyTransfer::FlagManual;
+    VideoPropertyTransfer::Bytes buffer = set.encode();
+    std::uint32_t returned = 0;
+    QTest::ignoreMessage(QtWarningMsg, logged.isEmpty() ? QRegularExpression(QStringLiteral("^v4l2: setting pan"))
+                                                        : QRegularExpression(QRegularExpression::escape(logged)));
+    QCOMPARE(quint32(filter->transferProperty(buffer, returned)), expected);
+    QCOMPARE(returned, 0u);
+    VideoPropertyRange range;
+    if (fault == QLatin1String("unplug")) {
+        QTest::ignoreMessage(QtWarningMsg, "v4l2: VIDIOC_QUERYCTRL of pan failed: No such device");
+        QCOMPARE(quint32(filter->getRange(VideoPropertyGroup::CameraControl, 0, range)), expected);
+    }
 }
 
 void TestLinuxPlatform::extensionUnitCarriesAFullQuery()
