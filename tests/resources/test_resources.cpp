@@ -85,7 +85,7 @@ void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& me
 }
 
 // One widget of the class a selector names, so each rule is polished and drawn.
-QWidget* widgetFor(const QString& className, QWidget* parent)
+QWidget* widgetFor(const QString& className)
 {
     static const QHash<QString, std::function<QWidget*()>> make = {
         {QStringLiteral("QPushButton"), [] { return new QPushButton(QStringLiteral("OK")); }},
@@ -128,12 +128,7 @@ QWidget* widgetFor(const QString& className, QWidget* parent)
         {QStringLiteral("QDialog"), [] { return new QDialog; }},
         {QStringLiteral("QMainWindow"), [] { return new QMainWindow; }},
     };
-    QWidget* widget = make.contains(className) ? make.value(className)() : new QWidget;
-    if (qobject_cast<QDialog*>(widget) || qobject_cast<QMainWindow*>(widget))
-        return widget;  // top-level by nature; owned by the caller's list
-    widget->setParent(parent);
-    parent->layout()->addWidget(widget);
-    return nullptr;
+    return make.contains(className) ? make.value(className)() : new QWidget;
 }
 
 }  // namespace
@@ -219,13 +214,15 @@ void TestResources::namedPictures()
 void TestResources::loadingAnimations_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::newRow("light") << ":/qss/light/loading.gif";
-    QTest::newRow("dark") << ":/qss/dark/loading.gif";
+    QTest::addColumn<QColor>("previewBackground");
+    QTest::newRow("light") << ":/qss/light/loading.gif" << QColor("#eaeaea");
+    QTest::newRow("dark") << ":/qss/dark/loading.gif" << QColor("#141415");
 }
 
 void TestResources::loadingAnimations()
 {
     QFETCH(QString, path);
+    QFETCH(QColor, previewBackground);
 
     QMovie movie(path);
     QVERIFY2(movie.isValid(), qPrintable(path + ": " + movie.lastErrorString()));
@@ -234,6 +231,9 @@ void TestResources::loadingAnimations()
     const QImage first = movie.currentImage();
     QCOMPARE(first.size(), QSize(90, 90));
     QVERIFY(hasMoreThanOneColour(first));
+    // GIF has no soft transparency, so the frames carry the preview colour of
+    // their theme; any other colour shows as a square around the spinner.
+    QCOMPARE(first.pixelColor(0, 0).rgb(), previewBackground.rgb());
     QVERIFY(movie.jumpToNextFrame());
     QVERIFY2(movie.currentImage() != first, qPrintable(path + " does not move"));
 }
@@ -304,11 +304,12 @@ void TestResources::sheetAppliesWithoutWarnings()
         if (made.contains(match.captured(2)))
             continue;
         made.insert(match.captured(2));
-        QWidget* topLevel = widgetFor(match.captured(1), &host);
-        QWidget* widget = topLevel ? topLevel : host.layout()->itemAt(host.layout()->count() - 1)->widget();
+        QWidget* widget = widgetFor(match.captured(1));
         widget->setObjectName(match.captured(2));
-        if (topLevel)
-            topLevels.emplace_back(topLevel);
+        if (qobject_cast<QDialog*>(widget) || qobject_cast<QMainWindow*>(widget))
+            topLevels.emplace_back(widget);
+        else
+            host.layout()->addWidget(widget);
     }
     // A disabled copy of each stateful control, for the :disabled rules.
     for (QWidget* widget : {static_cast<QWidget*>(new QCheckBox), static_cast<QWidget*>(new QComboBox),
