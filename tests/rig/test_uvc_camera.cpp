@@ -94,7 +94,8 @@ void TestUvcCamera::readsComeFromTheBarInUvcUnits_data()
     QTest::newRow("zoom step") << int(rig::kGetRes) << kZoom << le16(10);
     QTest::newRow("brightness default") << int(rig::kGetDef) << kBrightness << le16(128);
     QTest::newRow("hue minimum, signed") << int(rig::kGetMin) << kHue << le16(-180);
-    QTest::newRow("colour control info: get and set") << int(rig::kGetInfo) << kHue << Bytes{0x03};
+    QTest::newRow("colour control info: get, set, autoupdate") << int(rig::kGetInfo) << kHue << Bytes{0x0B};
+    QTest::newRow("pan/tilt info: get, set, autoupdate") << int(rig::kGetInfo) << kPanTilt << Bytes{0x0B};
     QTest::newRow("command selector length") << int(rig::kGetLen) << extensionSelector(1) << Bytes{8, 0};
     QTest::newRow("audio image selector length") << int(rig::kGetLen) << extensionSelector(6) << Bytes{32, 0};
     QTest::newRow("extension info: get and set") << int(rig::kGetInfo) << extensionSelector(2) << Bytes{0x03};

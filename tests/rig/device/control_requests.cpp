@@ -32,6 +32,9 @@ constexpr StandardControl kStandardControls[] = {
 
 constexpr uint8_t kInfoGetSet = 0x03;
 constexpr uint8_t kInfoGetOnly = 0x01;
+// The bar changes its camera and colour settings by itself (presets, tracking,
+// factory reset): the autoupdate bit tells the host not to trust a cached value.
+constexpr uint8_t kInfoGetSetAutoUpdate = 0x0B;
 
 void putLe16(uint8_t *p, int32_t v)
 {
@@ -173,7 +176,7 @@ std::optional<std::vector<uint8_t>> ControlRequests::getVideoControl(uint8_t req
         if (request == kGetLen)
             return lengthReply(8);
         if (request == kGetInfo)
-            return Block{kInfoGetSet};
+            return Block{kInfoGetSetAutoUpdate};
         if (!isValueRequest(request))
             return fail(kErrorInvalidRequest);
         const auto pan = readProperty(request, CameraProperty::Pan);
@@ -192,7 +195,7 @@ std::optional<std::vector<uint8_t>> ControlRequests::getVideoControl(uint8_t req
     if (request == kGetLen)
         return lengthReply(2);
     if (request == kGetInfo)
-        return Block{kInfoGetSet};
+        return Block{kInfoGetSetAutoUpdate};
     if (!isValueRequest(request))
         return fail(kErrorInvalidRequest);
     const auto value = readProperty(request, control->property);

@@ -7,6 +7,7 @@
 #include "control_requests.h"
 #include "descriptors.h"
 #include "gadget.h"
+#include "rig_bar.h"
 #include "platform/sim/bar/simbar.h"
 
 #include <csignal>
@@ -62,6 +63,9 @@ int main(int argc, char **argv)
         std::perror("rig-uvc-device: real-time priority");
 
     simbar::SimBar bar;
+    bar.setFirmwareVersion(rig::kFirmwareVersion);
+    bar.setAudioVersion(rig::kAudioVersion);
+    bar.setState84(rig::kState84);
     bar.setEventListener([&bar](simbar::BarEvent event) {
         if (event == simbar::BarEvent::Restart) {
             // The bar restarts (HD mode, factory reset); it stays on the bus

@@ -19,7 +19,7 @@ package=$(apt-cache depends linux-image-amd64 2>/dev/null |
 if [ -z "$package" ]; then
     # The package lists may be missing on a fresh machine.
     log "refreshing the package lists to find the guest kernel"
-    apt-get update -qq >&2 || true
+    timeout 600 apt-get update -qq >&2 || true
     package=$(apt-cache depends linux-image-amd64 2>/dev/null |
               sed -n 's/^ *Depends: \(linux-image-[0-9][^ ]*-amd64\)$/\1/p' | head -n1)
 fi
@@ -39,7 +39,8 @@ log "downloading $package"
 rm -rf "$tree" "$cache/download"
 mkdir -p "$cache/download"
 # apt's download sandbox user cannot write into a root-owned build folder.
-(cd "$cache/download" && apt-get download -o APT::Sandbox::User=root "$package" >&2)
+(cd "$cache/download" && timeout 600 apt-get download -o APT::Sandbox::User=root "$package" >&2) ||
+    { log "cannot download $package"; exit 1; }
 deb=$(ls "$cache/download"/"$package"_*.deb)
 mkdir -p "$tree"
 dpkg-deb -x "$deb" "$tree"

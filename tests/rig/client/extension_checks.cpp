@@ -1,0 +1,130 @@
+#include "extension_checks.h"
+
+#include "device/camerapropertycache.h"
+#include "device/uvcextensionunit.h"
+#include "rig_bar.h"
+
+#include <QString>
+
+namespace rig {
+
+namespace {
+
+constexpr int kPan = 0;  // camera-control property id
+
+template <typename Value, bool (UVCExtensionUnit::*Query)(Value &)>
+bool queryAsInt(UVCExtensionUnit &unit, int &out)
+{
+    Value value{};
+    if (!(unit.*Query)(value))
+        return false;
+    out = int(value);
+    return true;
+}
+
+// One setting of the command table: its set and query methods, a value to
+// set that differs from the bar's factory value, and that factory value.
+struct SettingCase {
+    const char *name;
+    bool (UVCExtensionUnit::*set)(int);
+    bool (*query)(UVCExtensionUnit &, int &);
+    int value;
+    int factoryValue;
+};
+
+std::vector<SettingCase> settingCases()
+{
+    const simbar::BarSettings factory;
+    using U = UVCExtensionUnit;
+    return {
+        {"HDR", &U::SetHdr, &queryAsInt<int, &U::QueryHdr>, 1, factory.hdr},
+        {"anti-flicker", &U::SetAntiFlicker, &queryAsInt<int, &U::QueryAntiFlicker>, 2, factory.antiFlicker},
+        {"shut", &U::SetShut, &queryAsInt<int, &U::QueryShut>, 1, factory.shut},
+        {"maximum zoom", &U::SetMaxZoom, &queryAsInt<unsigned short, &U::QueryMaxZoom>, 400, factory.maxZoom},
+        {"mirror", &U::SetMirror, &queryAsInt<int, &U::QueryMirror>, 1, factory.mirror},
+        {"HD mode", &U::SetHdMode, &queryAsInt<int, &U::QueryHdMode>, 1, factory.hdMode},
+        {"tracking mode", &U::SetTrackingMode, &queryAsInt<int, &U::QueryTrackingMode>, 3, factory.trackingMode},
+        {"tracking effect", &U::SetTrackingEffect, &queryAsInt<unsigned, &U::QueryTrackingEffect>, 0,
+         factory.trackingEffect},
+        {"tracking speed", &U::SetTrackingSpeed, &queryAsInt<int, &U::QueryTrackingSpeed>, 2, factory.trackingSpeed},
+        {"audio AGC", &U::SetAgc, &queryAsInt<int, &U::QueryAgc>, 3, factory.agc},
+    };
+}
+
+std::string queried(bool ok, int value)
+{
+    return ok ? std::to_string(value) : std::string("nothing (query failed)");
+}
+
+void checkVersions(Checklist &checks, UVCExtensionUnit &unit)
+{
+    QString firmware;
+    const bool firmwareRead = unit.QueryFirmwareVersion(firmware);
+    checks.check("extension unit: QueryFirmwareVersion", firmwareRead && firmware == kFirmwareVersionText,
+                 "read " + firmware.toStdString() + ", bar has " + kFirmwareVersionText);
+    QString audio;
+    const bool audioRead = unit.QueryAudioVersion(audio);
+    checks.check("extension unit: QueryAudioVersion", audioRead && audio == kAudioVersionText,
+                 "read " + audio.toStdString() + ", bar has " + kAudioVersionText);
+    int state84 = -1;
+    const bool stateRead = unit.QueryState84(state84);
+    checks.check("extension unit: QueryState84", stateRead && state84 == kState84,
+                 "read " + queried(stateRead, state84) + ", bar has " + std::to_string(kState84));
+}
+
+void checkPresets(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWrapper &cameras)
+{
+    const int stored = 30;
+    const int elsewhere = -40;
+    const bool done = cameras.SetCameraControl(kPan, stored) && unit.SavePreset(1) &&
+                      cameras.SetCameraControl(kPan, elsewhere) && unit.LoadPreset(1) &&
+                      cameras.GetCameraControl(kPan);
+    checks.check("extension unit: SavePreset 1, move, LoadPreset 1 brings pan back", done && g_pan == stored,
+                 "pan " + std::to_string(g_pan) + ", stored at " + std::to_string(stored));
+}
+
+void checkFactoryReset(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWrapper &cameras,
+                       const std::vector<SettingCase> &settings)
+{
+    if (!checks.check("extension unit: RestoreFactoryDefaults", unit.RestoreFactoryDefaults()))
+        return;
+    for (const SettingCase &s : settings) {
+        int value = -1;
+        const bool read = s.query(unit, value);
+        checks.check(std::string("extension unit: ") + s.name + " back to its factory value",
+                     read && value == s.factoryValue,
+                     "read " + queried(read, value) + ", factory " + std::to_string(s.factoryValue));
+    }
+    const bool panRead = cameras.GetCameraControl(kPan);
+    checks.check("extension unit: the factory reset centres pan", panRead && g_pan == 0,
+                 "pan " + std::to_string(g_pan));
+}
+
+} // namespace
+
+void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar)
+{
+    UVCExtensionUnit unit;
+    int failedTransfers = 0;
+    QObject::connect(&unit, &UVCExtensionUnit::reInitUvc, [&failedTransfers] { ++failedTransfers; });
+    if (!checks.check("extension unit: the bar's media source opens", unit.InitVideoDevice(bar.id, bar.name)))
+        return;
+
+    checkVersions(checks, unit);
+    const std::vector<SettingCase> settings = settingCases();
+    for (const SettingCase &s : settings) {
+        const bool set = (unit.*s.set)(s.value);
+        int value = -1;
+        const bool read = s.query(unit, value);
+        checks.check(std::string("extension unit: ") + s.name + " set then queried", set && read && value == s.value,
+                     "set " + std::to_string(s.value) + (set ? "" : " (failed)") + ", read " + queried(read, value));
+    }
+    checkPresets(checks, unit, cameras);
+    checks.check("extension unit: StartAudioUpgrade", unit.StartAudioUpgrade());
+    checkFactoryReset(checks, unit, cameras, settings);
+    checks.check("extension unit: no transfer failed", failedTransfers == 0,
+                 std::to_string(failedTransfers) + " reInitUvc signals");
+    unit.Release();
+}
+
+} // namespace rig

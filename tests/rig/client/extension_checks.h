@@ -1,0 +1,14 @@
+// The vendor extension unit through the project's UVCExtensionUnit: the
+// version queries, and every command of the table set and then queried back
+// (presets and the factory reset by their effect).
+#pragma once
+
+#include "checklist.h"
+#include "device/dshowcamerawrapper.h"
+
+namespace rig {
+
+// `cameras` has the bar bound: the preset checks move it through its properties.
+void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar);
+
+} // namespace rig

@@ -1,0 +1,83 @@
+#include "property_checks.h"
+
+#include "device/camerapropertycache.h"
+#include "platform/sim/bar/cameraproperties.h"
+
+#include <QString>
+
+namespace rig {
+
+namespace {
+
+using simbar::CameraProperty;
+
+struct PropertyCase {
+    const char *name;
+    VideoPropertyGroup group;
+    int id;
+    CameraProperty barProperty;
+};
+
+const PropertyCase kProperties[] = {
+    {"pan", VideoPropertyGroup::CameraControl, 0, CameraProperty::Pan},
+    {"tilt", VideoPropertyGroup::CameraControl, 1, CameraProperty::Tilt},
+    {"zoom", VideoPropertyGroup::CameraControl, 3, CameraProperty::Zoom},
+    {"brightness", VideoPropertyGroup::VideoProcAmp, 0, CameraProperty::Brightness},
+    {"contrast", VideoPropertyGroup::VideoProcAmp, 1, CameraProperty::Contrast},
+    {"hue", VideoPropertyGroup::VideoProcAmp, 2, CameraProperty::Hue},
+    {"saturation", VideoPropertyGroup::VideoProcAmp, 3, CameraProperty::Saturation},
+    {"sharpness", VideoPropertyGroup::VideoProcAmp, 4, CameraProperty::Sharpness},
+};
+
+// A value on the property's step grid, a third of the way up and off the default.
+int valueToSet(const simbar::PropertyRange &range)
+{
+    const int steps = (range.maximum - range.minimum) / range.step;
+    int value = range.minimum + (steps / 3) * range.step;
+    if (value == range.defaultValue)
+        value += range.step;
+    return value;
+}
+
+std::string rangeText(int minimum, int maximum, int defaultValue)
+{
+    return QStringLiteral("min %1 max %2 default %3").arg(minimum).arg(maximum).arg(defaultValue).toStdString();
+}
+
+} // namespace
+
+void checkVideoProperties(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar)
+{
+    int index = -1;
+    const bool bound = cameras.BindCamera(bar.id, bar.name, index);
+    if (!checks.check("properties: the bar binds", bound && index == bar.index,
+                      "enumeration index " + std::to_string(index)))
+        return;
+    if (!checks.check("properties: ranges read", cameras.ReadCameraProperties(index)))
+        return;
+
+    for (const PropertyCase &p : kProperties) {
+        const CachedProperty &cached = *g_cameraProperties.find(p.group, p.id);
+        const simbar::PropertyRange expected = simbar::CameraProperties::range(p.barProperty);
+        checks.check(std::string("properties: ") + p.name + " range is the bar's",
+                     cached.minimum == expected.minimum && cached.maximum == expected.maximum &&
+                         cached.defaultValue == expected.defaultValue && cached.current == expected.defaultValue,
+                     "read " + rangeText(cached.minimum, cached.maximum, cached.defaultValue) + " current " +
+                         std::to_string(cached.current) + ", bar " +
+                         rangeText(expected.minimum, expected.maximum, expected.defaultValue));
+    }
+
+    for (const PropertyCase &p : kProperties) {
+        const int value = valueToSet(simbar::CameraProperties::range(p.barProperty));
+        const bool isCameraControl = p.group == VideoPropertyGroup::CameraControl;
+        const bool set = isCameraControl ? cameras.SetCameraControl(p.id, value)
+                                         : cameras.SetVideoProcAmpManual(p.id, value);
+        const bool got = isCameraControl ? cameras.GetCameraControl(p.id) : cameras.GetVideoProcAmp(p.id);
+        const int readBack = g_cameraProperties.find(p.group, p.id)->current;
+        checks.check(std::string("properties: ") + p.name + " set then get", set && got && readBack == value,
+                     "set " + std::to_string(value) + (set ? "" : " (failed)") + ", read " +
+                         std::to_string(readBack) + (got ? "" : " (failed)"));
+    }
+}
+
+} // namespace rig
