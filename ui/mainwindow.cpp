@@ -14,7 +14,11 @@
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
+    createCameraChannels();
     ui->setupUi(this);
+    // Frameless from the start: changing the flags of a shown window hides it,
+    // and display-mode sizing may already show it maximised.
+    setWindowFlag(Qt::FramelessWindowHint);
     applyDisplayMode();
     initWidgets();
     initPageSwitches();
@@ -27,7 +31,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     watchScreenCount();
     placeOnScreen();
     connectExtensionUnit();
-    makeFrameless();
+    attachResizeBorders();
 }
 
 MainWindow::~MainWindow()
@@ -125,22 +129,12 @@ void MainWindow::initDialogOverlay()
                              QStringLiteral("FormUpgrade")});
 }
 
-// Combo-box contents of the Video page.
-void MainWindow::fillControlCombos() {}
-// Auto-repeat of the direction pad.
-void MainWindow::initDirectionPadRepeat() {}
 // Texts of the Support page's three links.
 void MainWindow::initSupportLinks() {}
 // The program version on the Support page.
 void MainWindow::showAppVersion() {}
-// Every camera control disabled until a camera opens.
-void MainWindow::disableControlsAtStart() {}
-// Hot-plug wiring, device notifications and the first device list.
-void MainWindow::wireDeviceList() {}
 // The watcher that finds cameras stuck in a boot-loader state.
 void MainWindow::startAbnormalWatcher() {}
-// The extension unit's re-initialisation signal.
-void MainWindow::connectExtensionUnit() {}
 
 void MainWindow::watchScreenCount()
 {
@@ -195,8 +189,6 @@ void MainWindow::buttonColorControl()
         reloadSlidersIfCameraOpen();
 }
 
-// The Color Adjustment page re-reads its sliders when a camera is open.
-void MainWindow::reloadSlidersIfCameraOpen() {}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

@@ -7,9 +7,24 @@
 #include <QRect>
 #include <QString>
 
+#include <QVector>
+
+#include <vector>
+
+#include "ui/arrowstyles.h"
+
+class DShowCameraWrapper;
 class FormPrompt;
 class FrameResizer;
+class QComboBox;
+class QIcon;
 class QListWidgetItem;
+class QPushButton;
+class TipScheduler;
+class UVCExtensionUnit;
+struct CameraEntry;
+struct ControlOption;
+struct Guid;
 class QMovie;
 class QToolButton;
 namespace Ui {
@@ -152,14 +167,82 @@ private:
     QRect m_lastFrame;               // frame geometry at the last close (logged only)
 
     // --- device list and hot-plug (mainwindow_devices.cpp) ---
+    void createCameraChannels();
+    void registerDeviceNotifications();
+    void onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
+    void refreshCameraList();
+    void fillCameraList(const QList<CameraEntry>& entries);
+    void openListedCamera(QListWidgetItem* item);
+    bool openCamera(const QString& id, const QString& name);
     bool closeCamera();
+    QIcon themeListIcon() const;
+    DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
+    UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
+    QString m_cameraId;                     // identity of the selected camera
+    QString m_cameraName;
+    int m_cameraIndex = -1;    // enumeration index BindCamera gave for it
+    int m_currentModel = 255;  // model index of the selected camera; 255 none
+    bool m_bCameraOpen = false;    // open on both channels (mirrored in g_bOpenCamera)
+    bool m_bCameraAbsent = false;  // none listed, or the selected one went away
+
+    // --- Video page (mainwindow_controls.cpp) ---
+    QString timeoutText() const;
+    QString tipText() const;
+    void reportIfFailed(bool sent);  // the timeout message after a failed send
+    void queryAllSettings();
+    void setControlsEnabled(bool enable);
+    void setArrowsEnabled(bool enable, int zoom);
+    void updatePanArrows(int pan);
+    void updateTiltArrows(int tilt);
+    void disableAllArrows();
+    void styleAxisArrows(QPushButton* low, ArrowStyles::Arrow lowArrow, QPushButton* high,
+                         ArrowStyles::Arrow highArrow, int value);
+    void refreshPosition();
+    void moveAxis(int property, int delta);
+    void showTrackingRows(int mode);
+    void setSpeedRowVisible(bool visible);
+    void selectValue(QComboBox* selector, const QVector<ControlOption>& table, int value);
+    bool queryTrackingEffect();
+    void queryTrackingSpeed();
+    void rememberPositionSoon();
+    void savePreset(int preset);
+    void loadPreset(int preset);
+    void requestTip(bool valueDiffers);
+    QString m_firmwareVersion;
+    QString m_audioVersion;
+    int m_hdrState = 0;
+    int m_antiFlickerState = 0;
+    int m_state84 = 0;
+    int m_mirrorState = 0;
+    int m_hdState = 0;
+    int m_shutState = 0;
+    int m_trackModeState = 0;
+    unsigned m_trackEffectState = 0;
+    int m_trackSpeedState = 0;
+    int m_agcValue = 0;
+    bool m_bControlsEnable = false;         // the pan/tilt arrows are usable
+    bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
+    bool m_bPreviewRunning = false;         // the live preview runs (set by the preview)
+    TipScheduler* m_tips = nullptr;
+
+    // --- Color Adjustment page (mainwindow_colour.cpp) ---
+    struct ColourRow;
+    std::vector<ColourRow> colourRows() const;
+    void initSliders();
+    void reloadSliders();
+    void setColourValue(const ColourRow& row, int value);
+    void applyColourAuto(const ColourRow& row);
+    void enableColourControls(bool enable);
+    void showColourMinimums();
+    bool m_slidersBound = false;            // the sliders' slots are connected once
+    bool m_restoringColourDefaults = false;  // "Default Settings" runs: no tips
 
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
     void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked
     void applyTheme(int dark);
     void refreshDirectionPadForTheme();  // the pad takes the new theme's arrows
     void setSupportLinkColour(const QString& colour);
-    void makeFrameless();
+    void attachResizeBorders();
     FrameResizer* m_frameResizer = nullptr;
     QString m_qssFile;  // path and text of the last sheet loaded
     QString m_qss;

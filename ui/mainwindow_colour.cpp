@@ -1,14 +1,164 @@
 #include "ui/mainwindow.h"
 
-void MainWindow::slotUpdateSliderValue(bool) {}
-void MainWindow::slotOnSetBrightnessValue(int) {}
-void MainWindow::slotOnSetHueValue(int) {}
-void MainWindow::slotOnSetContractValue(int) {}
-void MainWindow::slotOnSetSaturationValue(int) {}
-void MainWindow::slotOnSetSharpnessValue(int) {}
-void MainWindow::on_btnDefaultColor_clicked() {}
-void MainWindow::on_checkBoxBrigtness_stateChanged(int) {}
-void MainWindow::on_checkBoxContract_stateChanged(int) {}
-void MainWindow::on_checkBoxHue_stateChanged(int) {}
-void MainWindow::on_checkBoxSaturation_stateChanged(int) {}
-void MainWindow::on_checkBoxSharpness_stateChanged(int) {}
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSlider>
+
+#include "device/camerapropertycache.h"
+#include "device/dshowcamerawrapper.h"
+#include "ui/videopagerules.h"
+#include "ui_mainwindow.h"
+
+// One row of the Color Adjustment page and the video proc-amp property it
+// drives; the property id is also the row's position.
+struct MainWindow::ColourRow
+{
+    int propertyId;
+    QSlider* slider;
+    QLabel* valueLabel;
+    QCheckBox* autoBox;
+    CachedProperty& cache;
+};
+
+namespace {
+enum ColourProperty { kBrightness, kContrast, kHue, kSaturation, kSharpness };
+constexpr int kZoomSliderStep = 10;
+}  // namespace
+
+std::vector<MainWindow::ColourRow> MainWindow::colourRows() const
+{
+    CameraPropertyCache& cache = g_cameraProperties;
+    return {{kBrightness, ui->sliderBrightness, ui->labelBrightnessValue, ui->checkBoxBrigtness, cache.brightness},
+            {kContrast, ui->sliderContract, ui->labelContractValue, ui->checkBoxContract, cache.contrast},
+            {kHue, ui->sliderHue, ui->labelHueValue, ui->checkBoxHue, cache.hue},
+            {kSaturation, ui->sliderSaturation, ui->labelSaturationValue, ui->checkBoxSaturation, cache.saturation},
+            {kSharpness, ui->sliderSharpness, ui->labelSharpnessValue, ui->checkBoxSharpness, cache.sharpness}};
+}
+
+// Re-reads the camera's ranges and values and shows them. Each slider is bound
+// to its slot the first time only.
+void MainWindow::initSliders()
+{
+    m_dshow->ReadCameraProperties(m_cameraIndex);
+
+    const CachedProperty& zoom = g_cameraProperties.zoom;
+    ui->labelZoomValue->setText(VideoPageRules::zoomText(zoom.minimum));
+    ui->sliderZoom->setRange(zoom.minimum, zoom.maximum);
+    ui->sliderZoom->setSingleStep(kZoomSliderStep);
+    if (!m_slidersBound)
+        connect(ui->sliderZoom, &QSlider::valueChanged, this, &MainWindow::slotOnSetZoomValue);
+    ui->sliderZoom->setValue(g_zoom);
+    ui->labelZoomValue->setText(VideoPageRules::zoomText(g_zoom));
+
+    void (MainWindow::*const rowSlots[])(int) = {
+        &MainWindow::slotOnSetBrightnessValue, &MainWindow::slotOnSetContractValue, &MainWindow::slotOnSetHueValue,
+        &MainWindow::slotOnSetSaturationValue, &MainWindow::slotOnSetSharpnessValue};
+    for (const ColourRow& row : colourRows()) {
+        row.slider->setRange(row.cache.minimum, row.cache.maximum);
+        row.slider->setSingleStep(1);
+        if (!m_slidersBound)
+            connect(row.slider, &QSlider::valueChanged, this, rowSlots[row.propertyId]);
+        row.slider->setValue(row.cache.current);
+        row.valueLabel->setText(QStringLiteral("%1").arg(row.cache.current));
+    }
+    m_slidersBound = true;
+}
+
+void MainWindow::setColourValue(const ColourRow& row, int value)
+{
+    row.cache.current = value;
+    m_dshow->SetVideoProcAmpManual(row.propertyId, value);
+    row.valueLabel->setText(QStringLiteral("%1").arg(value));
+    m_dshow->GetVideoProcAmp(row.propertyId);
+    requestTip(row.cache.current != value);
+}
+
+void MainWindow::slotOnSetBrightnessValue(int value) { setColourValue(colourRows()[kBrightness], value); }
+void MainWindow::slotOnSetContractValue(int value) { setColourValue(colourRows()[kContrast], value); }
+void MainWindow::slotOnSetHueValue(int value) { setColourValue(colourRows()[kHue], value); }
+void MainWindow::slotOnSetSaturationValue(int value) { setColourValue(colourRows()[kSaturation], value); }
+void MainWindow::slotOnSetSharpnessValue(int value) { setColourValue(colourRows()[kSharpness], value); }
+
+// Automatic mode hands the property to the camera, starting from its default;
+// manual mode takes back the value last shown.
+void MainWindow::applyColourAuto(const ColourRow& row)
+{
+    if (row.autoBox->isChecked()) {
+        row.slider->setEnabled(false);
+        m_dshow->SetVideoProcAmpAuto(row.propertyId, row.cache.defaultValue);
+    } else {
+        row.slider->setEnabled(true);
+        m_dshow->SetVideoProcAmpManual(row.propertyId, row.cache.current);
+    }
+    initSliders();
+}
+
+void MainWindow::on_checkBoxBrigtness_stateChanged(int) { applyColourAuto(colourRows()[kBrightness]); }
+void MainWindow::on_checkBoxContract_stateChanged(int) { applyColourAuto(colourRows()[kContrast]); }
+void MainWindow::on_checkBoxHue_stateChanged(int) { applyColourAuto(colourRows()[kHue]); }
+void MainWindow::on_checkBoxSaturation_stateChanged(int) { applyColourAuto(colourRows()[kSaturation]); }
+void MainWindow::on_checkBoxSharpness_stateChanged(int) { applyColourAuto(colourRows()[kSharpness]); }
+
+void MainWindow::slotUpdateSliderValue(bool isQuery)
+{
+    if (isQuery)
+        m_dshow->ReadCameraProperties(m_cameraIndex);
+    ui->sliderZoom->setValue(g_zoom);
+    for (const ColourRow& row : colourRows()) {
+        const int current = row.cache.current;  // the slider's slot may rewrite the cache
+        row.slider->setValue(current);
+        row.valueLabel->setText(QStringLiteral("%1").arg(current));
+    }
+}
+
+void MainWindow::slotupdateValue()
+{
+    slotUpdateSliderValue(false);
+}
+
+void MainWindow::reloadSliders()
+{
+    slotUpdateSliderValue(true);
+}
+
+void MainWindow::reloadSlidersIfCameraOpen()
+{
+    if (m_bCameraOpen)
+        reloadSliders();
+}
+
+void MainWindow::on_btnDefaultColor_clicked()
+{
+    m_restoringColourDefaults = true;
+    const std::vector<ColourRow> rows = colourRows();
+    for (int id : {kBrightness, kHue, kContrast, kSaturation, kSharpness})
+        m_dshow->SetVideoProcAmpManual(id, rows[size_t(id)].cache.defaultValue);
+    reloadSliders();
+
+    if (m_bCameraOpen && !m_bPreviewRunning) {
+        const bool allDefault = std::all_of(rows.begin(), rows.end(), [](const ColourRow& row) {
+            return row.slider->value() == row.cache.defaultValue;
+        });
+        if (!allDefault)
+            showMessage(tipText(), true);
+    }
+    m_restoringColourDefaults = false;
+}
+
+// Sliders follow the other controls, except that a slider whose automatic
+// box is ticked stays with the camera until the box is cleared.
+void MainWindow::enableColourControls(bool enable)
+{
+    for (const ColourRow& row : colourRows()) {
+        row.slider->setEnabled(enable && !row.autoBox->isChecked());
+        row.autoBox->setEnabled(enable);
+    }
+}
+
+void MainWindow::showColourMinimums()
+{
+    for (const ColourRow& row : colourRows())
+        row.slider->setValue(row.cache.minimum);
+}

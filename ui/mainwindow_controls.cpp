@@ -1,34 +1,523 @@
 #include "ui/mainwindow.h"
 
-void MainWindow::slotRemeberYuntaiValue() {}
-void MainWindow::slotOnUpdateYuntaiValue() {}
-void MainWindow::on_btnCameraUp_clicked() {}
-void MainWindow::on_btnCameraDown_clicked() {}
-void MainWindow::on_btnCameraLeft_clicked() {}
-void MainWindow::on_btnCameraRight_clicked() {}
-void MainWindow::slotOnSetZoomValue(int) {}
-void MainWindow::slotupdateValue() {}
-void MainWindow::slotTipsTimeout() {}
-void MainWindow::slotShowTips() {}
+#include <QComboBox>
+#include <QDebug>
+#include <QTimer>
+
+#include "app/constants.h"
+#include "app/language.h"
+#include "device/camerapropertycache.h"
+#include "device/dshowcamerawrapper.h"
+#include "device/speakervolume.h"
+#include "device/uvcextensionunit.h"
+#include "ui/arrowstyles.h"
+#include "ui/controloptions.h"
+#include "ui/tipscheduler.h"
+#include "ui/videopagerules.h"
+#include "ui_mainwindow.h"
+
+using ArrowStyles::Arrow;
+
+namespace {
+
+// Camera-control property ids of pan, tilt and zoom.
+constexpr int kPan = 0;
+constexpr int kTilt = 1;
+constexpr int kZoom = 3;
+
+constexpr int kRememberPositionDelayMs = 100;
+
+}  // namespace
+
+QString MainWindow::timeoutText() const
+{
+    return tr("The operation has timed out, please try again.");
+}
+
+QString MainWindow::tipText() const
+{
+    return tr("Any change in the setting takes effect only if the camera is working.");
+}
+
+void MainWindow::reportIfFailed(bool sent)
+{
+    if (!sent)
+        showMessage(timeoutText(), false);
+}
+
+// Construction step 4: the selectors in the interface language, each item
+// carrying its device value; the rows as for Auto Framing with Smooth.
+void MainWindow::fillControlCombos()
+{
+    m_tips = new TipScheduler(this);
+    connect(m_tips, &TipScheduler::showTip, this, &MainWindow::slotShowTips);
+    connect(m_tips, &TipScheduler::quietPeriodOver, this, &MainWindow::slotTipsTimeout);
+
+    ControlOptions::fillSelector(ui->comboBoxAntiFlicker, ControlOptions::powerLineFrequency(g_languageCN));
+    ControlOptions::fillSelector(ui->comboBoxTrackMode, ControlOptions::trackingMode(g_languageCN));
+    ControlOptions::fillSelector(ui->comboBoxTrackEffect, ControlOptions::trackingEffect(g_languageCN));
+    ControlOptions::fillSelector(ui->comboBoxTrackSpeend, ControlOptions::trackingSpeed(g_languageCN));
+    ui->comboBoxTrackMode->setCurrentIndex(0);
+    showTrackingRows(1);
+}
+
+// Holding an arrow keeps moving the camera.
+void MainWindow::initDirectionPadRepeat()
+{
+    for (QPushButton* arrow : {ui->btnCameraUp, ui->btnCameraDown, ui->btnCameraLeft, ui->btnCameraRight})
+        arrow->setAutoRepeat(true);
+}
+
+void MainWindow::disableControlsAtStart()
+{
+    setControlsEnabled(false);
+}
+
+void MainWindow::setSpeedRowVisible(bool visible)
+{
+    ui->label_17->setVisible(visible);
+    ui->comboBoxTrackSpeend->setVisible(visible);
+    ui->widgetSpeed->setVisible(visible);
+    qDebug() << (visible ? "----speed show ----" : "----speed hide ----");
+}
+
+void MainWindow::showTrackingRows(int mode)
+{
+    const VideoPageRules::TrackingRows rows = VideoPageRules::trackingRowsFor(mode);
+    ui->widgetTrackOff->setVisible(rows.zoomArea);
+    ui->label_16->setVisible(rows.effectRow);
+    ui->comboBoxTrackEffect->setVisible(rows.effectRow);
+    ui->widgetEffect->setVisible(rows.effectRow);
+    setSpeedRowVisible(rows.speedRow);
+}
+
+void MainWindow::selectValue(QComboBox* selector, const OptionTable& table, int value)
+{
+    selector->setCurrentIndex(ControlOptions::indexOfValue(table, value));
+}
+
+// Tracking Off hands the position back to the user: the cached pan, tilt and
+// zoom are sent again once the camera has left its tracking.
+void MainWindow::rememberPositionSoon()
+{
+    qDebug() << "sliderZoom:" << ui->sliderZoom->value();
+    QTimer::singleShot(kRememberPositionDelayMs, this, &MainWindow::slotRemeberYuntaiValue);
+}
+
+bool MainWindow::queryTrackingEffect()
+{
+    unsigned effect = 0;
+    if (!m_uvc->QueryTrackingEffect(effect))
+        return false;
+    qDebug() << "tracking effect state: " << effect;
+    m_trackEffectState = effect;
+    selectValue(ui->comboBoxTrackEffect, ControlOptions::trackingEffect(g_languageCN), int(effect));
+    return true;
+}
+
+void MainWindow::queryTrackingSpeed()
+{
+    int speed = 0;
+    if (!m_uvc->QueryTrackingSpeed(speed))
+        return;
+    qDebug() << "tracking speend state: " << speed;
+    m_trackSpeedState = speed;
+    selectValue(ui->comboBoxTrackSpeend, ControlOptions::trackingSpeed(g_languageCN), speed);
+}
+
+void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int index)
+{
+    int mode = 0;
+    if (!m_bCameraOpen || !ControlOptions::valueAt(ControlOptions::trackingMode(g_languageCN), index, &mode))
+        return;
+    showTrackingRows(mode);
+    reportIfFailed(m_uvc->SetTrackingMode(mode));
+    if (mode == 0)
+        rememberPositionSoon();
+    if (mode == 1) {
+        queryTrackingEffect();
+        if (VideoPageRules::speedRowFor(int(m_trackEffectState)))
+            queryTrackingSpeed();
+        else
+            setSpeedRowVisible(false);
+    }
+    int read = 0;
+    if (m_uvc->QueryTrackingMode(read))
+        qDebug() << "Set tracking mode:" << mode << ", query value:" << read;
+}
+
+void MainWindow::on_comboBoxTrackEffect_currentIndexChanged(int index)
+{
+    int effect = 0;
+    if (!m_bCameraOpen || !ControlOptions::valueAt(ControlOptions::trackingEffect(g_languageCN), index, &effect))
+        return;
+    int mode = 0;
+    if (m_uvc->QueryTrackingMode(mode) && mode == 1) {
+        reportIfFailed(m_uvc->SetTrackingEffect(effect));
+        unsigned read = 0;
+        if (m_uvc->QueryTrackingEffect(read))
+            qDebug() << "Set tracking effect:" << effect << ", query value:" << read;
+    }
+    setSpeedRowVisible(VideoPageRules::speedRowFor(effect));
+}
+
+void MainWindow::on_comboBoxTrackSpeend_currentIndexChanged(int index)
+{
+    int speed = 0;
+    if (!m_bCameraOpen || !ControlOptions::valueAt(ControlOptions::trackingSpeed(g_languageCN), index, &speed))
+        return;
+    int mode = 0;
+    if (!m_uvc->QueryTrackingMode(mode) || mode != 1)
+        return;
+    reportIfFailed(m_uvc->SetTrackingSpeed(speed));
+    int read = 0;
+    if (m_uvc->QueryTrackingSpeed(read))
+        qDebug() << "Set tracking speed:" << speed << ", query value:" << read;
+}
+
+void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index)
+{
+    int frequency = 0;
+    if (!m_bCameraOpen
+        || !ControlOptions::valueAt(ControlOptions::powerLineFrequency(g_languageCN), index, &frequency))
+        return;
+    m_antiFlickerState = frequency;
+    reportIfFailed(m_uvc->SetAntiFlicker(frequency));
+    int read = 0;
+    if (m_uvc->QueryAntiFlicker(read))
+        qDebug() << "Set Flicker:" << frequency << ", query value:" << read;
+}
+
+void MainWindow::on_btnHDR_clicked()
+{
+    if (!m_bCameraOpen)
+        return;
+    m_hdrState = !m_hdrState;
+    reportIfFailed(m_uvc->SetHdr(m_hdrState));
+    int read = 0;
+    if (m_uvc->QueryHdr(read))
+        qDebug() << "Set HDR:" << m_hdrState << ", query value:" << read;
+}
+
+void MainWindow::on_btnMirror_clicked()
+{
+    if (!m_bCameraOpen)
+        return;
+    m_mirrorState = !m_mirrorState;
+    reportIfFailed(m_uvc->SetMirror(m_mirrorState));
+    int read = 0;
+    if (m_uvc->QueryMirror(read))
+        qDebug() << "Set mirror:" << m_mirrorState << ", query value:" << read;
+}
+
+// The camera restarts to apply HD mode, so the note comes whatever the send did.
+void MainWindow::on_btnHD_clicked()
+{
+    if (!m_bCameraOpen)
+        return;
+    m_hdState = !m_hdState;
+    reportIfFailed(m_uvc->SetHdMode(m_hdState));
+    showMessage(tr("Turn on for better image quality and turn off for better compatibility.To complete this "
+                   "process, your device may take a few seconds to restart."),
+                true);
+}
+
+void MainWindow::on_btnCameraShut_clicked()
+{
+    if (!m_bCameraOpen)
+        return;
+    m_shutState = m_shutState != 1 ? 1 : 0;
+    reportIfFailed(m_uvc->SetShut(m_shutState));
+    int read = 0;
+    if (m_uvc->QueryShut(read))
+        qDebug() << "Set shut:" << m_shutState << ", query value:" << read;
+}
+
+void MainWindow::on_btnAudioSettingsApply_clicked()
+{
+    if (!m_bCameraOpen)
+        return;
+    reportIfFailed(m_uvc->SetAgc(m_agcValue));
+    int read = 0;
+    if (m_uvc->QueryAgc(read))
+        qDebug() << "Set agc audio:" << m_agcValue << ", query value:" << read;
+}
+
+void MainWindow::on_comboBoxMaxinumZoom_currentIndexChanged(int index)
+{
+    int maxZoom = 0;
+    if (!ControlOptions::valueAt(ControlOptions::maximumZoom(), index, &maxZoom))
+        return;
+    reportIfFailed(m_uvc->SetMaxZoom(maxZoom));
+    unsigned short read = 0;
+    if (!m_uvc->QueryMaxZoom(read))
+        return;
+    qDebug() << "Set max zoom:" << maxZoom << ", query value:" << read;
+    if (read == maxZoom) {
+        ui->sliderZoom->setMaximum(read);
+        g_zoom = read;
+        setArrowsEnabled(true, maxZoom);
+    }
+}
+
+void MainWindow::savePreset(int preset)
+{
+    if (!m_bCameraOpen)
+        return;
+    reportIfFailed(m_uvc->SavePreset(preset));
+    qDebug() << QStringLiteral("Set preset%1.").arg(preset);
+}
+
+void MainWindow::loadPreset(int preset)
+{
+    if (!m_bCameraOpen)
+        return;
+    const bool loaded = m_uvc->LoadPreset(preset);
+    reportIfFailed(loaded);
+    if (loaded) {
+        m_positionRefreshPending = true;
+        refreshPosition();
+        updateTiltArrows(g_tilt);
+        updatePanArrows(g_pan);
+    }
+    qDebug() << QStringLiteral("Load preset%1.").arg(preset);
+}
+
+void MainWindow::on_btnPreset1Set_clicked() { savePreset(1); }
+void MainWindow::on_btnPreset1Load_clicked() { loadPreset(1); }
+void MainWindow::on_btnPreset2Set_clicked() { savePreset(2); }
+void MainWindow::on_btnPreset2Load_clicked() { loadPreset(2); }
+
+void MainWindow::slotOnSetZoomValue(int value)
+{
+    g_zoom = value;
+    if (m_dshow->SetCameraControl(kZoom, value))
+        qDebug() << "set g_zoom finished!!!";
+    ui->labelZoomValue->setText(VideoPageRules::zoomText(value));
+    setArrowsEnabled(true, value);
+    m_positionRefreshPending = true;
+    m_dshow->GetCameraControl(kZoom);
+    requestTip(g_zoom != value);
+}
+
+void MainWindow::requestTip(bool valueDiffers)
+{
+    m_tips->request({valueDiffers, m_bCameraOpen, m_bPreviewRunning, m_restoringColourDefaults});
+}
+
+void MainWindow::slotShowTips()
+{
+    showMessage(tipText(), true);
+    slotUpdateSliderValue(false);
+}
+
+void MainWindow::slotTipsTimeout()
+{
+    m_tips->clearPending();
+}
+
+void MainWindow::refreshPosition()
+{
+    if (!m_positionRefreshPending)
+        return;
+    m_dshow->GetCameraControl(kPan);
+    m_dshow->GetCameraControl(kTilt);
+    m_dshow->GetCameraControl(kZoom);
+    slotOnUpdateYuntaiValue();
+    m_positionRefreshPending = false;
+}
+
+void MainWindow::moveAxis(int property, int delta)
+{
+    refreshPosition();
+    int& axis = property == kTilt ? g_tilt : g_pan;
+    axis = VideoPageRules::stepAxis(axis, delta);
+    const int sent = axis;
+    if (property == kTilt)
+        updateTiltArrows(axis);
+    else
+        updatePanArrows(axis);
+    m_dshow->SetCameraControl(property, sent);
+    m_dshow->GetCameraControl(property);
+    if (axis != sent)
+        showMessage(tipText(), true);
+    qDebug() << (property == kTilt ? "g_tilt:" : "g_pan:") << axis;
+}
+
+void MainWindow::on_btnCameraUp_clicked() { moveAxis(kTilt, +1); }
+void MainWindow::on_btnCameraDown_clicked() { moveAxis(kTilt, -1); }
+void MainWindow::on_btnCameraLeft_clicked() { moveAxis(kPan, -1); }
+void MainWindow::on_btnCameraRight_clicked() { moveAxis(kPan, +1); }
+
+void MainWindow::slotOnUpdateYuntaiValue()
+{
+    g_tilt = qMin(g_tilt, VideoPageRules::kAxisLimit);
+    updateTiltArrows(g_tilt);
+    m_dshow->SetCameraControl(kTilt, g_tilt);
+    g_pan = qMax(g_pan, -VideoPageRules::kAxisLimit);
+    updatePanArrows(g_pan);
+    m_dshow->SetCameraControl(kPan, g_pan);
+    ui->sliderZoom->setValue(g_zoom);
+}
+
+void MainWindow::slotRemeberYuntaiValue()
+{
+    slotOnUpdateYuntaiValue();
+    slotOnSetZoomValue(g_zoom);
+}
+
+void MainWindow::styleAxisArrows(QPushButton* low, Arrow lowArrow, QPushButton* high, Arrow highArrow, int value)
+{
+    const bool dark = m_darkMode;
+    for (const auto& [button, arrow] : {std::pair{low, lowArrow}, std::pair{high, highArrow}}) {
+        const bool limited = ArrowStyles::atLimit(arrow, value);
+        button->setStyleSheet(limited ? ArrowStyles::disabled(arrow, dark) : ArrowStyles::normal(arrow, dark));
+        if (limited)
+            button->setCursor(Qt::ArrowCursor);
+        else
+            button->unsetCursor();
+    }
+}
+
+void MainWindow::updatePanArrows(int pan)
+{
+    styleAxisArrows(ui->btnCameraLeft, Arrow::Left, ui->btnCameraRight, Arrow::Right, pan);
+}
+
+void MainWindow::updateTiltArrows(int tilt)
+{
+    styleAxisArrows(ui->btnCameraDown, Arrow::Down, ui->btnCameraUp, Arrow::Up, tilt);
+}
+
+void MainWindow::disableAllArrows()
+{
+    ui->btnCameraLeft->setStyleSheet(ArrowStyles::disabled(Arrow::Left, m_darkMode));
+    ui->btnCameraRight->setStyleSheet(ArrowStyles::disabled(Arrow::Right, m_darkMode));
+    ui->btnCameraUp->setStyleSheet(ArrowStyles::disabled(Arrow::Up, m_darkMode));
+    ui->btnCameraDown->setStyleSheet(ArrowStyles::disabled(Arrow::Down, m_darkMode));
+}
+
+void MainWindow::setArrowsEnabled(bool enable, int zoom)
+{
+    m_bControlsEnable = VideoPageRules::arrowsUsable(enable, zoom);
+    qDebug() << "m_bControlsEnable:" << m_bControlsEnable;
+    if (m_bControlsEnable) {
+        ui->widgetDirectionBg->setCursor(Qt::ArrowCursor);
+        ui->btnCameraLeft->setStyleSheet(ArrowStyles::normal(Arrow::Left, m_darkMode));
+        ui->btnCameraRight->setStyleSheet(ArrowStyles::normal(Arrow::Right, m_darkMode));
+        ui->btnCameraUp->setStyleSheet(ArrowStyles::normal(Arrow::Up, m_darkMode));
+        ui->btnCameraDown->setStyleSheet(ArrowStyles::normal(Arrow::Down, m_darkMode));
+        updatePanArrows(g_pan);
+        updateTiltArrows(g_tilt);
+    } else {
+        disableAllArrows();
+    }
+    for (QPushButton* arrow : {ui->btnCameraUp, ui->btnCameraDown, ui->btnCameraLeft, ui->btnCameraRight})
+        arrow->setEnabled(m_bControlsEnable);
+}
+
+void MainWindow::setControlsEnabled(bool enable)
+{
+    if (m_bPreviewRunning) {
+        ui->labelloading->hide();
+        ui->labelTips->hide();
+    } else {
+        ui->labelloading->hide();
+        ui->labelStop->hide();
+        ui->labelTips->show();
+    }
+    qDebug() << "set controls enable." << enable;
+    setArrowsEnabled(enable, g_zoom);
+
+    ui->sliderZoom->setEnabled(enable);
+    enableColourControls(enable);
+    if (!enable) {
+        g_zoom = VideoPageRules::kZoomUnity;
+        ui->sliderZoom->setValue(VideoPageRules::kZoomUnity);
+        ui->sliderZoom->setMinimum(VideoPageRules::kZoomUnity);
+        if (!m_bCameraOpen)
+            showColourMinimums();
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui->btnDefaultColor, ui->comboBoxAntiFlicker, ui->btnHDR, ui->btnRestoreDefaults, ui->btnMirror,
+             ui->btnHD, ui->comboBoxTrackEffect, ui->comboBoxTrackMode, ui->comboBoxTrackSpeend, ui->btnPreset1Set,
+             ui->btnPreset2Set, ui->btnPreset2Load, ui->btnPreset1Load, ui->btnUpgrade})
+        control->setEnabled(enable);
+    // Only the contrast and hue automatic modes are offered.
+    ui->checkBoxSaturation->setEnabled(false);
+    ui->checkBoxBrigtness->setEnabled(false);
+    ui->checkBoxSharpness->setEnabled(false);
+}
+
+// After each successful open, before the camera counts as open, so that the
+// selector handlers run by it send nothing. A step that fails is skipped.
+void MainWindow::queryAllSettings()
+{
+    ui->labelDevModel->setText(m_cameraName);
+    QString version;
+    if (m_uvc->QueryFirmwareVersion(version)) {
+        m_firmwareVersion = version;
+        ui->labelDevVer->setText(QStringLiteral("V%1").arg(version));
+    }
+    if (m_uvc->QueryAudioVersion(version)) {
+        m_audioVersion = version;
+        ui->label_xmosVer->setText(QStringLiteral("V%1").arg(version));
+        ui->btnAudioVersionPrompt->show();
+    }
+    int value = 0;
+    if (m_uvc->QueryHdr(value)) {
+        m_hdrState = value;
+        ui->btnHDR->setChecked(value != 0);
+    }
+    if (m_uvc->QueryAntiFlicker(value)) {
+        qDebug() << "flicker state: " << value;
+        m_antiFlickerState = value;
+        selectValue(ui->comboBoxAntiFlicker, ControlOptions::powerLineFrequency(g_languageCN), value);
+    }
+    if (m_uvc->QueryState84(value))
+        m_state84 = value;
+
+    initSliders();
+    g_zoom = qBound(VideoPageRules::kZoomUnity, g_zoom, VideoPageRules::kZoomMaximum);
+    qDebug() << "param:" << "pan:" << g_pan << "tilt:" << g_tilt << "zoom:" << g_zoom;
+
+    SpeakerVolume(Constants::kAudioEndpointName).getVolume();
+
+    unsigned short maxZoom = 0;
+    if (m_uvc->QueryMaxZoom(maxZoom)) {
+        qDebug() << "query max zoom:" << maxZoom;
+        ui->sliderZoom->setMaximum(maxZoom);
+        ui->sliderZoom->setValue(g_zoom);
+    }
+    if (m_uvc->QueryMirror(value)) {
+        m_mirrorState = value;
+        ui->btnMirror->setChecked(value != 0);
+    }
+    if (m_uvc->QueryHdMode(value)) {
+        m_hdState = value;
+        ui->btnHD->setChecked(value != 0);
+    }
+    if (!m_uvc->QueryTrackingMode(value))
+        return;
+    qDebug() << "tracking mode state: " << value;
+    m_trackModeState = value;
+    selectValue(ui->comboBoxTrackMode, ControlOptions::trackingMode(g_languageCN), value);
+    showTrackingRows(value);
+    if (value == 0)
+        rememberPositionSoon();
+    if (value != 1)
+        return;
+    if (queryTrackingEffect() && m_trackEffectState == 0)
+        setSpeedRowVisible(false);
+    queryTrackingSpeed();
+}
+
+// Slots without a widget in the form, and features the bar does not offer here.
 void MainWindow::slotOnSetsliderSpeakerVolumeValue(int) {}
 void MainWindow::on_btnHDRPrompt_clicked() {}
-void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int) {}
 void MainWindow::on_btnMute_clicked() {}
-void MainWindow::on_btnCameraShut_clicked() {}
-void MainWindow::on_btnMirror_clicked() {}
-void MainWindow::on_comboBoxMaxinumZoom_currentIndexChanged(int) {}
-void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int) {}
-void MainWindow::on_comboBoxTrackEffect_currentIndexChanged(int) {}
-void MainWindow::on_comboBoxTrackSpeend_currentIndexChanged(int) {}
 void MainWindow::on_btnAEC_clicked() {}
 void MainWindow::on_btnANC_clicked() {}
 void MainWindow::on_btnAGC_clicked() {}
-void MainWindow::on_btnHDR_clicked() {}
-void MainWindow::on_btnPreset1Set_clicked() {}
-void MainWindow::on_btnPreset1Load_clicked() {}
-void MainWindow::on_btnPreset2Set_clicked() {}
-void MainWindow::on_btnPreset2Load_clicked() {}
 void MainWindow::on_btnAudioSettingsExtend_clicked() {}
 void MainWindow::on_btnSystemSettingsExtend_clicked() {}
-void MainWindow::on_btnAudioSettingsApply_clicked() {}
-void MainWindow::on_btnHD_clicked() {}

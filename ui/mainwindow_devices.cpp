@@ -1,8 +1,253 @@
 #include "ui/mainwindow.h"
 
-bool MainWindow::closeCamera() { return true; }
-void MainWindow::slotIconChangge(QListWidgetItem*, QListWidgetItem*) {}
-void MainWindow::slotReInitUvcEx() {}
-void MainWindow::slotOnCameraPlugged(bool, QString) {}
-void MainWindow::slotOnCameraState(int, QString) {}
-void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem*) {}
+#include <QDebug>
+#include <QIcon>
+#include <QListWidget>
+
+#include "app/language.h"
+#include "app/modelcatalogue.h"
+#include "device/dshowcamerawrapper.h"
+#include "device/uvcextensionunit.h"
+#include "platform/hotplug.h"
+#include "platform/knownguids.h"
+#include "platform/platform.h"
+#include "ui/cameralistrules.h"
+#include "ui/devicechangerules.h"
+#include "ui/openedcamera.h"
+#include "ui_mainwindow.h"
+
+bool g_bOpenCamera = false;
+
+namespace {
+
+constexpr int kRoleIndex = Qt::UserRole;  // 256: the camera entry's enumeration index
+constexpr int kRoleName = Qt::UserRole + 1;  // 257: the full friendly name
+constexpr int kRoleId = Qt::UserRole + 2;  // 258: the camera id
+
+const QSize kItemSize(150, 54);
+const QSize kCurrentIconSize(66, 36);
+const QString kCurrentItemIcon = QStringLiteral(":/qss/light/kv-icon-blue.png");
+
+// Device-interface classes the window listens to; only video capture is acted on.
+const Guid kNotifiedClasses[] = {knownguids::InterfaceClassVideoCapture, knownguids::InterfaceClassUsbDevice,
+                                 knownguids::InterfaceClassDisk, knownguids::InterfaceClassHid,
+                                 knownguids::InterfaceClassNetwork};
+
+QIcon currentItemIcon()
+{
+    QIcon icon;
+    icon.addFile(kCurrentItemIcon, kCurrentIconSize, QIcon::Selected, QIcon::Off);
+    return icon;
+}
+
+}  // namespace
+
+void MainWindow::createCameraChannels()
+{
+    m_dshow = new DShowCameraWrapper(this);
+    m_uvc = new UVCExtensionUnit(this);
+}
+
+// Construction steps 8 to 12: hot-plug wiring, notifications, the first list.
+void MainWindow::wireDeviceList()
+{
+    connect(this, &MainWindow::onCameraPlugged, this, &MainWindow::slotOnCameraPlugged, Qt::DirectConnection);
+    registerDeviceNotifications();
+    connect(this, &MainWindow::onCameraState, this, &MainWindow::slotOnCameraState, Qt::DirectConnection);
+    connect(ui->listWidgetCamera, &QListWidget::itemClicked, this, &MainWindow::slotOnSingleClickedCameraItem);
+    connect(ui->listWidgetCamera, &QListWidget::currentItemChanged, this, &MainWindow::slotIconChangge);
+    refreshCameraList();
+}
+
+void MainWindow::registerDeviceNotifications()
+{
+    Platform* platform = installedPlatform();
+    if (!platform) {
+        qWarning() << "register device event failt!";
+        return;
+    }
+    HotplugPort& hotplug = platform->hotplug();
+    for (const Guid& interfaceClass : kNotifiedClasses) {
+        if (!hotplug.registerInterfaceClass(interfaceClass)) {
+            qWarning() << "register device event failt!";
+            break;
+        }
+    }
+    connect(&hotplug, &HotplugPort::deviceInterfaceChanged, this, &MainWindow::onDeviceInterfaceChanged);
+}
+
+void MainWindow::onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path)
+{
+    if (const auto event = DeviceChangeRules::cameraEventFor(arrived, interfaceClass, path))
+        emit onCameraPlugged(event->plug, event->path);
+}
+
+void MainWindow::connectExtensionUnit()
+{
+    connect(m_uvc, &UVCExtensionUnit::reInitUvc, this, &MainWindow::slotReInitUvcEx);
+}
+
+QIcon MainWindow::themeListIcon() const
+{
+    return QIcon(m_styleIndex != 0 ? QStringLiteral(":/qss/dark/kv-icon-dark.png")
+                                   : QStringLiteral(":/qss/light/kv-icon-normal.png"));
+}
+
+void MainWindow::refreshCameraList()
+{
+    QList<CameraEntry> entries;
+    if (m_dshow->ListCameras(entries) <= 0) {
+        if (!m_upgrading) {
+            m_bCameraAbsent = true;
+            m_bCameraOpen = false;
+            g_bOpenCamera = false;
+            setControlsEnabled(false);
+        }
+        return;
+    }
+
+    fillCameraList(entries);
+    ui->listWidgetCamera->setCurrentRow(0);
+    if (QListWidgetItem* current = ui->listWidgetCamera->currentItem())
+        current->setIcon(currentItemIcon());
+    if (QListWidgetItem* first = ui->listWidgetCamera->item(0))
+        openListedCamera(first);
+}
+
+void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
+{
+    for (const CameraEntry& entry : entries) {
+        quint32 vendorId = 0;
+        quint32 productId = 0;
+        if (!ModelCatalogue::parseVendorProduct(entry.id, &vendorId, &productId) || vendorId != m_acceptedVendorId)
+            continue;
+        const QString shown = CameraListRules::displayName(entry.name);
+        qDebug() << "Camera name:" << entry.name;
+        if (!CameraListRules::nameFitsFamily(m_productFamily, entry.name))
+            continue;
+
+        auto* item = new QListWidgetItem;
+        item->setSizeHint(kItemSize);
+        item->setData(kRoleIndex, entry.index);
+        item->setData(kRoleName, QStringLiteral("%1").arg(entry.name));
+        item->setData(kRoleId, QStringLiteral("%1").arg(entry.id));
+        item->setText(shown);
+        item->setIcon(themeListIcon());
+        ui->listWidgetCamera->addItem(item);
+    }
+}
+
+void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem* item)
+{
+    openListedCamera(item);
+}
+
+void MainWindow::openListedCamera(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int index = item->data(kRoleIndex).toInt();
+    const QString name = item->data(kRoleName).toString();
+    const QString id = item->data(kRoleId).toString();
+    if (index == -1 || name.isEmpty() || id.isEmpty())
+        return;
+    if (name == m_cameraName && id == m_cameraId && m_bCameraOpen)
+        return;  // already the open camera
+
+    m_cameraName = name;
+    m_cameraId = id;
+    m_currentModel = ModelCatalogue::modelIndexForName(name);
+    qInfo() << "current open camera model:" << m_currentModel;
+    closeCamera();
+    if (openCamera(id, name)) {
+        m_bCameraAbsent = false;
+        m_bCameraOpen = true;
+        g_bOpenCamera = true;
+        setControlsEnabled(true);
+    }
+}
+
+bool MainWindow::openCamera(const QString& id, const QString& name)
+{
+    if (id.isEmpty() || name.isEmpty())
+        return false;
+    m_cameraIndex = -1;
+    const bool bound = m_dshow->BindCamera(id, name, m_cameraIndex);
+    qDebug() << "dshow detect camera :" << bound;
+    if (!m_uvc->InitVideoDevice(id, name)) {
+        qDebug() << "UVC init failed!";
+        return false;
+    }
+    emit onCameraState(bound ? ModelCatalogue::kStateConnected : ModelCatalogue::kStateDisconnected, name);
+    queryAllSettings();
+    return true;
+}
+
+bool MainWindow::closeCamera()
+{
+    qDebug() << "Close camera!";
+    // The live preview's stop sequence joins here when the preview is built.
+    m_bPreviewRunning = false;
+    m_uvc->Release();
+    m_bCameraOpen = false;
+    g_bOpenCamera = false;
+    m_dshow->ReleaseCamera();
+    setControlsEnabled(false);
+    return true;
+}
+
+void MainWindow::slotOnCameraPlugged(bool plug, QString path)
+{
+    if (!plug && path.contains(m_cameraId, Qt::CaseInsensitive)) {
+        emit onCameraState(ModelCatalogue::kStateDisconnected, m_cameraName);
+        closeCamera();
+        qDebug() << "plug out reset param";
+        m_cameraName.clear();
+        m_cameraId.clear();
+    }
+    const int rows = ui->listWidgetCamera->count();
+    for (int i = 0; i < rows; ++i)
+        delete ui->listWidgetCamera->takeItem(0);
+    refreshCameraList();
+}
+
+void MainWindow::slotOnCameraState(int state, QString name)
+{
+    ui->labelIcon->setStyleSheet(
+        QStringLiteral("QLabel{background-image:url(:/qss/light/kv-05-pic.png);center no-repeat;}"));
+    ui->labelIcon->show();
+    ui->labelDevice->setText(QStringLiteral("%1").arg(CameraListRules::displayName(name)));
+    ui->labelState->setText(QStringLiteral("%1").arg(ModelCatalogue::connectionStateText(state, g_languageCN)));
+    ui->labelState->setStyleSheet(state == ModelCatalogue::kStateConnected ? QStringLiteral("color: #57b994;")
+                                                                           : QStringLiteral("color: #f2813b;"));
+    if (state != ModelCatalogue::kStateDisconnected)
+        return;
+    ui->labelDevModel->setText(QString());
+    ui->labelDevVer->setText(QString());
+    ui->label_xmosVer->setText(QString());
+    ui->labelDevice->setText(QString());
+    ui->labelIcon->hide();
+    ui->btnAudioVersionPrompt->hide();
+    closePrompt();
+    m_bCameraAbsent = true;
+    m_bCameraOpen = false;
+    g_bOpenCamera = false;
+}
+
+void MainWindow::slotIconChangge(QListWidgetItem* current, QListWidgetItem* previous)
+{
+    if (previous)
+        previous->setIcon(themeListIcon());
+    if (current)
+        current->setIcon(currentItemIcon());
+}
+
+void MainWindow::slotReInitUvcEx()
+{
+    qDebug() << "MainWindow::slotReInitUvcEx";
+    if (m_upgrading)
+        return;
+    m_uvc->Release();
+    if (!m_uvc->InitVideoDevice(m_cameraId, m_cameraName))
+        qDebug() << "UVC reinit failed!";
+}

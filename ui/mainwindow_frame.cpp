@@ -37,9 +37,10 @@ void MainWindow::maximiseFromTitleBar()
     ui->widgetTitlebar->clickMaximize();
 }
 
-void MainWindow::makeFrameless()
+// Without a native frame the window system offers no resize borders; these
+// stand in for them.
+void MainWindow::attachResizeBorders()
 {
-    setWindowFlag(Qt::FramelessWindowHint, true);
     m_frameResizer = new FrameResizer(this);
 }
 
