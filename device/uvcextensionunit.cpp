@@ -80,6 +80,9 @@ void UVCExtensionUnit::GetVideoDevicePath(std::uint32_t index)
 
 bool UVCExtensionUnit::InitVideoDevice(const QString& id, const QString& name)
 {
+    // An empty id is contained in every link: it would open whichever camera
+    // of that name comes first.
+    if (id.isEmpty()) return false;
     GetVideoDevices();
     for (std::uint32_t index = 0; index < m_deviceCount; ++index) {
         GetVideoDeviceFriendlyNames(index);

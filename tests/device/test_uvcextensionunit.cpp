@@ -69,29 +69,33 @@ void TestUvcExtensionUnit::opensTheMatchingDevice_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QString>("wantedId");
     QTest::addColumn<int>("opened");
     const QString otherId = QStringLiteral("vid_343b&pid_010e&mi_00#6&99999999&0&0000");
-    QTest::newRow("exact") << QStringList{BarName} << QStringList{BarId} << 0;
-    QTest::newRow("name differs by case") << QStringList{BarName.toUpper()} << QStringList{BarId} << -1;
-    QTest::newRow("name with a trailing blank") << QStringList{BarName + ' '} << QStringList{BarId} << -1;
-    QTest::newRow("link of another instance") << QStringList{BarName} << QStringList{otherId} << -1;
+    QTest::newRow("exact") << QStringList{BarName} << QStringList{BarId} << BarId << 0;
+    QTest::newRow("name differs by case") << QStringList{BarName.toUpper()} << QStringList{BarId} << BarId << -1;
+    QTest::newRow("name with a trailing blank") << QStringList{BarName + ' '} << QStringList{BarId} << BarId << -1;
+    QTest::newRow("link of another instance") << QStringList{BarName} << QStringList{otherId} << BarId << -1;
     QTest::newRow("same name, second link matches")
-        << QStringList{BarName, BarName} << QStringList{otherId, BarId} << 1;
-    QTest::newRow("both match: lower index") << QStringList{BarName, BarName} << QStringList{BarId, BarId} << 0;
+        << QStringList{BarName, BarName} << QStringList{otherId, BarId} << BarId << 1;
+    QTest::newRow("both match: lower index") << QStringList{BarName, BarName} << QStringList{BarId, BarId} << BarId << 0;
+    QTest::newRow("empty id opens nothing") << QStringList{BarName} << QStringList{BarId} << QString() << -1;
 }
 
 void TestUvcExtensionUnit::opensTheMatchingDevice()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, ids);
+    QFETCH(QString, wantedId);
     QFETCH(int, opened);
     FakeMediaWorld world;
     for (int i = 0; i < names.size(); ++i) world.devices.push_back({names[i], linkOf(ids[i])});
     FakeMediaSourcePort port(world);
     UVCExtensionUnit unit(port);
     LogCapture log;
-    QCOMPARE(unit.InitVideoDevice(BarId, BarName), opened >= 0);
+    QCOMPARE(unit.InitVideoDevice(wantedId, BarName), opened >= 0);
     QCOMPARE(world.activated, opened);
+    if (wantedId.isEmpty()) return;
     QVERIFY(log.contains(QStringLiteral("uvc camera index: 0  name: ") + names[0]));
     QVERIFY(log.contains(QStringLiteral("uvc path: ") + linkOf(ids[0])));
 }
