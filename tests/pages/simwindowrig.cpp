@@ -1,0 +1,77 @@
+#include "simwindowrig.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include "ui/formcustomizemessagebox.h"
+
+namespace {
+
+QStringList& logLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    logLines().append(message);
+    if (type >= QtCriticalMsg)
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+SimWindowRig::SimWindowRig()
+{
+    auto platform = std::make_unique<SimPlatform>();
+    m_platform = platform.get();
+    installPlatform(std::move(platform));
+    m_platform->system().setRestartDelay(50);
+    clearLog();
+    qInstallMessageHandler(collect);
+
+    QObject::connect(&m_boxAnswerer, &QTimer::timeout, [this] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<FormCustomizeMessagebox*>(top);
+            if (box && box->isVisible()) {
+                m_boxes.append(box->findChild<QLabel*>(QStringLiteral("labeltext"))->text());
+                box->accept();
+            }
+        }
+    });
+    m_boxAnswerer.start(5);
+}
+
+SimWindowRig::~SimWindowRig()
+{
+    m_window.reset();
+    qInstallMessageHandler(nullptr);
+    installPlatform(nullptr);
+}
+
+MainWindow& SimWindowRig::open()
+{
+    m_window = std::make_unique<MainWindow>();
+    return *m_window;
+}
+
+int SimWindowRig::plugBar(const QString& friendlyName)
+{
+    SimSystem::DeviceDescription description = SimSystem::videoBarDescription(0);
+    description.friendlyName = friendlyName;
+    return system().plugDevice(description);
+}
+
+int SimWindowRig::logCount(const QString& text)
+{
+    int count = 0;
+    for (const QString& line : logLines())
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+
+void SimWindowRig::clearLog()
+{
+    logLines().clear();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+#include "platform/sim/simplatform.h"
+#include "ui/mainwindow.h"
+
+// The main window over a fresh simulated system, with every message box
+// answered with OK and remembered, and the program's log lines collected.
+class SimWindowRig
+{
+public:
+    SimWindowRig();
+    ~SimWindowRig();
+
+    SimSystem& system() { return m_platform->system(); }
+    HotplugPort& hotplug() { return m_platform->hotplug(); }
+    // Builds the window over the devices plugged so far.
+    MainWindow& open();
+    MainWindow& window() { return *m_window; }
+
+    template <typename T>
+    T* widget(const char* name) const
+    {
+        return m_window->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    // Texts of the message boxes shown so far, in order.
+    const QStringList& messageBoxes() const { return m_boxes; }
+    void clearMessageBoxes() { m_boxes.clear(); }
+    // Log lines containing `text`.
+    static int logCount(const QString& text);
+    static void clearLog();
+
+    // A video bar of family 0's branding under its own friendly name.
+    int plugBar(const QString& friendlyName);
+
+private:
+    SimPlatform* m_platform;
+    std::unique_ptr<MainWindow> m_window;
+    QTimer m_boxAnswerer;
+    QStringList m_boxes;
+};

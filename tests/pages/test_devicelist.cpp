@@ -1,0 +1,204 @@
+// The device list over the simulated system: which cameras are listed, which
+// one is opened, and how plugging and unplugging change it.
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include "platform/knownguids.h"
+#include "simwindowrig.h"
+
+namespace {
+constexpr int kRoleName = Qt::UserRole + 1;
+
+QString openedName(SimWindowRig& rig)
+{
+    return rig.widget<QLabel>("labelDevModel")->text();
+}
+
+QStringList listedNames(SimWindowRig& rig)
+{
+    QStringList names;
+    auto* list = rig.widget<QListWidget>("listWidgetCamera");
+    for (int row = 0; row < list->count(); ++row)
+        names << list->item(row)->data(kRoleName).toString();
+    return names;
+}
+
+bool controlsEnabled(SimWindowRig& rig)
+{
+    return rig.widget<QPushButton>("btnMirror")->isEnabled();
+}
+}  // namespace
+
+class TestDeviceList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensTheFirstBarAtStart();
+    void plugAndUnplugFollowEnumerationOrder();
+    void unplugTheOpenAndTheLastCamera();
+    void onlyTheConfiguredBrandingIsListed();
+    void displayNames_data();
+    void displayNames();
+    void onlyTheMainCaptureInterfaceCounts();
+    void clickingOpensOnlyWhatIsNotOpen();
+};
+
+void TestDeviceList::opensTheFirstBarAtStart()
+{
+    SimWindowRig rig;
+    rig.system().plugVideoBar(0);
+    rig.open();
+
+    QCOMPARE(listedNames(rig), QStringList{"QX KV05-000 Video Bar"});
+    auto* list = rig.widget<QListWidget>("listWidgetCamera");
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->item(0)->sizeHint(), QSize(150, 54));
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toInt(), 0);
+    QCOMPARE(list->item(0)->data(Qt::UserRole + 2).toString(), QStringLiteral("vid_1d6b&pid_010e&mi_00#6&1a3c4d5e&0&0000"));
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+    QCOMPARE(rig.widget<QLabel>("labelState")->styleSheet(), QStringLiteral("color: #57b994;"));
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05-000 Video Bar"));
+    QCOMPARE(rig.widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.2.3"));
+    QCOMPARE(rig.widget<QLabel>("label_xmosVer")->text(), QStringLiteral("V2.0.5"));
+    QVERIFY(controlsEnabled(rig));
+    QVERIFY(rig.messageBoxes().isEmpty());
+}
+
+void TestDeviceList::plugAndUnplugFollowEnumerationOrder()
+{
+    SimWindowRig rig;
+    const int first = rig.plugBar("QX KV05 Room A");
+    rig.open();
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
+
+    // A camera enumerated after the open one: listed, nothing re-opened.
+    SimWindowRig::clearLog();
+    rig.plugBar("QX KV05 Room B");
+    QCOMPARE(listedNames(rig), (QStringList{"QX KV05 Room A", "QX KV05 Room B"}));
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
+    QCOMPARE(SimWindowRig::logCount("Close camera!"), 0);
+
+    // Unplugging the open camera opens the first remaining one.
+    rig.system().unplug(first);
+    QCOMPARE(listedNames(rig), QStringList{"QX KV05 Room B"});
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room B"));
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+
+    // Back again it comes first in the enumeration, so it is opened instead.
+    rig.system().replug(first);
+    QCOMPARE(listedNames(rig), (QStringList{"QX KV05 Room A", "QX KV05 Room B"}));
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
+    QVERIFY(controlsEnabled(rig));
+}
+
+void TestDeviceList::unplugTheOpenAndTheLastCamera()
+{
+    SimWindowRig rig;
+    const int bar = rig.system().plugVideoBar(0);
+    rig.open();
+
+    rig.system().unplug(bar);
+    QCOMPARE(rig.widget<QListWidget>("listWidgetCamera")->count(), 0);
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("DISCONNECTED"));
+    QCOMPARE(rig.widget<QLabel>("labelState")->styleSheet(), QStringLiteral("color: #f2813b;"));
+    QCOMPARE(openedName(rig), QString());
+    QCOMPARE(rig.widget<QLabel>("labelDevVer")->text(), QString());
+    QCOMPARE(rig.widget<QLabel>("labelDevice")->text(), QString());
+    QVERIFY(rig.widget<QLabel>("labelIcon")->isHidden());
+    QVERIFY(!controlsEnabled(rig));
+    QVERIFY(!rig.widget<QWidget>("sliderBrightness")->isEnabled());
+    QCOMPARE(SimWindowRig::logCount("plug out reset param"), 1);
+    QVERIFY(rig.messageBoxes().isEmpty());
+}
+
+void TestDeviceList::onlyTheConfiguredBrandingIsListed()
+{
+    SimWindowRig rig;
+    rig.system().plugVideoBar(1);
+    SimSystem::DeviceDescription otherVendorWithToken = SimSystem::videoBarDescription(1);
+    otherVendorWithToken.friendlyName = QStringLiteral("Velquarin KV05 Bar");
+    rig.system().plugDevice(otherVendorWithToken);
+    SimSystem::DeviceDescription webcam;
+    webcam.friendlyName = QStringLiteral("USB2.0 HD UVC WebCam");
+    webcam.vendorId = 0x0BDA;
+    webcam.productId = 0x58F4;
+    rig.system().plugDevice(webcam);
+    rig.open();
+
+    QCOMPARE(listedNames(rig), QStringList());
+    QVERIFY(!controlsEnabled(rig));
+
+    rig.system().plugVideoBar(0);
+    QCOMPARE(listedNames(rig), QStringList{"QX KV05-000 Video Bar"});
+    QCOMPARE(rig.widget<QListWidget>("listWidgetCamera")->item(0)->data(Qt::UserRole).toInt(), 3);
+    QVERIFY(controlsEnabled(rig));
+}
+
+void TestDeviceList::displayNames_data()
+{
+    QTest::addColumn<QString>("friendlyName");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("15 characters") << "QX KV05 Cam 123" << "QX KV05 Cam 123";
+    QTest::newRow("16 characters") << "QX KV05 Cam 1234" << "KV05 Cam 1234";
+}
+
+void TestDeviceList::displayNames()
+{
+    QFETCH(QString, friendlyName);
+    QFETCH(QString, listed);
+    SimWindowRig rig;
+    rig.plugBar(friendlyName);
+    rig.open();
+    auto* item = rig.widget<QListWidget>("listWidgetCamera")->item(0);
+    QCOMPARE(item->text(), listed);
+    QCOMPARE(item->data(kRoleName).toString(), friendlyName);
+    QCOMPARE(rig.widget<QLabel>("labelDevice")->text(), listed);
+}
+
+void TestDeviceList::onlyTheMainCaptureInterfaceCounts()
+{
+    SimWindowRig rig;
+    rig.system().plugVideoBar(0);
+    rig.open();
+    SimWindowRig::clearLog();
+
+    const QString second = QStringLiteral(
+        "\\\\?\\USB#VID_1D6B&PID_010E&MI_00#6&1A3C4D5E&0&0002#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\GLOBAL");
+    emit rig.hotplug().deviceInterfaceChanged(true, knownguids::InterfaceClassVideoCapture, second);
+    emit rig.hotplug().deviceInterfaceChanged(false, knownguids::InterfaceClassUsbDevice, second);
+    QCOMPARE(SimWindowRig::logCount("usb camera"), 0);
+    QCOMPARE(SimWindowRig::logCount("Close camera!"), 0);
+
+    emit rig.hotplug().deviceInterfaceChanged(true, knownguids::InterfaceClassVideoCapture, "a#b#c");
+    QCOMPARE(SimWindowRig::logCount("camera logic error"), 1);
+    QCOMPARE(SimWindowRig::logCount("Close camera!"), 0);
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+}
+
+void TestDeviceList::clickingOpensOnlyWhatIsNotOpen()
+{
+    SimWindowRig rig;
+    const int bar = rig.system().plugVideoBar(0);
+    // Media Foundation names the device differently: the extension unit cannot open.
+    rig.system().setMediaFoundationName(bar, QStringLiteral("Another Camera"));
+    rig.open();
+    QCOMPARE(SimWindowRig::logCount("UVC init failed!"), 1);
+    QVERIFY(!controlsEnabled(rig));
+
+    auto* list = rig.widget<QListWidget>("listWidgetCamera");
+    rig.system().setMediaFoundationName(bar, QStringLiteral("QX KV05-000 Video Bar"));
+    emit list->itemClicked(list->item(0));
+    QVERIFY(controlsEnabled(rig));
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+
+    SimWindowRig::clearLog();
+    emit list->itemClicked(list->item(0));
+    QCOMPARE(SimWindowRig::logCount("Close camera!"), 0);
+    QVERIFY(controlsEnabled(rig));
+}
+
+QTEST_MAIN(TestDeviceList)
+#include "test_devicelist.moc"
