@@ -31,5 +31,10 @@ rig: configure
 artwork: deps
 	bash scripts/render-artwork.sh
 
+# Renders the main window in light and dark, English and Chinese, to docs/.
+screenshots: configure
+	cmake --build $(BUILD) --target render_screenshots -j$(JOBS)
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/render_screenshots docs
+
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,80 @@
+// Renders the main window in the light and dark theme, in English and in
+// Chinese, to PNG files: render_screenshots <output directory>. Run with
+// QT_QPA_PLATFORM=offscreen; `make screenshots` writes them to docs/.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QPushButton>
+#include <QTranslator>
+
+#include "app/language.h"
+#include "platform/platform.h"
+#include "platform/sim/simplatform.h"
+#include "ui/mainwindow.h"
+
+namespace {
+
+const QSize kShotSize(1440, 860);
+
+bool renderWindow(const QString& path, bool dark)
+{
+    MainWindow window;
+    window.setMinimumSize(0, 0);
+    // A small offscreen screen maximises the window; restore it the way a
+    // user would, so the title bar shows the maximise icon.
+    if (window.isMaximized())
+        window.findChild<QPushButton*>(QStringLiteral("btnMaximize"))->click();
+    window.resize(kShotSize);
+    if (dark)
+        window.findChild<QPushButton*>(QStringLiteral("btnModeLight"))->click();
+    QApplication::processEvents();
+    const bool saved = window.grab().save(path);
+    if (dark)
+        window.findChild<QPushButton*>(QStringLiteral("btnModeLight"))->click();
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    if (argc != 2) {
+        qCritical("usage: render_screenshots <output directory>");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.exists() && !QDir().mkpath(out.path())) {
+        qCritical("cannot create %s", argv[1]);
+        return 1;
+    }
+
+    auto platform = std::make_unique<SimPlatform>();
+    platform->system().plugVideoBar(0);
+    installPlatform(std::move(platform));
+
+    QTranslator chinese;
+    if (!chinese.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm"))) {
+        qCritical("cannot load zh_tr.qm from %s", ORIA_BIN_DIR);
+        return 1;
+    }
+
+    for (bool inChinese : {false, true}) {
+        g_languageCN = inChinese;
+        QApplication::setFont(QFont(inChinese ? QStringLiteral("Microsoft YaHei") : QStringLiteral("Segoe UI"), 12));
+        if (inChinese)
+            QApplication::installTranslator(&chinese);
+        for (bool dark : {false, true}) {
+            const QString path = out.filePath(QStringLiteral("screenshot-%1-%2.png")
+                                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                       inChinese ? QStringLiteral("zh") : QStringLiteral("en")));
+            if (!renderWindow(path, dark)) {
+                qCritical("cannot write %s", qPrintable(path));
+                return 1;
+            }
+            qInfo("wrote %s", qPrintable(path));
+        }
+    }
+    return 0;
+}
