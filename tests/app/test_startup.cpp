@@ -47,6 +47,43 @@ bool isInfoLine(const QByteArray& line, const QByteArray& message)
     return match.hasMatch() && match.captured(1).toUtf8() == message;
 }
 
+// A scratch application directory holding a copy of the program, and a
+// scratch home for its log.
+struct ScratchInstall
+{
+    QTemporaryDir appDir;
+    QTemporaryDir home;
+    QString program = appDir.filePath("oria-sim");
+    QString iniPath = appDir.filePath("product.ini");
+    QString logPath = home.filePath(".kv/kv.log");
+
+    bool prepare()
+    {
+        return appDir.isValid() && home.isValid() && QFile::copy(QStringLiteral(ORIA_CLOSING_SIM), program);
+    }
+
+    // Runs the program to its end (bounded) and returns its exit code, or -1
+    // when it crashed or did not end.
+    int run(const QString& restartMarker = QString())
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!restartMarker.isEmpty())
+            environment.insert("ORIA_TEST_RESTART_MARKER", restartMarker);
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, QStringList());
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return -1;
+        }
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+};
+
 }  // namespace
 
 void TestStartup::runAndClose_data()
@@ -68,36 +105,24 @@ void TestStartup::runAndClose()
     QFETCH(QString, styleAfter);
     QFETCH(bool, chineseAfter);
 
-    QTemporaryDir appDir;
-    QTemporaryDir home;
-    QVERIFY(appDir.isValid() && home.isValid());
-    const QString program = appDir.filePath("oria-sim");
-    QVERIFY(QFile::copy(QStringLiteral(ORIA_CLOSING_SIM), program));
-    const QString iniPath = appDir.filePath("product.ini");
+    ScratchInstall install;
+    QVERIFY(install.prepare());
+    const QString& iniPath = install.iniPath;
+    const QString& logPath = install.logPath;
     if (!iniBefore.isEmpty()) {
         QFile ini(iniPath);
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(iniBefore);
     }
-    const QString logPath = home.filePath(".kv/kv.log");
     const QByteArray oldLog(int(qMax<qint64>(logSizeBefore, 0)), 'x');
     if (logSizeBefore >= 0) {
-        QVERIFY(QDir(home.path()).mkpath(".kv"));
+        QVERIFY(QDir(install.home.path()).mkpath(".kv"));
         QFile log(logPath);
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write(oldLog);
     }
 
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(program, QStringList());
-    QVERIFY2(run.waitForFinished(60000), "the program did not end after its window was closed");
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(install.run(), 0);
 
     const QList<QByteArray> lines = fileLines(logPath);
     QVERIFY(lines.size() >= 3);
@@ -127,29 +152,15 @@ void TestStartup::runAndClose()
 // copy it starts reads the same settings, runs and is closed normally.
 void TestStartup::restartStartsOneNewProcess()
 {
-    QTemporaryDir appDir;
-    QTemporaryDir home;
-    QVERIFY(appDir.isValid() && home.isValid());
-    const QString program = appDir.filePath("oria-sim");
-    QVERIFY(QFile::copy(QStringLiteral(ORIA_CLOSING_SIM), program));
-    const QString iniPath = appDir.filePath("product.ini");
-
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("ORIA_TEST_RESTART_MARKER", appDir.filePath("restarted"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    run.start(program, QStringList());
-    QVERIFY(run.waitForFinished(60000));
-    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(run.exitCode(), 0);
-    QVERIFY(QFileInfo::exists(appDir.filePath("restarted")));
+    ScratchInstall install;
+    QVERIFY(install.prepare());
+    const QString marker = install.appDir.filePath("restarted");
+    QCOMPARE(install.run(marker), 0);
+    QVERIFY(QFileInfo::exists(marker));
 
     // The new copy is detached: wait for the settings it writes at its close.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(iniPath), 60000);
-    const QString logPath = home.filePath(".kv/kv.log");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(install.iniPath), 60000);
+    const QString& logPath = install.logPath;
     QTRY_COMPARE_WITH_TIMEOUT(linesContaining(logPath, "- System Start!"), 2, 10000);
     QTest::qWait(1000);  // a third start would show by now
     QCOMPARE(linesContaining(logPath, "- System Start!"), 2);
