@@ -158,17 +158,29 @@ void MainWindow::closePrompt()
     m_prompt = nullptr;
 }
 
+namespace {
+
+// Checks the clicked button of a page switch and unchecks the others; its
+// position is the page to show (0 when the click came from elsewhere).
+int checkClickedButton(const QList<QToolButton*>& buttons, const QObject* clicked)
+{
+    int page = 0;
+    for (int i = 0; i < buttons.size(); ++i) {
+        const bool isClicked = buttons[i] == clicked;
+        buttons[i]->setChecked(isClicked);
+        if (isClicked)
+            page = i;
+    }
+    return page;
+}
+
+}  // namespace
+
 // Switching pages always closes the information bubble; coming back to the
 // Controls page re-reads the sliders of an open camera.
 void MainWindow::buttonClickedNavTop()
 {
-    int page = 0;
-    for (int i = 0; i < m_navButtons.size(); ++i) {
-        const bool isSender = m_navButtons[i] == sender();
-        m_navButtons[i]->setChecked(isSender);
-        if (isSender)
-            page = i;
-    }
+    const int page = checkClickedButton(m_navButtons, sender());
     ui->stackedWidgetMain->setCurrentIndex(page);
     closePrompt();
     if (page == 0)
@@ -177,18 +189,11 @@ void MainWindow::buttonClickedNavTop()
 
 void MainWindow::buttonColorControl()
 {
-    int page = 0;
-    for (int i = 0; i < m_controlButtons.size(); ++i) {
-        const bool isSender = m_controlButtons[i] == sender();
-        m_controlButtons[i]->setChecked(isSender);
-        if (isSender)
-            page = i;
-    }
+    const int page = checkClickedButton(m_controlButtons, sender());
     ui->stackedWidgetControl->setCurrentIndex(page);
     if (page == 1)
         reloadSlidersIfCameraOpen();
 }
-
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

@@ -17,6 +17,7 @@
 #include "app/language.h"
 #include "platform/platform.h"
 #include "platform/sim/simplatform.h"
+#include "messageboxwatch.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/mainwindow.h"
 
@@ -39,22 +40,6 @@ T* child(QWidget& window, const char* name)
     if (!found)
         qWarning("no %s named %s", T::staticMetaObject.className(), name);
     return found;
-}
-
-void whenMessageBoxShows(const std::function<void(FormCustomizeMessagebox*)>& act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<FormCustomizeMessagebox*>(top);
-            if (box && box->isVisible()) {
-                poll->deleteLater();
-                act(box);
-                return;
-            }
-        }
-    });
-    poll->start(10);
 }
 
 void sendMouse(QWidget& window, QEvent::Type type, const QPoint& global, Qt::MouseButton button,

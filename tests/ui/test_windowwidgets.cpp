@@ -9,33 +9,13 @@
 #include <QtTest>
 
 #include "ui/borderhittest.h"
+#include "messageboxwatch.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
 #include "ui/titlebar.h"
 
 Q_DECLARE_METATYPE(BorderHit)
-
-namespace {
-
-// Runs `act` on the first visible message box once the event loop shows it.
-void whenMessageBoxShows(const std::function<void(FormCustomizeMessagebox*)>& act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<FormCustomizeMessagebox*>(top);
-            if (box && box->isVisible()) {
-                poll->deleteLater();
-                act(box);
-                return;
-            }
-        }
-    });
-    poll->start(10);
-}
-
-}  // namespace
 
 class TestWindowWidgets : public QObject
 {
