@@ -68,6 +68,12 @@ void MainWindow::initSliders()
 
 void MainWindow::setColourValue(const ColourRow& row, int value)
 {
+    // In automatic mode the slider only follows the camera; sending the value
+    // back as a manual setting would switch the automatic mode off again.
+    if (row.autoBox->isChecked()) {
+        row.valueLabel->setText(QStringLiteral("%1").arg(value));
+        return;
+    }
     row.cache.current = value;
     m_dshow->SetVideoProcAmpManual(row.propertyId, value);
     row.valueLabel->setText(QStringLiteral("%1").arg(value));

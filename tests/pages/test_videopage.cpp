@@ -1,0 +1,298 @@
+// The Video and Color Adjustment pages driving a simulated bar: what each
+// control sends, the rows a tracking mode shows, the timeout message, the
+// direction pad and the "camera is working" tip.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+#include "device/camerapropertycache.h"
+#include "platform/extensionunitprotocol.h"
+#include "simwindowrig.h"
+
+using simbar::CameraProperty;
+
+namespace {
+
+const QString kTimeout = QStringLiteral("The operation has timed out, please try again.");
+const QString kTip = QStringLiteral("Any change in the setting takes effect only if the camera is working.");
+const QString kHdNote = QStringLiteral(
+    "Turn on for better image quality and turn off for better compatibility.To complete this process, your "
+    "device may take a few seconds to restart.");
+
+// Tracking-mode selector rows: Auto Framing, Speaker, Presenter, Off.
+constexpr int kAutoFraming = 0;
+constexpr int kSpeakerTracking = 1;
+constexpr int kOff = 3;
+
+// A window with one open bar of the configured branding.
+struct OpenBar
+{
+    SimWindowRig rig;
+    int id = 0;
+    std::shared_ptr<simbar::SimBar> bar;
+
+    OpenBar()
+    {
+        id = rig.system().plugVideoBar(0);
+        bar = rig.system().bar(id);
+        rig.open();
+    }
+
+    template <typename T>
+    T* widget(const char* name) { return rig.widget<T>(name); }
+};
+
+bool rowShown(OpenBar& s, const char* name)
+{
+    return !s.widget<QWidget>(name)->isHidden();
+}
+
+}  // namespace
+
+class TestVideoPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openShowsTheCameraSettings();
+    void trackingOffShowsZoomAndResendsPosition();
+    void trackingEffectRows();
+    void failedSendShowsTimeout_data();
+    void failedSendShowsTimeout();
+    void arrowsFollowZoom();
+    void upAtTiltLimit();
+    void zoomTipOncePerQuietPeriod();
+    void sliderTipFallsBackToCameraValue();
+    void autoBoxesSendWithTheirFlags();
+    void defaultSettingsRestoreTheCamera();
+};
+
+void TestVideoPage::openShowsTheCameraSettings()
+{
+    OpenBar s;
+    QCOMPARE(s.widget<QComboBox>("comboBoxTrackMode")->currentText(), QStringLiteral("Off"));
+    QVERIFY(rowShown(s, "widgetTrackOff"));
+    QVERIFY(!rowShown(s, "widgetEffect"));
+    QVERIFY(!rowShown(s, "widgetSpeed"));
+    QCOMPARE(s.widget<QComboBox>("comboBoxAntiFlicker")->currentData().toInt(), 1);
+    QCOMPARE(s.widget<QSlider>("sliderZoom")->maximum(), 500);
+    QCOMPARE(s.widget<QSlider>("sliderBrightness")->maximum(), 255);
+    QCOMPARE(s.widget<QSlider>("sliderBrightness")->value(), s.bar->propertyValue(CameraProperty::Brightness));
+    QCOMPARE(s.widget<QLabel>("labelZoomValue")->text(), QStringLiteral("1.0x"));
+    // The automatic modes of brightness, saturation and sharpness are never offered.
+    QVERIFY(s.widget<QCheckBox>("checkBoxContract")->isEnabled());
+    QVERIFY(!s.widget<QCheckBox>("checkBoxBrigtness")->isEnabled());
+    QVERIFY(!s.widget<QCheckBox>("checkBoxSharpness")->isEnabled());
+}
+
+void TestVideoPage::trackingOffShowsZoomAndResendsPosition()
+{
+    OpenBar s;
+    auto* mode = s.widget<QComboBox>("comboBoxTrackMode");
+    mode->setCurrentIndex(kAutoFraming);
+    QCOMPARE(int(s.bar->settings().trackingMode), 1);
+    QVERIFY(!rowShown(s, "widgetTrackOff"));
+    QVERIFY(rowShown(s, "widgetEffect"));
+    QVERIFY(rowShown(s, "widgetSpeed"));
+
+    mode->setCurrentIndex(kSpeakerTracking);
+    QVERIFY(!rowShown(s, "widgetEffect"));
+    QVERIFY(!rowShown(s, "widgetSpeed"));
+
+    // The camera moved while it was tracking; Off puts back the user's position.
+    s.bar->propertySet(CameraProperty::Pan, 12, false);
+    s.bar->propertySet(CameraProperty::Tilt, -7, false);
+    mode->setCurrentIndex(kOff);
+    QCOMPARE(int(s.bar->settings().trackingMode), 0);
+    QVERIFY(rowShown(s, "widgetTrackOff"));
+    QVERIFY(!rowShown(s, "widgetEffect"));
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Pan), 12);
+    QTRY_COMPARE_WITH_TIMEOUT(s.bar->propertyValue(CameraProperty::Pan), g_pan, 1000);
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Tilt), g_tilt);
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Zoom), g_zoom);
+    QVERIFY(s.rig.messageBoxes().isEmpty());
+}
+
+void TestVideoPage::trackingEffectRows()
+{
+    OpenBar s;
+    auto* effect = s.widget<QComboBox>("comboBoxTrackEffect");
+    s.widget<QComboBox>("comboBoxTrackMode")->setCurrentIndex(kAutoFraming);
+
+    effect->setCurrentIndex(1);  // Immediate
+    QCOMPARE(int(s.bar->settings().trackingEffect), 0);
+    QVERIFY(!rowShown(s, "widgetSpeed"));
+    effect->setCurrentIndex(0);  // Smooth
+    QCOMPARE(int(s.bar->settings().trackingEffect), 1);
+    QVERIFY(rowShown(s, "widgetSpeed"));
+
+    s.widget<QComboBox>("comboBoxTrackSpeend")->setCurrentIndex(2);
+    QCOMPARE(int(s.bar->settings().trackingSpeed), 2);
+
+    // Outside Auto Framing the camera keeps its effect and speed.
+    s.widget<QComboBox>("comboBoxTrackMode")->setCurrentIndex(kSpeakerTracking);
+    effect->setCurrentIndex(1);
+    QCOMPARE(int(s.bar->settings().trackingEffect), 1);
+    s.widget<QComboBox>("comboBoxTrackSpeend")->setCurrentIndex(0);
+    QCOMPARE(int(s.bar->settings().trackingSpeed), 2);
+}
+
+void TestVideoPage::failedSendShowsTimeout_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("mirror fails") << "btnMirror" << 1 << QStringList{kTimeout};
+    QTest::newRow("HDR fails") << "btnHDR" << 1 << QStringList{kTimeout};
+    QTest::newRow("preset load fails") << "btnPreset1Load" << 1 << QStringList{kTimeout};
+    QTest::newRow("HD fails, note still shown") << "btnHD" << 1 << QStringList{kTimeout, kHdNote};
+    QTest::newRow("HD succeeds") << "btnHD" << 0 << QStringList{kHdNote};
+    QTest::newRow("mirror succeeds") << "btnMirror" << 0 << QStringList{};
+}
+
+void TestVideoPage::failedSendShowsTimeout()
+{
+    QFETCH(QString, control);
+    QFETCH(int, failures);
+    QFETCH(QStringList, boxes);
+    OpenBar s;
+    if (failures > 0)
+        s.bar->failNextTransfers(failures, status::GeneralFailure);
+    s.widget<QPushButton>(qPrintable(control))->click();
+    QCOMPARE(s.rig.messageBoxes(), boxes);
+    // The failed transfer re-opened the extension unit behind the message.
+    s.rig.clearMessageBoxes();
+    s.widget<QPushButton>("btnMirror")->click();
+    QCOMPARE(s.rig.messageBoxes(), QStringList());
+}
+
+void TestVideoPage::arrowsFollowZoom()
+{
+    OpenBar s;
+    auto* zoom = s.widget<QSlider>("sliderZoom");
+    QCOMPARE(zoom->value(), 100);
+    for (const char* arrow : {"btnCameraUp", "btnCameraDown", "btnCameraLeft", "btnCameraRight"})
+        QVERIFY(!s.widget<QPushButton>(arrow)->isEnabled());
+
+    zoom->setValue(110);
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Zoom), 110);
+    QCOMPARE(s.widget<QLabel>("labelZoomValue")->text(), QStringLiteral("1.1x"));
+    for (const char* arrow : {"btnCameraUp", "btnCameraDown", "btnCameraLeft", "btnCameraRight"})
+        QVERIFY(s.widget<QPushButton>(arrow)->isEnabled());
+
+    zoom->setValue(100);
+    QVERIFY(!s.widget<QPushButton>("btnCameraUp")->isEnabled());
+}
+
+void TestVideoPage::upAtTiltLimit()
+{
+    OpenBar s;
+    s.widget<QSlider>("sliderZoom")->setValue(200);
+    s.bar->propertySet(CameraProperty::Tilt, 30, false);
+
+    auto* up = s.widget<QPushButton>("btnCameraUp");
+    up->click();  // re-reads the position after the zoom change, then stays at 30
+    QCOMPARE(g_tilt, 30);
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Tilt), 30);
+    QCOMPARE(up->styleSheet(),
+             QStringLiteral("border-image:url(:/qss/light/icon-arrow-up-disable.png) center no-repeat;"));
+    QCOMPARE(s.widget<QPushButton>("btnCameraDown")->styleSheet(),
+             QStringLiteral("border-image:url(:/qss/light/icon-arrow-down.png) center no-repeat;"));
+
+    s.widget<QPushButton>("btnCameraDown")->click();
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Tilt), 29);
+    QCOMPARE(up->styleSheet(), QStringLiteral("border-image:url(:/qss/light/icon-arrow-up.png) center no-repeat;"));
+    QVERIFY(s.rig.messageBoxes().isEmpty());
+}
+
+void TestVideoPage::zoomTipOncePerQuietPeriod()
+{
+    OpenBar s;
+    // The camera's maximum zoom drops to 2.0x behind the window's back.
+    xu::Block maxZoom{xu::CmdMaxZoom, 1, 200 & 0xFF, 200 >> 8, 0, 0, 0, 0};
+    QCOMPARE(s.bar->xuSet(xu::SelectorCommand, maxZoom.data(), maxZoom.size()), status::Ok);
+
+    auto* zoom = s.widget<QSlider>("sliderZoom");
+    zoom->setValue(400);
+    QCOMPARE(g_zoom, 200);
+    QTest::qWait(300);
+    QVERIFY(s.rig.messageBoxes().isEmpty());  // shown only after 500 ms
+    QTRY_COMPARE_WITH_TIMEOUT(s.rig.messageBoxes(), QStringList{kTip}, 1000);
+    QCOMPARE(zoom->value(), 200);  // back to what the camera reported
+
+    zoom->setValue(450);
+    QTest::qWait(700);
+    QCOMPARE(s.rig.messageBoxes(), QStringList{kTip});
+}
+
+void TestVideoPage::sliderTipFallsBackToCameraValue()
+{
+    OpenBar s;
+    auto* brightness = s.widget<QSlider>("sliderBrightness");
+    const int before = s.bar->propertyValue(CameraProperty::Brightness);
+    s.bar->failNextTransfers(1, status::GeneralFailure);
+    brightness->setValue(before + 40);
+    QCOMPARE(s.widget<QLabel>("labelBrightnessValue")->text(), QString::number(before + 40));
+    QTRY_COMPARE_WITH_TIMEOUT(s.rig.messageBoxes(), QStringList{kTip}, 1000);
+    QCOMPARE(brightness->value(), before);
+    QCOMPARE(s.widget<QLabel>("labelBrightnessValue")->text(), QString::number(before));
+
+    brightness->setValue(before + 10);  // taken by the camera: no tip
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Brightness), before + 10);
+    QTest::qWait(700);
+    QCOMPARE(s.rig.messageBoxes(), QStringList{kTip});
+}
+
+void TestVideoPage::autoBoxesSendWithTheirFlags()
+{
+    OpenBar s;
+    auto* contrast = s.widget<QSlider>("sliderContract");
+    contrast->setValue(contrast->minimum() + 7);
+    const int chosen = contrast->value();
+    const int defaultContrast = g_cameraProperties.contrast.defaultValue;
+    QVERIFY(chosen != defaultContrast);
+
+    auto isAutomatic = [&s] {
+        std::int32_t value = 0;
+        bool automatic = false;
+        s.bar->propertyGet(CameraProperty::Contrast, value, automatic);
+        return automatic;
+    };
+    s.widget<QCheckBox>("checkBoxContract")->setChecked(true);
+    QVERIFY(!contrast->isEnabled());
+    QVERIFY(isAutomatic());
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Contrast), defaultContrast);
+
+    s.widget<QCheckBox>("checkBoxContract")->setChecked(false);
+    QVERIFY(contrast->isEnabled());
+    QVERIFY(!isAutomatic());
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Contrast), g_cameraProperties.contrast.current);
+    QVERIFY(s.rig.messageBoxes().isEmpty());
+}
+
+void TestVideoPage::defaultSettingsRestoreTheCamera()
+{
+    OpenBar s;
+    s.widget<QSlider>("sliderBrightness")->setValue(3);
+    s.widget<QSlider>("sliderSharpness")->setValue(1);
+    s.widget<QPushButton>("btnDefaultColor")->click();
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Brightness), g_cameraProperties.brightness.defaultValue);
+    QCOMPARE(s.widget<QSlider>("sliderSharpness")->value(), g_cameraProperties.sharpness.defaultValue);
+    QTest::qWait(700);
+    QVERIFY(s.rig.messageBoxes().isEmpty());
+
+    // A camera that keeps a value: one tip, from the button itself.
+    s.widget<QSlider>("sliderBrightness")->setValue(3);
+    s.bar->failNextTransfers(1, status::GeneralFailure);
+    s.widget<QPushButton>("btnDefaultColor")->click();
+    QCOMPARE(s.rig.messageBoxes(), QStringList{kTip});
+    QTest::qWait(700);
+    QCOMPARE(s.rig.messageBoxes(), QStringList{kTip});
+}
+
+QTEST_MAIN(TestVideoPage)
+#include "test_videopage.moc"
