@@ -21,6 +21,7 @@ const ControlAddress kPanTilt{rig::kControlInterface, rig::kCameraTerminalId, ri
 const ControlAddress kZoom{rig::kControlInterface, rig::kCameraTerminalId, rig::kCtZoomAbsolute};
 const ControlAddress kBrightness{rig::kControlInterface, rig::kProcessingUnitId, rig::kPuBrightness};
 const ControlAddress kHue{rig::kControlInterface, rig::kProcessingUnitId, rig::kPuHue};
+const ControlAddress kHueAuto{rig::kControlInterface, rig::kProcessingUnitId, rig::kPuHueAuto};
 const ControlAddress kErrorCode{rig::kControlInterface, 0, rig::kVcRequestErrorCode};
 
 ControlAddress extensionSelector(uint8_t selector)
@@ -70,6 +71,7 @@ private slots:
     void readsComeFromTheBarInUvcUnits();
     void writesReachTheBarInItsOwnUnits_data();
     void writesReachTheBarInItsOwnUnits();
+    void hueAutoSwitchesTheBarsAutomaticFlag();
     void extensionUnitCarriesTheCommandProtocol();
     void refusedRequestsStallAndReportTheirError();
     void streamingNegotiationKeepsTheOneFormat();
@@ -150,6 +152,25 @@ void TestUvcCamera::writesReachTheBarInItsOwnUnits()
     const auto reply = requests.get(rig::kGetCur, address);
     QVERIFY(reply);
     QCOMPARE(*reply, readBack);
+}
+
+void TestUvcCamera::hueAutoSwitchesTheBarsAutomaticFlag()
+{
+    simbar::SimBar bar;
+    ControlRequests requests(bar);
+    QVERIFY(requests.set(rig::kSetCur, kHue, le16(40)));
+    QVERIFY(requests.set(rig::kSetCur, kHueAuto, {1}));
+    int32_t value = 0;
+    bool automatic = false;
+    QCOMPARE(bar.propertyGet(simbar::CameraProperty::Hue, value, automatic), status::Ok);
+    QVERIFY(automatic);
+    QCOMPARE(value, 40);  // switching the mode keeps the value
+    QCOMPARE(requests.get(rig::kGetCur, kHueAuto), std::optional<Bytes>(Bytes{1}));
+
+    QVERIFY(!requests.set(rig::kSetCur, kHueAuto, {2}));
+    QCOMPARE(lastError(requests), rig::kErrorOutOfRange);
+    QVERIFY(requests.set(rig::kSetCur, kHueAuto, {0}));
+    QCOMPARE(requests.get(rig::kGetCur, kHueAuto), std::optional<Bytes>(Bytes{0}));
 }
 
 void TestUvcCamera::extensionUnitCarriesTheCommandProtocol()
@@ -250,6 +271,7 @@ void TestUvcCamera::configurationDescriptorHoldsTogether()
     const auto processing = descriptorsOf(config, 0x24, 0x05);
     QCOMPARE(processing.size(), size_t(1));
     QCOMPARE(processing[0][8], uint8_t(0x1F));  // brightness, contrast, hue, saturation, sharpness
+    QCOMPARE(processing[0][9], uint8_t(0x08));  // hue auto
 
     const auto endpoint = descriptorsOf(config, 0x05);
     QCOMPARE(endpoint.size(), size_t(1));

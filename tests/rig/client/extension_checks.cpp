@@ -83,6 +83,23 @@ void checkPresets(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWrapper 
                  "pan " + std::to_string(g_pan) + ", stored at " + std::to_string(stored));
 }
 
+// gadgetfs can drop a control-OUT request that arrives before the device
+// program has read the previous one; the rig pins both sides to one CPU so
+// that none is lost. A run of commands shows it.
+void checkBackToBackCommands(Checklist &checks, UVCExtensionUnit &unit)
+{
+    constexpr int kRounds = 200;
+    int wrong = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        const int mode = i % 4;
+        int value = -1;
+        if (!unit.SetTrackingMode(mode) || !unit.QueryTrackingMode(value) || value != mode)
+            ++wrong;
+    }
+    checks.check("extension unit: " + std::to_string(kRounds) + " back-to-back set-then-query round trips",
+                 wrong == 0, std::to_string(wrong) + " lost or wrong");
+}
+
 void checkFactoryReset(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWrapper &cameras,
                        const std::vector<SettingCase> &settings)
 {
@@ -121,6 +138,7 @@ void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const Ca
     }
     checkPresets(checks, unit, cameras);
     checks.check("extension unit: StartAudioUpgrade", unit.StartAudioUpgrade());
+    checkBackToBackCommands(checks, unit);
     checkFactoryReset(checks, unit, cameras, settings);
     checks.check("extension unit: no transfer failed", failedTransfers == 0,
                  std::to_string(failedTransfers) + " reInitUvc signals");

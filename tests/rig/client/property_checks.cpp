@@ -39,6 +39,34 @@ int valueToSet(const simbar::PropertyRange &range)
     return value;
 }
 
+// Hue is the one property with an automatic mode: the mode a set asks for is
+// the mode the device then reports, beside the value.
+void checkHueMode(Checklist &checks, DShowCameraWrapper &cameras, int index)
+{
+    constexpr int kHue = 2;
+    std::unique_ptr<CaptureFilter> filter;
+    if (!checks.check("properties: a private filter binds by index", cameras.BindCameraByIndex(index, filter)))
+        return;
+    struct ModeCase {
+        const char *name;
+        bool automatic;
+        int value;
+    };
+    for (const ModeCase &mode : {ModeCase{"automatic", true, 20}, ModeCase{"manual", false, -20}}) {
+        const bool set = mode.automatic ? cameras.SetVideoProcAmpAuto(kHue, mode.value)
+                                        : cameras.SetVideoProcAmpManual(kHue, mode.value);
+        std::int32_t value = 0;
+        std::int32_t flags = 0;
+        const bool read = filter->getValue(VideoPropertyGroup::VideoProcAmp, kHue, value, flags) == status::Ok;
+        const std::int32_t expectedFlags =
+            mode.automatic ? VideoPropertyTransfer::FlagAuto : VideoPropertyTransfer::FlagManual;
+        const bool valueKept = mode.automatic || value == mode.value;
+        checks.check(std::string("properties: hue set ") + mode.name + ", read back " + mode.name,
+                     set && read && flags == expectedFlags && valueKept,
+                     "flags " + std::to_string(flags) + " value " + std::to_string(value));
+    }
+}
+
 std::string rangeText(int minimum, int maximum, int defaultValue)
 {
     return QStringLiteral("min %1 max %2 default %3").arg(minimum).arg(maximum).arg(defaultValue).toStdString();
@@ -78,6 +106,7 @@ void checkVideoProperties(Checklist &checks, DShowCameraWrapper &cameras, const 
                      "set " + std::to_string(value) + (set ? "" : " (failed)") + ", read " +
                          std::to_string(readBack) + (got ? "" : " (failed)"));
     }
+    checkHueMode(checks, cameras, index);
 }
 
 } // namespace rig

@@ -173,37 +173,80 @@ std::optional<std::vector<uint8_t>> ControlRequests::getVideoControl(uint8_t req
     }
 
     if (address.entity == kCameraTerminalId && address.selector == kCtPanTiltAbsolute) {
-        if (request == kGetLen)
-            return lengthReply(8);
-        if (request == kGetInfo)
-            return Block{kInfoGetSetAutoUpdate};
-        if (!isValueRequest(request))
-            return fail(kErrorInvalidRequest);
-        const auto pan = readProperty(request, CameraProperty::Pan);
-        const auto tilt = readProperty(request, CameraProperty::Tilt);
-        if (!pan || !tilt)
-            return fail(kErrorWrongState);
-        Block reply(8);
-        putLe32(&reply[0], *pan * kArcSecondsPerDegree);
-        putLe32(&reply[4], *tilt * kArcSecondsPerDegree);
-        return reply;
+        return getValueControl(request, 8, [this](uint8_t valueRequest) -> std::optional<Block> {
+            const auto pan = readProperty(valueRequest, CameraProperty::Pan);
+            const auto tilt = readProperty(valueRequest, CameraProperty::Tilt);
+            if (!pan || !tilt)
+                return std::nullopt;
+            Block reply(8);
+            putLe32(&reply[0], *pan * kArcSecondsPerDegree);
+            putLe32(&reply[4], *tilt * kArcSecondsPerDegree);
+            return reply;
+        });
     }
+
+    if (address.entity == kProcessingUnitId && address.selector == kPuHueAuto)
+        return getHueAuto(request);
 
     const StandardControl *control = findStandard(address);
     if (!control)
         return fail(kErrorInvalidControl);
+    return getValueControl(request, 2, [this, control](uint8_t valueRequest) -> std::optional<Block> {
+        const auto value = readProperty(valueRequest, control->property);
+        if (!value)
+            return std::nullopt;
+        Block reply(2);
+        putLe16(reply.data(), *value);
+        return reply;
+    });
+}
+
+std::optional<std::vector<uint8_t>> ControlRequests::getValueControl(uint8_t request, uint8_t length,
+                                                                     const ValueReader &read)
+{
     if (request == kGetLen)
-        return lengthReply(2);
+        return lengthReply(length);
     if (request == kGetInfo)
         return Block{kInfoGetSetAutoUpdate};
     if (!isValueRequest(request))
         return fail(kErrorInvalidRequest);
-    const auto value = readProperty(request, control->property);
-    if (!value)
+    auto reply = read(request);
+    if (!reply)
         return fail(kErrorWrongState);
-    Block reply(2);
-    putLe16(reply.data(), *value);
     return reply;
+}
+
+// Hue auto is a one-byte switch over the bar's automatic flag of hue.
+std::optional<std::vector<uint8_t>> ControlRequests::getHueAuto(uint8_t request)
+{
+    int32_t value = 0;
+    bool automatic = false;
+    switch (request) {
+    case kGetCur:
+        if (m_bar.propertyGet(CameraProperty::Hue, value, automatic) != status::Ok)
+            return fail(kErrorWrongState);
+        return Block{uint8_t(automatic ? 1 : 0)};
+    case kGetDef: return Block{0};
+    case kGetLen: return lengthReply(1);
+    case kGetInfo: return Block{kInfoGetSetAutoUpdate};
+    default: return fail(kErrorInvalidRequest);
+    }
+}
+
+bool ControlRequests::setHueAuto(const Block &data)
+{
+    int32_t value = 0;
+    bool automatic = false;
+    if (data.size() != 1 || data[0] > 1) {
+        m_lastError = data.size() != 1 ? kErrorInvalidControl : kErrorOutOfRange;
+        return false;
+    }
+    if (m_bar.propertyGet(CameraProperty::Hue, value, automatic) != status::Ok ||
+        m_bar.propertySet(CameraProperty::Hue, value, data[0] == 1) != status::Ok) {
+        m_lastError = kErrorWrongState;
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::vector<uint8_t>> ControlRequests::getStreaming(uint8_t request, uint8_t selector)
@@ -257,6 +300,9 @@ bool ControlRequests::setVideoControl(const ControlAddress &address, const Block
         return writeProperty(CameraProperty::Pan, arcSecondsToDegrees(readLe32(&data[0]))) &&
                writeProperty(CameraProperty::Tilt, arcSecondsToDegrees(readLe32(&data[4])));
     }
+    if (address.entity == kProcessingUnitId && address.selector == kPuHueAuto)
+        return setHueAuto(data);
+
     const StandardControl *control = findStandard(address);
     if (!control || data.size() != 2) {
         m_lastError = kErrorInvalidControl;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,9 +34,15 @@ public:
 private:
     using Block = std::vector<uint8_t>;
     using StreamingBlock = std::array<uint8_t, 34>;
+    // Reads the current value (GET_CUR) or a value of the range (GET_MIN ...).
+    using ValueReader = std::function<std::optional<Block>(uint8_t request)>;
 
     std::optional<Block> getVideoControl(uint8_t request, const ControlAddress &address);
+    // A camera-terminal or processing-unit control that holds a value of `length` bytes.
+    std::optional<Block> getValueControl(uint8_t request, uint8_t length, const ValueReader &read);
     std::optional<Block> getStreaming(uint8_t request, uint8_t selector);
+    std::optional<Block> getHueAuto(uint8_t request);
+    bool setHueAuto(const Block &data);
     bool setVideoControl(const ControlAddress &address, const Block &data);
     bool setStreaming(uint8_t selector, const Block &data);
     std::optional<Block> fail(uint8_t errorCode);

@@ -58,9 +58,10 @@ void videoControlInterface(Writer &w)
         .u16(0).u16(0).u16(0)
         .u8(3).u8(0x00).u8(0x0A).u8(0x00);
 
-    // Processing unit: bmControls D0..D4 brightness, contrast, hue, saturation, sharpness.
+    // Processing unit: bmControls D0..D4 brightness, contrast, hue, saturation,
+    // sharpness; D11 hue auto.
     w.u8(12).u8(kCsInterface).u8(0x05).u8(kProcessingUnitId).u8(kCameraTerminalId).u16(0)
-        .u8(2).u8(0x1F).u8(0x00).u8(0).u8(0);
+        .u8(2).u8(0x1F).u8(0x08).u8(0).u8(0);
 
     // Extension unit of the command protocol, one bit per selector it answers.
     uint8_t selectorBits = 0;

@@ -40,12 +40,14 @@ constexpr uint8_t kPuContrast = 0x03;
 constexpr uint8_t kPuHue = 0x06;
 constexpr uint8_t kPuSaturation = 0x07;
 constexpr uint8_t kPuSharpness = 0x08;
+constexpr uint8_t kPuHueAuto = 0x10;
 constexpr uint8_t kVsProbe = 0x01;
 constexpr uint8_t kVsCommit = 0x02;
 
 // Request error codes reported through kVcRequestErrorCode (table 4-7).
 constexpr uint8_t kErrorNone = 0x00;
 constexpr uint8_t kErrorWrongState = 0x02;
+constexpr uint8_t kErrorOutOfRange = 0x04;
 constexpr uint8_t kErrorInvalidControl = 0x06;
 constexpr uint8_t kErrorInvalidRequest = 0x07;
 

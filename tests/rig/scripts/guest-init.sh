@@ -13,6 +13,8 @@ mount -t tmpfs tmpfs /tmp
 say() { echo "rig-guest: $*"; }
 finish() {
     if [ "$1" != pass ]; then
+        say "client log (last lines):"
+        tail -n 40 /tmp/client.log 2>/dev/null
         say "device program log (last lines):"
         tail -n 40 /tmp/device.log 2>/dev/null
         say "kernel messages about USB and video:"
@@ -41,7 +43,8 @@ done
 [ -n "$bound" ] || { say "uvcvideo did not bind the camera within 30 s"; finish fail; }
 for node in /sys/class/video4linux/*; do say "${node##*/}: $(cat "$node/name")"; done
 
-taskset 1 timeout -s KILL "${RIG_CLIENT_SECONDS:-180}" /bin/rig-client --family "$family"
+# The console gets the verdicts; the program's own log lines go to a file.
+taskset 1 timeout -s KILL "${RIG_CLIENT_SECONDS:-180}" /bin/rig-client --family "$family" 2> /tmp/client.log
 rc=$?
 [ "$rc" -eq 0 ] && finish pass
 [ "$rc" -eq 137 ] && say "the client did not finish within ${RIG_CLIENT_SECONDS:-180} s"

@@ -49,10 +49,14 @@ boot_seconds=$((SECONDS - boot_started))
 checks_passed=$(grep -c '^CHECK PASS' "$console")
 checks_failed=$(grep -c '^CHECK FAIL' "$console")
 if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
-    fail "the guest did not finish within ${time_limit} s ($checks_passed checks passed before)"
+    fail "the guest did not finish within ${time_limit} s ($checks_passed checks passed before; console in $console)"
 fi
-if ! grep -q '^RIG-DONE pass$' "$console" || [ "$checks_failed" -gt 0 ] || [ "$checks_passed" -eq 0 ]; then
+if [ "$checks_failed" -gt 0 ]; then
     grep '^CHECK FAIL' "$console" | sed 's/^/rig: /'
-    fail "$checks_failed of $((checks_passed + checks_failed)) checks failed, or the guest stopped early (see $console)"
+    fail "$checks_failed of $((checks_passed + checks_failed)) checks failed (console in $console)"
+fi
+if ! grep -q '^RIG-DONE pass$' "$console" || [ "$checks_passed" -eq 0 ]; then
+    reason=$(grep '^rig-guest: ' "$console" | grep -v '^rig-guest: video[0-9]*:' | head -n1)
+    fail "the guest stopped before its checks were done${reason:+ (${reason#rig-guest: })} (console in $console)"
 fi
 echo "rig: PASS: $checks_passed checks against uvcvideo of $version (guest ${boot_seconds} s, total $((SECONDS - started)) s)"
