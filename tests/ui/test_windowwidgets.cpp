@@ -6,12 +6,14 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 #include "ui/borderhittest.h"
 #include "messageboxwatch.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
+#include "ui/frameresizer.h"
 #include "ui/maskwidget.h"
 #include "ui/titlebar.h"
 
@@ -25,6 +27,10 @@ private slots:
     void borderHitTest_data();
     void borderHitTest();
     void resizeEdges();
+    void resizedGeometry_data();
+    void resizedGeometry();
+    void bordersResizeFramelessWindow();
+    void fixedWidthWindowHasNoSideBorders();
 
     void messageBoxButtons_data();
     void messageBoxButtons();
@@ -100,6 +106,92 @@ void TestWindowWidgets::resizeEdges()
     QCOMPARE(edgesForBorderHit(BorderHit::Left), Qt::Edges(Qt::LeftEdge));
     QCOMPARE(edgesForBorderHit(BorderHit::BottomRight), Qt::BottomEdge | Qt::RightEdge);
     QCOMPARE(edgesForBorderHit(BorderHit::TopLeft), Qt::TopEdge | Qt::LeftEdge);
+}
+
+void TestWindowWidgets::resizedGeometry_data()
+{
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QRect>("expected");
+    // Start: (100, 100) 400 x 300; minimum 200 x 150, maximum 600 x 500.
+    QTest::newRow("right wider") << int(Qt::RightEdge) << QPoint(50, 9) << QRect(100, 100, 450, 300);
+    QTest::newRow("left wider, right edge stays") << int(Qt::LeftEdge) << QPoint(-30, 0) << QRect(70, 100, 430, 300);
+    QTest::newRow("left past the minimum") << int(Qt::LeftEdge) << QPoint(350, 0) << QRect(300, 100, 200, 300);
+    QTest::newRow("bottom past the maximum") << int(Qt::BottomEdge) << QPoint(0, 400) << QRect(100, 100, 400, 500);
+    QTest::newRow("top lower") << int(Qt::TopEdge) << QPoint(0, 20) << QRect(100, 120, 400, 280);
+    QTest::newRow("top-left corner") << int(Qt::TopEdge | Qt::LeftEdge) << QPoint(-10, -20)
+                                     << QRect(90, 80, 410, 320);
+    QTest::newRow("bottom-right corner") << int(Qt::BottomEdge | Qt::RightEdge) << QPoint(10, 20)
+                                         << QRect(100, 100, 410, 320);
+}
+
+void TestWindowWidgets::resizedGeometry()
+{
+    QFETCH(int, edges);
+    QFETCH(QPoint, delta);
+    QFETCH(QRect, expected);
+    QCOMPARE(::resizedGeometry(QRect(100, 100, 400, 300), Qt::Edges(edges), delta, QSize(200, 150),
+                               QSize(600, 500)),
+             expected);
+}
+
+namespace {
+
+void sendToWindow(QWidget& window, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+                  Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(global - window.geometry().topLeft()), QPointF(global), button, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &event);
+}
+
+}  // namespace
+
+// Where the window system cannot take the resize (as here, offscreen) the
+// window follows the mouse itself.
+void TestWindowWidgets::bordersResizeFramelessWindow()
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(100, 100, 400, 300);
+    new FrameResizer(&window);
+    window.show();
+    const QRect start = window.geometry();
+
+    sendToWindow(window, QEvent::MouseMove, start.topLeft() + QPoint(2, 150), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(window.windowHandle()->cursor().shape(), Qt::SizeHorCursor);
+    sendToWindow(window, QEvent::MouseMove, start.topLeft() + QPoint(200, 150), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(window.windowHandle()->cursor().shape(), Qt::ArrowCursor);
+
+    sendToWindow(window, QEvent::MouseButtonPress, start.bottomRight() - QPoint(1, 1), Qt::LeftButton,
+                 Qt::LeftButton);
+    sendToWindow(window, QEvent::MouseMove, start.bottomRight() + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(start.topLeft(), start.size() + QSize(31, 21)));
+    sendToWindow(window, QEvent::MouseButtonRelease, start.bottomRight() + QPoint(30, 20), Qt::LeftButton,
+                 Qt::NoButton);
+    sendToWindow(window, QEvent::MouseMove, start.bottomRight() + QPoint(90, 90), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(window.geometry(), QRect(start.topLeft(), start.size() + QSize(31, 21)));
+}
+
+void TestWindowWidgets::fixedWidthWindowHasNoSideBorders()
+{
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(100, 100, 400, 300);
+    window.setFixedWidth(400);
+    new FrameResizer(&window);
+    window.show();
+    const QRect start = window.geometry();
+
+    sendToWindow(window, QEvent::MouseButtonPress, start.topLeft() + QPoint(1, 150), Qt::LeftButton,
+                 Qt::LeftButton);
+    sendToWindow(window, QEvent::MouseMove, start.topLeft() + QPoint(-50, 150), Qt::NoButton, Qt::LeftButton);
+    sendToWindow(window, QEvent::MouseButtonRelease, start.topLeft() + QPoint(-50, 150), Qt::LeftButton,
+                 Qt::NoButton);
+    QCOMPARE(window.geometry(), start);
+
+    sendToWindow(window, QEvent::MouseButtonPress, start.bottomLeft() + QPoint(1, -1), Qt::LeftButton,
+                 Qt::LeftButton);  // the corner is the bottom border only
+    sendToWindow(window, QEvent::MouseMove, start.bottomLeft() + QPoint(-40, 39), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(start.topLeft(), QSize(400, 340)));
 }
 
 void TestWindowWidgets::messageBoxButtons_data()
