@@ -108,8 +108,7 @@ void MainWindow::on_btnLanguage_clicked()
 {
     qInfo() << "Switch Language";
     if (m_upgrading) {
-        FormCustomizeMessagebox refusal(tr("Cannot exit during the upgrade process!"), 0, true);
-        execCentredOver(refusal, *this);
+        showMessage(tr("Cannot exit during the upgrade process!"), true);
         return;
     }
     FormCustomizeMessagebox question(tr("VelQuarin Oria needs to restart to switch the default language."), 1,
