@@ -195,6 +195,7 @@ private:
     void updatePanArrows(int pan);
     void updateTiltArrows(int tilt);
     void disableAllArrows();
+    bool darkArrows() const;
     void styleAxisArrows(QPushButton* low, ArrowStyles::Arrow lowArrow, QPushButton* high,
                          ArrowStyles::Arrow highArrow, int value);
     void refreshPosition();

@@ -368,7 +368,7 @@ void MainWindow::slotRemeberYuntaiValue()
 
 void MainWindow::styleAxisArrows(QPushButton* low, Arrow lowArrow, QPushButton* high, Arrow highArrow, int value)
 {
-    const bool dark = m_darkMode;
+    const bool dark = darkArrows();
     for (const auto& [button, arrow] : {std::pair{low, lowArrow}, std::pair{high, highArrow}}) {
         const bool limited = ArrowStyles::atLimit(arrow, value);
         button->setStyleSheet(limited ? ArrowStyles::disabled(arrow, dark) : ArrowStyles::normal(arrow, dark));
@@ -389,12 +389,29 @@ void MainWindow::updateTiltArrows(int tilt)
     styleAxisArrows(ui->btnCameraDown, Arrow::Down, ui->btnCameraUp, Arrow::Up, tilt);
 }
 
+// The theme last applied; the arrows follow it from the window's first theme on.
+bool MainWindow::darkArrows() const
+{
+    return m_styleIndex != 0;
+}
+
+// A theme change gives the pad the new theme's images.
+void MainWindow::refreshDirectionPadForTheme()
+{
+    if (m_bControlsEnable) {
+        updatePanArrows(g_pan);
+        updateTiltArrows(g_tilt);
+    } else {
+        disableAllArrows();
+    }
+}
+
 void MainWindow::disableAllArrows()
 {
-    ui->btnCameraLeft->setStyleSheet(ArrowStyles::disabled(Arrow::Left, m_darkMode));
-    ui->btnCameraRight->setStyleSheet(ArrowStyles::disabled(Arrow::Right, m_darkMode));
-    ui->btnCameraUp->setStyleSheet(ArrowStyles::disabled(Arrow::Up, m_darkMode));
-    ui->btnCameraDown->setStyleSheet(ArrowStyles::disabled(Arrow::Down, m_darkMode));
+    ui->btnCameraLeft->setStyleSheet(ArrowStyles::disabled(Arrow::Left, darkArrows()));
+    ui->btnCameraRight->setStyleSheet(ArrowStyles::disabled(Arrow::Right, darkArrows()));
+    ui->btnCameraUp->setStyleSheet(ArrowStyles::disabled(Arrow::Up, darkArrows()));
+    ui->btnCameraDown->setStyleSheet(ArrowStyles::disabled(Arrow::Down, darkArrows()));
 }
 
 void MainWindow::setArrowsEnabled(bool enable, int zoom)
@@ -403,10 +420,10 @@ void MainWindow::setArrowsEnabled(bool enable, int zoom)
     qDebug() << "m_bControlsEnable:" << m_bControlsEnable;
     if (m_bControlsEnable) {
         ui->widgetDirectionBg->setCursor(Qt::ArrowCursor);
-        ui->btnCameraLeft->setStyleSheet(ArrowStyles::normal(Arrow::Left, m_darkMode));
-        ui->btnCameraRight->setStyleSheet(ArrowStyles::normal(Arrow::Right, m_darkMode));
-        ui->btnCameraUp->setStyleSheet(ArrowStyles::normal(Arrow::Up, m_darkMode));
-        ui->btnCameraDown->setStyleSheet(ArrowStyles::normal(Arrow::Down, m_darkMode));
+        ui->btnCameraLeft->setStyleSheet(ArrowStyles::normal(Arrow::Left, darkArrows()));
+        ui->btnCameraRight->setStyleSheet(ArrowStyles::normal(Arrow::Right, darkArrows()));
+        ui->btnCameraUp->setStyleSheet(ArrowStyles::normal(Arrow::Up, darkArrows()));
+        ui->btnCameraDown->setStyleSheet(ArrowStyles::normal(Arrow::Down, darkArrows()));
         updatePanArrows(g_pan);
         updateTiltArrows(g_tilt);
     } else {

@@ -94,8 +94,6 @@ void MainWindow::applyTheme(int dark)
 
 // Colour of the Support page's links.
 void MainWindow::setSupportLinkColour(const QString&) {}
-// Pan and tilt arrows for the current position, or all disabled.
-void MainWindow::refreshDirectionPadForTheme() {}
 
 void MainWindow::on_btnModeLight_clicked()
 {

@@ -184,8 +184,18 @@ void TestVideoPage::arrowsFollowZoom()
     for (const char* arrow : {"btnCameraUp", "btnCameraDown", "btnCameraLeft", "btnCameraRight"})
         QVERIFY(s.widget<QPushButton>(arrow)->isEnabled());
 
+    // A theme change gives the usable arrows the dark images, and back.
+    s.rig.window().on_btnModeLight_clicked();
+    QCOMPARE(s.widget<QPushButton>("btnCameraLeft")->styleSheet(),
+             QStringLiteral("border-image:url(:/qss/dark/icon-arrow-left-dark.png) center no-repeat;"));
+    s.rig.window().on_btnModeLight_clicked();
+    QCOMPARE(s.widget<QPushButton>("btnCameraLeft")->styleSheet(),
+             QStringLiteral("border-image:url(:/qss/light/icon-arrow-left.png) center no-repeat;"));
+
     zoom->setValue(100);
     QVERIFY(!s.widget<QPushButton>("btnCameraUp")->isEnabled());
+    QCOMPARE(s.widget<QPushButton>("btnCameraUp")->styleSheet(),
+             QStringLiteral("border-image:url(:/qss/light/icon-arrow-up-disable.png) center no-repeat;"));
 }
 
 void TestVideoPage::upAtTiltLimit()
