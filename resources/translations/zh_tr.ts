@@ -157,6 +157,18 @@
         <translation>升级过程中无法退出！</translation>
     </message>
     <message>
+        <source>The operation has timed out, please try again.</source>
+        <translation>操作超时，请重试。</translation>
+    </message>
+    <message>
+        <source>Any change in the setting takes effect only if the camera is working.</source>
+        <translation>设置的更改仅在摄像头工作时生效。</translation>
+    </message>
+    <message>
+        <source>Turn on for better image quality and turn off for better compatibility.To complete this process, your device may take a few seconds to restart.</source>
+        <translation>开启可获得更好的画质，关闭可获得更好的兼容性。为完成此过程，设备可能需要几秒钟重新启动。</translation>
+    </message>
+    <message>
         <source>VelQuarin Oria needs to restart to switch the default language.</source>
         <translation>VelQuarin Oria 需要重新启动以切换默认语言。</translation>
     </message>
