@@ -33,8 +33,8 @@ version=$(ls "$kernel/lib/modules")
 "$here/make-initramfs.sh" "$kernel" "$work/initramfs.cpio.gz" "$here/guest-init.sh" \
     "$device_program" "$client" || fail "cannot pack the initramfs"
 
-console=$work/console.log
-echo "rig: booting $version under QEMU (limit ${time_limit} s), console in $console"
+console=$work/console-family$family.log
+echo "rig: booting $version under QEMU (limit ${time_limit} s), bar of product family $family, console in $console"
 boot_started=$SECONDS
 # The guest may hang; timeout ends QEMU and the verdict below says so.
 timeout -k 10 "$time_limit" qemu-system-x86_64 \
@@ -59,4 +59,4 @@ if ! grep -q '^RIG-DONE pass$' "$console" || [ "$checks_passed" -eq 0 ]; then
     reason=$(grep '^rig-guest: ' "$console" | grep -v '^rig-guest: video[0-9]*:' | head -n1)
     fail "the guest stopped before its checks were done${reason:+ (${reason#rig-guest: })} (console in $console)"
 fi
-echo "rig: PASS: $checks_passed checks against uvcvideo of $version (guest ${boot_seconds} s, total $((SECONDS - started)) s)"
+echo "rig: PASS: $checks_passed checks against uvcvideo of $version, bar of product family $family (guest ${boot_seconds} s, total $((SECONDS - started)) s)"
