@@ -2,9 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QMovie>
+#include <QScreen>
 
 #include "app/language.h"
 #include "ui/formcustomizemessagebox.h"
@@ -47,12 +46,9 @@ void MainWindow::initWidgets()
     fillControlCombos();
     ui->widgetTitlebar->setLanguageIcon(g_languageCN);
 
-    for (QWidget* watched : {static_cast<QWidget*>(ui->labelDevInfo), static_cast<QWidget*>(ui->labelDevUpdate),
-                             static_cast<QWidget*>(ui->labelDevSupport), static_cast<QWidget*>(ui->labPreview),
-                             static_cast<QWidget*>(ui->labelStop), static_cast<QWidget*>(ui->labelTips),
-                             static_cast<QWidget*>(ui->labelHyperlinksUserGuide),
-                             static_cast<QWidget*>(ui->labelHyperlinksQuickStartGuide),
-                             static_cast<QWidget*>(ui->labelHyperlinksContactSupport)})
+    for (QLabel* watched : {ui->labelDevInfo, ui->labelDevUpdate, ui->labelDevSupport, ui->labPreview,
+                            ui->labelStop, ui->labelTips, ui->labelHyperlinksUserGuide,
+                            ui->labelHyperlinksQuickStartGuide, ui->labelHyperlinksContactSupport})
         watched->installEventFilter(this);
 
     ui->btnMirror->setCheckable(true);
@@ -92,13 +88,11 @@ void MainWindow::initWidgets()
     disableControlsAtStart();
 
     // Shown again by the pages for the models that have these features.
-    for (QWidget* feature :
-         {static_cast<QWidget*>(ui->labelAuto), static_cast<QWidget*>(ui->checkBoxBrigtness),
-          static_cast<QWidget*>(ui->checkBoxContract), static_cast<QWidget*>(ui->checkBoxHue),
-          static_cast<QWidget*>(ui->checkBoxSaturation), static_cast<QWidget*>(ui->checkBoxSharpness),
-          static_cast<QWidget*>(ui->labelHDR), static_cast<QWidget*>(ui->btnHDR),
-          static_cast<QWidget*>(ui->widgetHDR), static_cast<QWidget*>(ui->label_xmos),
-          static_cast<QWidget*>(ui->label_xmosVer), static_cast<QWidget*>(ui->btnAudioVersionPrompt)})
+    const QList<QWidget*> features = {ui->labelAuto,          ui->checkBoxBrigtness, ui->checkBoxContract,
+                                      ui->checkBoxHue,        ui->checkBoxSaturation, ui->checkBoxSharpness,
+                                      ui->labelHDR,           ui->btnHDR,            ui->widgetHDR,
+                                      ui->label_xmos,         ui->label_xmosVer,     ui->btnAudioVersionPrompt};
+    for (QWidget* feature : features)
         feature->hide();
 }
 
