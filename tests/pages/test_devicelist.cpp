@@ -44,6 +44,7 @@ private slots:
     void displayNames();
     void onlyTheMainCaptureInterfaceCounts();
     void clickingOpensOnlyWhatIsNotOpen();
+    void hdModeRestartIsFollowed();
 };
 
 void TestDeviceList::opensTheFirstBarAtStart()
@@ -198,6 +199,25 @@ void TestDeviceList::clickingOpensOnlyWhatIsNotOpen()
     emit list->itemClicked(list->item(0));
     QCOMPARE(SimWindowRig::logCount("Close camera!"), 0);
     QVERIFY(controlsEnabled(rig));
+}
+
+// HD mode restarts the bar: it leaves the list and is opened again on its return.
+void TestDeviceList::hdModeRestartIsFollowed()
+{
+    SimWindowRig rig;
+    const int bar = rig.system().plugVideoBar(0);
+    rig.open();
+    SimWindowRig::clearLog();
+
+    rig.widget<QPushButton>("btnHD")->click();
+    QCOMPARE(rig.messageBoxes().size(), 1);
+    QTRY_COMPARE(SimWindowRig::logCount("plug out reset param"), 1);
+    QTRY_VERIFY(rig.system().device(bar)->isPlugged());
+    QTRY_COMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+    QCOMPARE(listedNames(rig), QStringList{"QX KV05-000 Video Bar"});
+    QVERIFY(controlsEnabled(rig));
+    QVERIFY(rig.widget<QPushButton>("btnHD")->isChecked());
+    QCOMPARE(int(rig.system().bar(bar)->settings().hdMode), 1);
 }
 
 QTEST_MAIN(TestDeviceList)
