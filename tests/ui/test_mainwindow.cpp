@@ -20,6 +20,7 @@
 #include "messageboxwatch.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/mainwindow.h"
+#include "ui/maskwidget.h"
 
 namespace {
 
@@ -269,12 +270,16 @@ void TestMainWindow::languageSwitchCancelled()
 {
     MainWindow window;
     QSize questionSize;
+    bool dimmed = false;
     whenMessageBoxShows([&](FormCustomizeMessagebox* box) {
         questionSize = box->size();
+        dimmed = MaskWidget::instance()->isVisible();
         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
     });
     child<QPushButton>(window, "btnLanguage")->click();
     QCOMPARE(questionSize, QSize(450, 180));
+    QVERIFY(dimmed);  // the window's overlay covers it while the question is open
+    QVERIFY(!MaskWidget::instance()->isVisible());
     QVERIFY(!g_languageCN);
     QVERIFY(!QFile::exists(settingsPath()));
 }
