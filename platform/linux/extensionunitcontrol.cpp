@@ -9,9 +9,8 @@
 #include <linux/usb/video.h>
 #include <linux/uvcvideo.h>
 
-ExtensionUnitControl::ExtensionUnitControl(std::shared_ptr<OpenNode> node, QVector<ExtensionUnitDescriptor> units)
-    : m_node(std::move(node))
-    , m_units(std::move(units))
+ExtensionUnitControl::ExtensionUnitControl(ExtensionUnits units)
+    : m_units(std::move(units))
 {
 }
 
@@ -21,18 +20,20 @@ Status ExtensionUnitControl::property(const KsNodeProperty& property, std::uint8
     bytesReturned = 0;
     const bool isSet = property.flags & KsNodeProperty::FlagSet;
     const bool isGet = property.flags & KsNodeProperty::FlagGet;
-    const QString context = QStringLiteral("uvc: %1 node %2 selector %3:").arg(m_node->path()).arg(property.nodeId)
+    const QString context = QStringLiteral("uvc: %1 node %2 selector %3:")
+                                .arg(m_units.node->path())
+                                .arg(property.nodeId)
                                 .arg(property.selector);
     if (isSet == isGet || !buffer || length == 0 || length > 0xFFFF || property.selector > 0xFF) {
         qWarning().noquote() << context << "refused: flags" << Qt::hex << property.flags << Qt::dec << "length"
                              << length;
         return statusFromErrno(EINVAL);
     }
-    if (property.nodeId >= std::uint32_t(m_units.size())) {
+    if (property.nodeId >= std::uint32_t(m_units.units.size())) {
         qWarning().noquote() << context << "refused: no such node";
         return statusFromErrno(EINVAL);
     }
-    const ExtensionUnitDescriptor& unit = m_units.at(int(property.nodeId));
+    const ExtensionUnitDescriptor& unit = m_units.units.at(int(property.nodeId));
     if (property.propertySet != unit.guid) {
         qWarning().noquote() << context << "refused: property set"
                              << QString::fromStdString(property.propertySet.toString()) << "is not the unit's"
@@ -47,7 +48,7 @@ Status ExtensionUnitControl::property(const KsNodeProperty& property, std::uint8
     query.query = isSet ? UVC_SET_CUR : UVC_GET_CUR;
     query.size = std::uint16_t(length);
     query.data = buffer;
-    const int result = m_node->system().ioctl(m_node->fd(), UVCIOC_CTRL_QUERY, &query);
+    const int result = m_units.node->system().ioctl(m_units.node->fd(), UVCIOC_CTRL_QUERY, &query);
     if (result < 0) {
         const Status status = statusFromErrno(-result);
         qWarning().noquote() << context << "UVCIOC_CTRL_QUERY unit" << unit.unitId << (isSet ? "SET_CUR" : "GET_CUR")

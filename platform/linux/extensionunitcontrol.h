@@ -6,17 +6,23 @@
 
 #include <QVector>
 
+// The extension units of one open camera, the nodes of its topology by
+// node id, and the node through which they are reached.
+struct ExtensionUnits {
+    std::shared_ptr<OpenNode> node;
+    QVector<ExtensionUnitDescriptor> units;
+};
+
 // A property call on an extension-unit node carried out by uvcvideo: the
 // property set must be the unit's GUID, the selector is the control
 // selector, a set becomes SET_CUR and a get GET_CUR (UVCIOC_CTRL_QUERY).
 class ExtensionUnitControl : public KsControl {
 public:
-    ExtensionUnitControl(std::shared_ptr<OpenNode> node, QVector<ExtensionUnitDescriptor> units);
+    explicit ExtensionUnitControl(ExtensionUnits units);
 
     Status property(const KsNodeProperty& property, std::uint8_t* buffer, std::uint32_t length,
                     std::uint32_t& bytesReturned) override;
 
 private:
-    std::shared_ptr<OpenNode> m_node;
-    QVector<ExtensionUnitDescriptor> m_units;  // the topology's nodes, by node id
+    ExtensionUnits m_units;
 };

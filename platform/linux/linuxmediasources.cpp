@@ -13,40 +13,37 @@ namespace {
 
 class ExtensionUnitInstance : public KsNodeInstance {
 public:
-    ExtensionUnitInstance(std::shared_ptr<OpenNode> node, QVector<ExtensionUnitDescriptor> units)
-        : m_node(std::move(node))
-        , m_units(std::move(units))
+    explicit ExtensionUnitInstance(ExtensionUnits units)
+        : m_units(std::move(units))
     {
     }
 
     Status queryControl(std::unique_ptr<KsControl>& control) override
     {
-        control = std::make_unique<ExtensionUnitControl>(m_node, m_units);
+        control = std::make_unique<ExtensionUnitControl>(m_units);
         return status::Ok;
     }
 
 private:
-    std::shared_ptr<OpenNode> m_node;
-    QVector<ExtensionUnitDescriptor> m_units;
+    ExtensionUnits m_units;
 };
 
 class ExtensionUnitTopology : public KsTopology {
 public:
-    ExtensionUnitTopology(std::shared_ptr<OpenNode> node, QVector<ExtensionUnitDescriptor> units)
-        : m_node(std::move(node))
-        , m_units(std::move(units))
+    explicit ExtensionUnitTopology(ExtensionUnits units)
+        : m_units(std::move(units))
     {
     }
 
     Status nodeCount(std::uint32_t& count) override
     {
-        count = std::uint32_t(m_units.size());
+        count = std::uint32_t(m_units.units.size());
         return status::Ok;
     }
 
     Status nodeType(std::uint32_t node, Guid& type) override
     {
-        if (node >= std::uint32_t(m_units.size()))
+        if (node >= std::uint32_t(m_units.units.size()))
             return statusFromErrno(EINVAL);
         type = knownguids::NodeTypeDevSpecific;
         return status::Ok;
@@ -54,15 +51,14 @@ public:
 
     Status createNodeInstance(std::uint32_t node, std::unique_ptr<KsNodeInstance>& instance) override
     {
-        if (node >= std::uint32_t(m_units.size()))
+        if (node >= std::uint32_t(m_units.units.size()))
             return statusFromErrno(EINVAL);
-        instance = std::make_unique<ExtensionUnitInstance>(m_node, m_units);
+        instance = std::make_unique<ExtensionUnitInstance>(m_units);
         return status::Ok;
     }
 
 private:
-    std::shared_ptr<OpenNode> m_node;
-    QVector<ExtensionUnitDescriptor> m_units;
+    ExtensionUnits m_units;
 };
 
 class CaptureNodeSource : public MediaSource {
@@ -91,12 +87,12 @@ public:
             qWarning().noquote() << "uvc:" << file << "refused:" << error;
             return statusFromErrno(descriptors.isNull() ? ENODEV : EBADMSG);
         }
-        QVector<ExtensionUnitDescriptor> ownUnits;
+        ExtensionUnits own{m_node, {}};
         for (const ExtensionUnitDescriptor& unit : all) {
             if (unit.interfaceNumber == m_capture.interfaceNumber)
-                ownUnits.append(unit);
+                own.units.append(unit);
         }
-        topology = std::make_unique<ExtensionUnitTopology>(m_node, ownUnits);
+        topology = std::make_unique<ExtensionUnitTopology>(own);
         return status::Ok;
     }
 

@@ -503,8 +503,8 @@ void TestLinuxPlatform::topologyHoldsOnlyTheFunctionsOwnUnits()
     // Unit 5 has its own GUID: the bar's property set is not its.
     std::uint8_t block[8] = {};
     std::uint32_t returned = 0;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not the unit's "
-                                                                         "\\{A8BD5DF2-1A98-474E-8DD0-D92672D194FA\\}")));
+    const QString foreign = QStringLiteral("is not the unit's {A8BD5DF2-1A98-474E-8DD0-D92672D194FA}");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(foreign)));
     QCOMPARE(quint32(unit.control->property(extensionUnitProperty(1, kSet), block, 8, returned)), 0x80070002u);
 }
 
