@@ -189,6 +189,8 @@ private:
     QString timeoutText() const;
     QString tipText() const;
     void reportIfFailed(bool sent);  // the timeout message after a failed send
+    void sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
+                     bool (UVCExtensionUnit::*query)(int&));
     void queryAllSettings();
     void setControlsEnabled(bool enable);
     void setArrowsEnabled(bool enable, int zoom);

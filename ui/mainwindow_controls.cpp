@@ -45,6 +45,17 @@ void MainWindow::reportIfFailed(bool sent)
         showMessage(timeoutText(), false);
 }
 
+// A setting goes to the camera, a failed send tells the user, and the value
+// the camera reports back is logged beside the one sent.
+void MainWindow::sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
+                             bool (UVCExtensionUnit::*query)(int&))
+{
+    reportIfFailed((m_uvc->*set)(value));
+    int read = 0;
+    if ((m_uvc->*query)(read))
+        qDebug() << logName << value << ", query value:" << read;
+}
+
 // Construction step 4: the selectors in the interface language, each item
 // carrying its device value; the rows as for Auto Framing with Smooth.
 void MainWindow::fillControlCombos()
@@ -169,10 +180,8 @@ void MainWindow::on_comboBoxTrackSpeend_currentIndexChanged(int index)
     int mode = 0;
     if (!m_uvc->QueryTrackingMode(mode) || mode != 1)
         return;
-    reportIfFailed(m_uvc->SetTrackingSpeed(speed));
-    int read = 0;
-    if (m_uvc->QueryTrackingSpeed(read))
-        qDebug() << "Set tracking speed:" << speed << ", query value:" << read;
+    sendSetting("Set tracking speed:", speed, &UVCExtensionUnit::SetTrackingSpeed,
+                &UVCExtensionUnit::QueryTrackingSpeed);
 }
 
 void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index)
@@ -182,10 +191,7 @@ void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index)
         || !ControlOptions::valueAt(ControlOptions::powerLineFrequency(g_languageCN), index, &frequency))
         return;
     m_antiFlickerState = frequency;
-    reportIfFailed(m_uvc->SetAntiFlicker(frequency));
-    int read = 0;
-    if (m_uvc->QueryAntiFlicker(read))
-        qDebug() << "Set Flicker:" << frequency << ", query value:" << read;
+    sendSetting("Set Flicker:", frequency, &UVCExtensionUnit::SetAntiFlicker, &UVCExtensionUnit::QueryAntiFlicker);
 }
 
 void MainWindow::on_btnHDR_clicked()
@@ -193,10 +199,7 @@ void MainWindow::on_btnHDR_clicked()
     if (!m_bCameraOpen)
         return;
     m_hdrState = !m_hdrState;
-    reportIfFailed(m_uvc->SetHdr(m_hdrState));
-    int read = 0;
-    if (m_uvc->QueryHdr(read))
-        qDebug() << "Set HDR:" << m_hdrState << ", query value:" << read;
+    sendSetting("Set HDR:", m_hdrState, &UVCExtensionUnit::SetHdr, &UVCExtensionUnit::QueryHdr);
 }
 
 void MainWindow::on_btnMirror_clicked()
@@ -204,10 +207,7 @@ void MainWindow::on_btnMirror_clicked()
     if (!m_bCameraOpen)
         return;
     m_mirrorState = !m_mirrorState;
-    reportIfFailed(m_uvc->SetMirror(m_mirrorState));
-    int read = 0;
-    if (m_uvc->QueryMirror(read))
-        qDebug() << "Set mirror:" << m_mirrorState << ", query value:" << read;
+    sendSetting("Set mirror:", m_mirrorState, &UVCExtensionUnit::SetMirror, &UVCExtensionUnit::QueryMirror);
 }
 
 // The camera restarts to apply HD mode, so the note comes whatever the send did.
@@ -227,20 +227,14 @@ void MainWindow::on_btnCameraShut_clicked()
     if (!m_bCameraOpen)
         return;
     m_shutState = m_shutState != 1 ? 1 : 0;
-    reportIfFailed(m_uvc->SetShut(m_shutState));
-    int read = 0;
-    if (m_uvc->QueryShut(read))
-        qDebug() << "Set shut:" << m_shutState << ", query value:" << read;
+    sendSetting("Set shut:", m_shutState, &UVCExtensionUnit::SetShut, &UVCExtensionUnit::QueryShut);
 }
 
 void MainWindow::on_btnAudioSettingsApply_clicked()
 {
     if (!m_bCameraOpen)
         return;
-    reportIfFailed(m_uvc->SetAgc(m_agcValue));
-    int read = 0;
-    if (m_uvc->QueryAgc(read))
-        qDebug() << "Set agc audio:" << m_agcValue << ", query value:" << read;
+    sendSetting("Set agc audio:", m_agcValue, &UVCExtensionUnit::SetAgc, &UVCExtensionUnit::QueryAgc);
 }
 
 void MainWindow::on_comboBoxMaxinumZoom_currentIndexChanged(int index)
