@@ -28,6 +28,9 @@ void RealLinuxSystem::closeNode(int fd)
         ::close(fd);
 }
 
+// A control request to a camera that stops answering does not hang here:
+// uvcvideo bounds each USB control transfer by its control timeout (5 s) and
+// fails the ioctl, and an unplugged camera fails it at once with ENODEV.
 int RealLinuxSystem::ioctl(int fd, unsigned long request, void* argument)
 {
     int result;
