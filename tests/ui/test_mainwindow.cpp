@@ -68,6 +68,7 @@ private slots:
     void formWidgets_data();
     void formWidgets();
     void stateAfterConstruction();
+    void pageSwitches_data();
     void pageSwitches();
 
     void changeStyle_data();
@@ -84,6 +85,16 @@ private slots:
     void dragRestoresMaximisedAfterThreshold();
 
 private:
+    // A style sheet file with that content; its path, or empty on failure.
+    QString writeSheet(const QString& name, const QByteArray& content)
+    {
+        const QString path = m_sheets.filePath(name + QStringLiteral(".css"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return QString();
+        return path;
+    }
+
     QTemporaryDir m_sheets;
     std::unique_ptr<MainWindow> m_formWindow;  // one window for the whole walk
 };
@@ -155,38 +166,34 @@ void TestMainWindow::stateAfterConstruction()
     QVERIFY(child<QLabel>(window, "labelHyperlinksUserGuide")->openExternalLinks());
 }
 
+void TestMainWindow::pageSwitches_data()
+{
+    QTest::addColumn<QString>("stack");
+    QTest::addColumn<QString>("firstButton");
+    QTest::addColumn<QString>("secondButton");
+    QTest::newRow("main pages") << "stackedWidgetMain" << "btnNavControl" << "btnNavSupport";
+    QTest::newRow("control sub-pages") << "stackedWidgetControl" << "btnVideoControl" << "btnColorControl";
+}
+
+// The clicked button is checked and shows its page, the other is unchecked;
+// clicking the checked button again keeps it checked.
 void TestMainWindow::pageSwitches()
 {
+    QFETCH(QString, stack);
+    QFETCH(QString, firstButton);
+    QFETCH(QString, secondButton);
     MainWindow window;
-    auto* pages = child<QStackedWidget>(window, "stackedWidgetMain");
-    auto* control = child<QToolButton>(window, "btnNavControl");
-    auto* support = child<QToolButton>(window, "btnNavSupport");
+    auto* pages = window.findChild<QStackedWidget*>(stack);
+    auto* first = window.findChild<QToolButton*>(firstButton);
+    auto* second = window.findChild<QToolButton*>(secondButton);
 
-    support->click();
-    QCOMPARE(pages->currentIndex(), 1);
-    QVERIFY(support->isChecked());
-    QVERIFY(!control->isChecked());
-
-    support->click();  // the checked button stays checked
-    QCOMPARE(pages->currentIndex(), 1);
-    QVERIFY(support->isChecked());
-
-    control->click();
-    QCOMPARE(pages->currentIndex(), 0);
-    QVERIFY(control->isChecked());
-    QVERIFY(!support->isChecked());
-
-    auto* subPages = child<QStackedWidget>(window, "stackedWidgetControl");
-    auto* video = child<QToolButton>(window, "btnVideoControl");
-    auto* colour = child<QToolButton>(window, "btnColorControl");
-    colour->click();
-    QCOMPARE(subPages->currentIndex(), 1);
-    QVERIFY(colour->isChecked());
-    QVERIFY(!video->isChecked());
-    video->click();
-    QCOMPARE(subPages->currentIndex(), 0);
-    QVERIFY(video->isChecked());
-    QVERIFY(!colour->isChecked());
+    for (QToolButton* clicked : {second, second, first}) {
+        clicked->click();
+        const bool firstClicked = clicked == first;
+        QCOMPARE(pages->currentIndex(), firstClicked ? 0 : 1);
+        QCOMPARE(first->isChecked(), firstClicked);
+        QCOMPARE(second->isChecked(), !firstClicked);
+    }
 }
 
 void TestMainWindow::changeStyle_data()
@@ -207,11 +214,8 @@ void TestMainWindow::changeStyle()
     QFETCH(QByteArray, content);
     QFETCH(QString, colour);
     MainWindow window;
-    const QString path = m_sheets.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".css"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const QString path = writeSheet(QString::fromLatin1(QTest::currentDataTag()), content);
+    QVERIFY(!path.isEmpty());
 
     window.changeStyle(path);
     QVERIFY(!qApp->styleSheet().startsWith(QChar(0xFEFF)));
@@ -222,11 +226,8 @@ void TestMainWindow::changeStyle()
 void TestMainWindow::sameSheetNotReapplied()
 {
     MainWindow window;
-    const QString path = m_sheets.filePath(QStringLiteral("same.css"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("QPalette{background:#abcdef;}*{outline:0px;}");
-    file.close();
+    const QString path = writeSheet(QStringLiteral("same"), "QPalette{background:#abcdef;}*{outline:0px;}");
+    QVERIFY(!path.isEmpty());
 
     window.changeStyle(path);
     QCOMPARE(qApp->styleSheet(), QStringLiteral("QPalette{background:#abcdef;}*{outline:0px;}"));
