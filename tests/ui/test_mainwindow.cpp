@@ -1,6 +1,7 @@
 // The main window as built: its form, its state right after construction,
 // the page switches, the style sheets and themes, the language switch and
 // dragging the frameless window.
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
@@ -68,6 +69,8 @@ private slots:
     void formWidgets_data();
     void formWidgets();
     void stateAfterConstruction();
+    void emptyGridRowsTakeNoSpace_data();
+    void emptyGridRowsTakeNoSpace();
     void pageSwitches_data();
     void pageSwitches();
 
@@ -164,6 +167,31 @@ void TestMainWindow::stateAfterConstruction()
     QCOMPARE(loading->fileName(), QStringLiteral(":/qss/light/loading.gif"));
     QCOMPARE(loading->speed(), 300);
     QVERIFY(child<QLabel>(window, "labelHyperlinksUserGuide")->openExternalLinks());
+}
+
+void TestMainWindow::emptyGridRowsTakeNoSpace_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("rowBefore");
+    QTest::addColumn<int>("rowAfter");
+    QTest::addColumn<int>("spacing");
+    QTest::newRow("video page, row 8") << "gridLayout_7" << 7 << 9 << 0;
+    QTest::newRow("colour page, row 5") << "gridLayout_3" << 4 << 6 << 24;
+}
+
+void TestMainWindow::emptyGridRowsTakeNoSpace()
+{
+    QFETCH(QString, grid);
+    QFETCH(int, rowBefore);
+    QFETCH(int, rowAfter);
+    QFETCH(int, spacing);
+    MainWindow window;
+    window.show();
+    auto* layout = window.findChild<QGridLayout*>(grid);
+    QVERIFY(layout);
+    layout->parentWidget()->resize(layout->parentWidget()->sizeHint());
+    layout->activate();
+    QCOMPARE(layout->cellRect(rowAfter, 0).top() - layout->cellRect(rowBefore, 0).bottom() - 1, spacing);
 }
 
 void TestMainWindow::pageSwitches_data()
