@@ -92,10 +92,14 @@ void TestStartup::runAndClose_data()
     QTest::addColumn<qint64>("logSizeBefore");  // -1: no log file
     QTest::addColumn<QString>("styleAfter");
     QTest::addColumn<bool>("chineseAfter");
-    QTest::newRow("empty home, no settings") << QByteArray() << qint64(-1) << "0" << false;
-    QTest::newRow("log one byte over the limit") << QByteArray() << qint64(5242881) << "0" << false;
-    QTest::newRow("dark theme and Chinese kept")
-        << QByteArray("[style]\nindex=1\n[ChangeLanguage]\nLanguageCN=true\n") << qint64(-1) << "1" << true;
+    QTest::addColumn<QString>("openedCamera");  // the simulated bar of the configured branding
+    QTest::addColumn<int>("openedModel");
+    const QString kv05 = QStringLiteral("QX KV05-000 Video Bar");
+    QTest::newRow("empty home, no settings") << QByteArray() << qint64(-1) << "0" << false << kv05 << 4;
+    QTest::newRow("log one byte over the limit") << QByteArray() << qint64(5242881) << "0" << false << kv05 << 4;
+    QTest::newRow("dark theme and Chinese kept, family 1")
+        << QByteArray("[style]\nindex=1\n[ChangeLanguage]\nLanguageCN=true\n[product_model]\nmain=1\n")
+        << qint64(-1) << "1" << true << "Velquarin Oria KX10" << 5;
 }
 
 void TestStartup::runAndClose()
@@ -104,6 +108,8 @@ void TestStartup::runAndClose()
     QFETCH(qint64, logSizeBefore);
     QFETCH(QString, styleAfter);
     QFETCH(bool, chineseAfter);
+    QFETCH(QString, openedCamera);
+    QFETCH(int, openedModel);
 
     ScratchInstall install;
     QVERIFY(install.prepare());
@@ -129,6 +135,9 @@ void TestStartup::runAndClose()
     QVERIFY2(isInfoLine(lines[0], kDashLine), lines[0].constData());
     QVERIFY2(isInfoLine(lines[1], "- System Start!"), lines[1].constData());
     QVERIFY2(isInfoLine(lines[2], kDashLine), lines[2].constData());
+    // The bar plugged at start is listed and opened.
+    QCOMPARE(linesContaining(logPath, "get camera name: " + openedCamera.toUtf8()), 1);
+    QCOMPARE(linesContaining(logPath, "current open camera model: " + QByteArray::number(openedModel)), 1);
     if (logSizeBefore > 0) {
         QFile copy(logPath + ".1");
         QVERIFY(copy.open(QIODevice::ReadOnly));

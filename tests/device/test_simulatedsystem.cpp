@@ -1,6 +1,7 @@
 // The simulated system end to end: list the cameras, bind a bar, read its
 // properties and run the whole command set through the extension unit, with
 // hot-plug events, restarts and faults as a real bar shows them.
+#include "app/modelcatalogue.h"
 #include "device/camerapropertycache.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/uvcextensionunit.h"
@@ -39,6 +40,8 @@ private slots:
     void init();
     void hotplugReportsRegisteredClasses();
     void interfacePathsFollowThePlatformForm();
+    void videoBarsCarryTheirBranding_data();
+    void videoBarsCarryTheirBranding();
     void listBindReadAndRunEveryCommand();
     void settingsReadBack_data();
     void settingsReadBack();
@@ -90,6 +93,34 @@ void TestSimulatedSystem::interfacePathsFollowThePlatformForm()
     // Same hardware, same name: told apart by the instance part only.
     QVERIFY(desk.idOf(desk.bar) != desk.idOf(desk.secondBar));
     QCOMPARE(desk.system().device(desk.bar)->devicePath(), path.toLower());
+}
+
+void TestSimulatedSystem::videoBarsCarryTheirBranding_data()
+{
+    QTest::addColumn<int>("productFamily");
+    QTest::addColumn<int>("model");
+    QTest::newRow("family 0") << 0 << 4;
+    QTest::newRow("family 1") << 1 << 5;
+}
+
+// oria-sim plugs one bar of the configured branding: the device list must
+// accept it by vendor ID and name token, and the model lookup must know it.
+void TestSimulatedSystem::videoBarsCarryTheirBranding()
+{
+    QFETCH(int, productFamily);
+    QFETCH(int, model);
+    SimPlatform platform;
+    platform.system().plugVideoBar(productFamily);
+    QList<CameraEntry> cameras;
+    QCOMPARE(DShowCameraWrapper(platform.videoInputs()).ListCameras(cameras), 1);
+
+    const ModelCatalogue::Branding branding = ModelCatalogue::brandingFor(productFamily);
+    QVERIFY2(cameras[0].name.contains(branding.cameraNameToken, Qt::CaseSensitive), qPrintable(cameras[0].name));
+    quint32 vendorId = 0;
+    quint32 productId = 0;
+    QVERIFY(ModelCatalogue::parseVendorProduct(cameras[0].id, &vendorId, &productId));
+    QCOMPARE(vendorId, branding.vendorId);
+    QCOMPARE(ModelCatalogue::modelIndexForName(cameras[0].name), model);
 }
 
 void TestSimulatedSystem::listBindReadAndRunEveryCommand()

@@ -58,7 +58,8 @@ private slots:
     void sequenceNumbersWrapAfter255();
     void setMethodsEncodeTheirArgument_data();
     void setMethodsEncodeTheirArgument();
-    void queryMethodsDecodeTheReply();
+    void queryMethodsSendTheirCodeAndDecodeTheReply_data();
+    void queryMethodsSendTheirCodeAndDecodeTheReply();
     void versionTriples_data();
     void versionTriples();
     void upgradeEntryUsesNoSequenceNumber();
@@ -335,21 +336,85 @@ void TestUvcExtensionUnit::setMethodsEncodeTheirArgument()
     QCOMPARE(sent, QByteArray(bytes({block[0], 1, block[1], block[2], 0, 0, 0, 0})));
 }
 
-void TestUvcExtensionUnit::queryMethodsDecodeTheReply()
+void TestUvcExtensionUnit::queryMethodsSendTheirCodeAndDecodeTheReply_data()
 {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("byte2");
+    QTest::addColumn<int>("byte3");
+    QTest::addColumn<qint64>("value");
+    // Byte 3 is set in every reply: a one-byte query must not read it.
+    QTest::newRow("hdr") << "QueryHdr" << 0x81 << 1 << 0xFF << qint64(1);
+    QTest::newRow("hdr off: zero is a value") << "QueryHdr" << 0x81 << 0 << 0xFF << qint64(0);
+    QTest::newRow("anti-flicker") << "QueryAntiFlicker" << 0x82 << 2 << 0xFF << qint64(2);
+    QTest::newRow("state 0x84") << "QueryState84" << 0x84 << 7 << 0xFF << qint64(7);
+    QTest::newRow("shut") << "QueryShut" << 0x87 << 1 << 0xFF << qint64(1);
+    QTest::newRow("mirror") << "QueryMirror" << 0x89 << 1 << 0xFF << qint64(1);
+    QTest::newRow("hd mode") << "QueryHdMode" << 0x8D << 1 << 0xFF << qint64(1);
+    QTest::newRow("tracking mode") << "QueryTrackingMode" << 0x90 << 3 << 0xFF << qint64(3);
+    QTest::newRow("tracking effect, widened unsigned") << "QueryTrackingEffect" << 0x91 << 0xC8 << 0xFF << qint64(200);
+    QTest::newRow("tracking speed") << "QueryTrackingSpeed" << 0x92 << 2 << 0xFF << qint64(2);
+    QTest::newRow("agc, high bit set") << "QueryAgc" << 0xA0 << 0xFE << 0xFF << qint64(254);
+    QTest::newRow("max zoom 800, little-endian") << "QueryMaxZoom" << 0x88 << 0x20 << 0x03 << qint64(800);
+    QTest::newRow("max zoom, largest") << "QueryMaxZoom" << 0x88 << 0xFF << 0xFF << qint64(65535);
+}
+
+void TestUvcExtensionUnit::queryMethodsSendTheirCodeAndDecodeTheReply()
+{
+    QFETCH(QString, method);
+    QFETCH(int, code);
+    QFETCH(int, byte2);
+    QFETCH(int, byte3);
+    QFETCH(qint64, value);
     OpenBar bar;
-    bar.world.replies = {bytes({0x88, 2, 0x20, 0x03, 0, 0, 0, 0}), bytes({0x91, 4, 0xC8, 0, 0, 0, 0, 0}),
-                         bytes({0x81, 6, 0, 0xFF, 0, 0, 0, 0})};
-    unsigned short maxZoom = 0;
-    QVERIFY(bar.unit.QueryMaxZoom(maxZoom));
-    QCOMPARE(maxZoom, (unsigned short)800);
-    unsigned effect = 0;
-    QVERIFY(bar.unit.QueryTrackingEffect(effect));
-    QCOMPARE(effect, 200u);  // unsigned, widened from the byte
-    int hdr = 9;
-    QVERIFY(bar.unit.QueryHdr(hdr));
-    QCOMPARE(hdr, 0);  // a zero reply byte is a value, not a failure
-    QCOMPARE(bar.world.calls.size(), std::size_t(6));
+    bar.world.replies = {bytes({code, 2, byte2, byte3, 0xFF, 0xFF, 0xFF, 0xFF})};
+
+    // Each query as the callers declare it; the out-value widened to 64 bits.
+    using Query = std::function<bool(UVCExtensionUnit&, qint64&)>;
+    const auto asInt = [](bool (UVCExtensionUnit::*query)(int&)) {
+        return Query([query](UVCExtensionUnit& u, qint64& out) {
+            int v = -1;
+            const bool ok = (u.*query)(v);
+            out = v;
+            return ok;
+        });
+    };
+    const QMap<QString, Query> queries{
+        {"QueryHdr", asInt(&UVCExtensionUnit::QueryHdr)},
+        {"QueryAntiFlicker", asInt(&UVCExtensionUnit::QueryAntiFlicker)},
+        {"QueryState84", asInt(&UVCExtensionUnit::QueryState84)},
+        {"QueryShut", asInt(&UVCExtensionUnit::QueryShut)},
+        {"QueryMirror", asInt(&UVCExtensionUnit::QueryMirror)},
+        {"QueryHdMode", asInt(&UVCExtensionUnit::QueryHdMode)},
+        {"QueryTrackingMode", asInt(&UVCExtensionUnit::QueryTrackingMode)},
+        {"QueryTrackingSpeed", asInt(&UVCExtensionUnit::QueryTrackingSpeed)},
+        {"QueryAgc", asInt(&UVCExtensionUnit::QueryAgc)},
+        {"QueryTrackingEffect",
+         [](UVCExtensionUnit& u, qint64& out) {
+             unsigned v = 0;
+             const bool ok = u.QueryTrackingEffect(v);
+             out = v;
+             return ok;
+         }},
+        {"QueryMaxZoom",
+         [](UVCExtensionUnit& u, qint64& out) {
+             unsigned short v = 0;
+             const bool ok = u.QueryMaxZoom(v);
+             out = v;
+             return ok;
+         }},
+    };
+    QVERIFY(queries.contains(method));
+    qint64 decoded = -1;
+    QVERIFY(queries.value(method)(bar.unit, decoded));
+    QCOMPARE(decoded, value);
+
+    // A write of the code on selector 1, then a read of the reply on selector 2.
+    QCOMPARE(bar.world.calls.size(), std::size_t(2));
+    QCOMPARE(bar.world.calls[0].property.selector, 1u);
+    QCOMPARE(bar.world.calls[0].sent, bytes({code, 1, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(bar.world.calls[1].property.selector, 2u);
+    QCOMPARE(bar.world.calls[1].sent, bytes({code, 2, 0, 0, 0, 0, 0, 0}));
 }
 
 void TestUvcExtensionUnit::versionTriples_data()
