@@ -79,6 +79,7 @@ private slots:
     void sameSheetNotReapplied();
     void missingSheetLeavesStyle();
     void themeButtonSwitchesWholeWindow();
+    void themeSetsListIconsExceptCurrent();
 
     void languageSwitchCancelled();
     void languageSwitchWritesAndRestarts();
@@ -99,13 +100,16 @@ private:
     }
 
     QTemporaryDir m_sheets;
+    SimSystem* m_system = nullptr;  // the simulated bars the windows list
     std::unique_ptr<MainWindow> m_formWindow;  // one window for the whole walk
 };
 
 void TestMainWindow::initTestCase()
 {
     Q_INIT_RESOURCE(resources);
-    installPlatform(std::make_unique<SimPlatform>());
+    auto platform = std::make_unique<SimPlatform>();
+    m_system = &platform->system();
+    installPlatform(std::move(platform));
     QVERIFY(m_sheets.isValid());
 }
 
@@ -293,6 +297,32 @@ void TestMainWindow::themeButtonSwitchesWholeWindow()
     themeButton->click();
     QVERIFY(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:#F5F5F5;}")));
     QCOMPARE(loading->movie()->fileName(), QStringLiteral(":/qss/light/loading.gif"));
+}
+
+// Rows other than the current one take the theme's device icon; the current
+// row keeps the highlighted icon of the selection.
+void TestMainWindow::themeSetsListIconsExceptCurrent()
+{
+    const int first = m_system->plugVideoBar(0);
+    const int second = m_system->plugVideoBar(0);
+    {
+        MainWindow window;
+        auto* list = child<QListWidget>(window, "listWidgetCamera");
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentRow(), 0);
+        const auto image = [](const QIcon& icon) { return icon.pixmap(60, 36).toImage(); };
+        const QImage selected = image(list->item(0)->icon());
+
+        child<QPushButton>(window, "btnModeLight")->click();
+        QCOMPARE(image(list->item(1)->icon()), image(QIcon(QStringLiteral(":/qss/dark/kv-icon-dark.png"))));
+        QCOMPARE(image(list->item(0)->icon()), selected);
+
+        child<QPushButton>(window, "btnModeLight")->click();
+        QCOMPARE(image(list->item(1)->icon()), image(QIcon(QStringLiteral(":/qss/light/kv-icon-normal.png"))));
+        QCOMPARE(image(list->item(0)->icon()), selected);
+    }
+    m_system->unplug(second);
+    m_system->unplug(first);
 }
 
 void TestMainWindow::languageSwitchCancelled()
