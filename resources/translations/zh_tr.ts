@@ -173,4 +173,87 @@
         <translation>VelQuarin Oria 需要重新启动以切换默认语言。</translation>
     </message>
 </context>
+<context>
+    <name>SimulatorWindow</name>
+    <message>
+        <source>Simulator</source>
+        <translation>模拟器</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>USB ID</source>
+        <translation>USB 标识</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Video bar</source>
+        <translation>视频条</translation>
+    </message>
+    <message>
+        <source>Other camera</source>
+        <translation>其他摄像头</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>麦克风</translation>
+    </message>
+    <message>
+        <source>Plug QX KV05 bar</source>
+        <translation>插入 QX KV05 视频条</translation>
+    </message>
+    <message>
+        <source>Plug Velquarin KX10 bar</source>
+        <translation>插入 Velquarin KX10 视频条</translation>
+    </message>
+    <message>
+        <source>Plug other camera</source>
+        <translation>插入其他摄像头</translation>
+    </message>
+    <message>
+        <source>Unplug</source>
+        <translation>拔出</translation>
+    </message>
+    <message>
+        <source>Plug back</source>
+        <translation>重新插入</translation>
+    </message>
+    <message>
+        <source>Restart bar</source>
+        <translation>重启视频条</translation>
+    </message>
+    <message>
+        <source>Transfers:</source>
+        <translation>传输次数：</translation>
+    </message>
+    <message>
+        <source>Fail next transfers</source>
+        <translation>使后续传输失败</translation>
+    </message>
+    <message>
+        <source>Answer garbage</source>
+        <translation>返回乱码</translation>
+    </message>
+    <message>
+        <source>Clear faults</source>
+        <translation>清除故障</translation>
+    </message>
+    <message>
+        <source>plugged in</source>
+        <translation>已插入</translation>
+    </message>
+    <message>
+        <source>unplugged</source>
+        <translation>已拔出</translation>
+    </message>
+</context>
 </TS>
