@@ -1,5 +1,6 @@
 #include "ui/titlebar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -53,6 +54,9 @@ titleBar::titleBar(QWidget* parent) : QWidget(parent)
 
     for (QPushButton* button : {btnMinimize, btnMaximize, btnCloseWindow})
         connect(button, &QPushButton::clicked, this, &titleBar::onClicked);
+    // The window system can maximise and restore a window too (keyboard
+    // shortcuts, screen edges); the button follows the state whoever changes it.
+    window()->installEventFilter(this);
 }
 
 void titleBar::setMaximizeIcon(bool maximized)
@@ -87,6 +91,13 @@ void titleBar::onClicked()
     } else if (button == btnCloseWindow) {
         top->close();
     }
+}
+
+bool titleBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window() && event->type() == QEvent::WindowStateChange)
+        setMaximizeIcon(window()->isMaximized());
+    return QWidget::eventFilter(watched, event);
 }
 
 void titleBar::mouseDoubleClickEvent(QMouseEvent* event)

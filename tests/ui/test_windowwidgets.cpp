@@ -427,6 +427,11 @@ void TestWindowWidgets::titleBarMaximiseAndDoubleClick()
     bar->clickMaximize();
     QVERIFY(!window.isMaximized());
 
+    window.showMaximized();  // maximised by the window system, not the button
+    QVERIFY(maximise->styleSheet().contains(QLatin1String("icon-normal.png")));
+    window.showNormal();
+    QVERIFY(maximise->styleSheet().contains(QLatin1String("icon-max.png")));
+
     QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("btnMinimize")), Qt::LeftButton);
     QVERIFY(window.isMinimized());
     QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("btnCloseWindow")), Qt::LeftButton);
