@@ -60,6 +60,7 @@ void MainWindow::sendSetting(const char* logName, int value, bool (UVCExtensionU
 // carrying its device value; the rows as for Auto Framing with Smooth.
 void MainWindow::fillControlCombos()
 {
+    // The page's first construction step also sets up its tip timing.
     m_tips = new TipScheduler(this);
     connect(m_tips, &TipScheduler::showTip, this, &MainWindow::slotShowTips);
     connect(m_tips, &TipScheduler::quietPeriodOver, this, &MainWindow::slotTipsTimeout);
@@ -259,7 +260,7 @@ void MainWindow::savePreset(int preset)
     if (!m_bCameraOpen)
         return;
     reportIfFailed(m_uvc->SavePreset(preset));
-    qDebug() << QStringLiteral("Set preset%1.").arg(preset);
+    qDebug().noquote() << QStringLiteral("Set preset%1.").arg(preset);
 }
 
 void MainWindow::loadPreset(int preset)
@@ -274,7 +275,7 @@ void MainWindow::loadPreset(int preset)
         updateTiltArrows(g_tilt);
         updatePanArrows(g_pan);
     }
-    qDebug() << QStringLiteral("Load preset%1.").arg(preset);
+    qDebug().noquote() << QStringLiteral("Load preset%1.").arg(preset);
 }
 
 void MainWindow::on_btnPreset1Set_clicked() { savePreset(1); }

@@ -122,7 +122,7 @@ void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
         if (!ModelCatalogue::parseVendorProduct(entry.id, &vendorId, &productId) || vendorId != m_acceptedVendorId)
             continue;
         const QString shown = CameraListRules::displayName(entry.name);
-        qDebug() << "Camera name:" << entry.name;
+        qDebug().noquote() << "Camera name:" << entry.name;
         if (!CameraListRules::nameFitsFamily(m_productFamily, entry.name))
             continue;
 
