@@ -10,9 +10,9 @@
 #include "platform/linux/linuxhotplug.h"
 #include "platform/linux/linuxmediasources.h"
 #include "platform/linux/linuxvideoinputs.h"
+#include "tests/linux/descriptorfixtures.h"
 #include "tests/linux/fakekernel.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -483,13 +483,8 @@ void TestLinuxPlatform::extensionUnitFailuresBecomeErrnoStatuses()
 
 void TestLinuxPlatform::topologyHoldsOnlyTheFunctionsOwnUnits()
 {
-    QFile fixture(QStringLiteral(":/descriptors/two-video-functions.hex"));
-    QVERIFY(fixture.open(QIODevice::ReadOnly));
-    QByteArray descriptors;
-    for (QByteArray line : fixture.readAll().split('\n')) {
-        if (!line.startsWith('#'))
-            descriptors += QByteArray::fromHex(line);
-    }
+    const QByteArray descriptors = loadDescriptorFixture(QStringLiteral("two-video-functions.hex"));
+    QVERIFY(!descriptors.isEmpty());
     FakeKernel kernel;
     FakeKernel::UsbCamera camera = barOnPort(QStringLiteral("1-2"));
     camera.interfaceNumber = 2;  // the second function: unit 5 only

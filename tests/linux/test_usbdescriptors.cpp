@@ -2,29 +2,12 @@
 // descriptor layouts, and malformed ones that must be refused without
 // reading past the end.
 #include "platform/linux/usbdescriptors.h"
+#include "tests/linux/descriptorfixtures.h"
 #include "tests/linux/fakekernel.h"
 
-#include <QFile>
 #include <QtTest>
 
 namespace {
-
-// Hex bytes with "#" comments, as the fixture files hold them.
-QByteArray loadHexFixture(const QString& name)
-{
-    QFile file(QStringLiteral(":/descriptors/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray bytes;
-    for (QByteArray line : file.readAll().split('\n')) {
-        line = line.left(line.indexOf('#') < 0 ? line.size() : line.indexOf('#'));
-        for (const QByteArray& word : line.simplified().split(' ')) {
-            if (!word.isEmpty())
-                bytes.append(char(word.toInt(nullptr, 16)));
-        }
-    }
-    return bytes;
-}
 
 // "unit@interface {GUID}" of every unit found, for compact comparisons.
 QStringList describe(const QVector<ExtensionUnitDescriptor>& units)
@@ -67,11 +50,13 @@ void TestUsbDescriptors::findsTheUnitsOfVideoControlInterfaces_data()
 
     QTest::newRow("video bar") << FakeKernel::barDescriptors(0x343b, 0x010e, 4)
                                << QStringList{QStringLiteral("4@0 ") + kBarGuid};
+    QTest::newRow("bar as a real kernel's sysfs shows it") << loadDescriptorFixture(QStringLiteral("rig-bar-from-sysfs.hex"))
+                                                          << QStringList{QStringLiteral("4@0 ") + kBarGuid};
     QTest::newRow("webcam with microphone: not the MJPEG format, not the audio feature unit")
-        << loadHexFixture(QStringLiteral("webcam-with-microphone.hex"))
+        << loadDescriptorFixture(QStringLiteral("webcam-with-microphone.hex"))
         << QStringList{QStringLiteral("3@0 {28F03370-6311-4A2E-BA2C-6890EB334016}"), QStringLiteral("6@0 ") + kBarGuid};
     QTest::newRow("two video functions")
-        << loadHexFixture(QStringLiteral("two-video-functions.hex"))
+        << loadDescriptorFixture(QStringLiteral("two-video-functions.hex"))
         << QStringList{QStringLiteral("4@0 ") + kBarGuid, QStringLiteral("5@2 {A8BD5DF2-1A98-474E-8DD0-D92672D194FA}")};
 
     QByteArray withoutUnit = FakeKernel::barDescriptors(0x343b, 0x010e, 4);
