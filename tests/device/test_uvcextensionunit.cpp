@@ -111,6 +111,12 @@ void TestUvcExtensionUnit::openFailuresAreLogged_data()
         << 1 << "info: Function: UVCExtensionUnit::InitVideoDevice, Activating video device failed, Error code: 0x80004005 \n";
     QTest::newRow("source reader")
         << 2 << "info: Function: UVCExtensionUnit::InitVideoDevice, Creating video source reader failed, Error code: 0x80004005 \n";
+    // An unreadable name or link counts as empty, whatever the call left behind.
+    QTest::newRow("friendly name") << 3
+                                   << "info: Function: UVCExtensionUnit::GetVideoDeviceFriendlyNames, Get video "
+                                      "device friendly name failed, Error code: 0x80004005 \n";
+    QTest::newRow("symbolic link")
+        << 4 << "info: Function: UVCExtensionUnit::GetVideoDevicePath, Get video device path failed, Error code: 0x80004005 \n";
 }
 
 void TestUvcExtensionUnit::openFailuresAreLogged()
@@ -122,6 +128,8 @@ void TestUvcExtensionUnit::openFailuresAreLogged()
     if (step == 0) world.enumerateStatus = status::Fail;
     if (step == 1) world.devices[0].activateStatus = status::Fail;
     if (step == 2) world.devices[0].readerStatus = status::Fail;
+    if (step == 3) world.devices[0].nameStatus = status::Fail;
+    if (step == 4) world.devices[0].linkStatus = status::Fail;
     FakeMediaSourcePort port(world);
     UVCExtensionUnit unit(port);
     LogCapture log;
