@@ -1,10 +1,12 @@
 // The device list over the simulated system: which cameras are listed, which
 // one is opened, and how plugging and unplugging change it.
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/language.h"
 #include "platform/knownguids.h"
 #include "simwindowrig.h"
 
@@ -45,6 +47,8 @@ private slots:
     void onlyTheMainCaptureInterfaceCounts();
     void clickingOpensOnlyWhatIsNotOpen();
     void hdModeRestartIsFollowed();
+    void stateTextsInChinese();
+    void removalWithNoCameraOpened();
 };
 
 void TestDeviceList::opensTheFirstBarAtStart()
@@ -218,6 +222,38 @@ void TestDeviceList::hdModeRestartIsFollowed()
     QVERIFY(controlsEnabled(rig));
     QVERIFY(rig.widget<QPushButton>("btnHD")->isChecked());
     QCOMPARE(int(rig.system().bar(bar)->settings().hdMode), 1);
+}
+
+void TestDeviceList::stateTextsInChinese()
+{
+    g_languageCN = true;
+    SimWindowRig rig;
+    const int bar = rig.system().plugVideoBar(0);
+    rig.open();
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("已连接"));
+    QCOMPARE(rig.widget<QComboBox>("comboBoxTrackMode")->currentText(), QStringLiteral("关闭"));
+    QCOMPARE(rig.widget<QComboBox>("comboBoxTrackMode")->currentData().toInt(), 0);
+    rig.system().unplug(bar);
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("未连接"));
+    g_languageCN = false;
+}
+
+void TestDeviceList::removalWithNoCameraOpened()
+{
+    SimWindowRig rig;
+    SimSystem::DeviceDescription webcam;
+    webcam.friendlyName = QStringLiteral("USB2.0 HD UVC WebCam");
+    webcam.vendorId = 0x0BDA;
+    webcam.productId = 0x58F4;
+    const int other = rig.system().plugDevice(webcam);
+    rig.open();
+    QVERIFY(rig.widget<QLabel>("labelState")->text().isEmpty());
+
+    rig.system().unplug(other);
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("DISCONNECTED"));
+    QCOMPARE(rig.widget<QLabel>("labelDevice")->text(), QString());
+    QCOMPARE(SimWindowRig::logCount("plug out reset param"), 1);
+    QVERIFY(!controlsEnabled(rig));
 }
 
 QTEST_MAIN(TestDeviceList)
