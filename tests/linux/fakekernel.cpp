@@ -205,13 +205,14 @@ void FakeKernel::failOpen(const QString& devNode, int error)
     m_nodes[devNode].openError = error;
 }
 
+// Like udev, only a monitor open at the time hears of the event.
 void FakeKernel::announce(const QString& action, const QString& devNode, const QString& sysPath)
 {
+    if (m_monitorPipe[1] < 0)
+        return;
     m_events.enqueue({action, devNode, sysPath});
-    if (m_monitorPipe[1] >= 0) {
-        const char wake = 1;
-        (void)::write(m_monitorPipe[1], &wake, 1);
-    }
+    const char wake = 1;
+    (void)::write(m_monitorPipe[1], &wake, 1);
 }
 
 void FakeKernel::addSoundCard(const QString& name, long minimum, long maximum, long value)
@@ -358,10 +359,6 @@ int FakeKernel::openHotplugMonitor()
     closeHotplugMonitor();
     if (::pipe2(m_monitorPipe, O_NONBLOCK | O_CLOEXEC) < 0)
         return -errno;
-    for (int i = 0; i < m_events.size(); ++i) {
-        const char wake = 1;
-        (void)::write(m_monitorPipe[1], &wake, 1);
-    }
     return m_monitorPipe[0];
 }
 
@@ -376,6 +373,7 @@ bool FakeKernel::nextHotplugEvent(HotplugEvent* event)
 
 void FakeKernel::closeHotplugMonitor()
 {
+    m_events.clear();
     for (int& fd : m_monitorPipe) {
         if (fd >= 0)
             ::close(fd);

@@ -49,11 +49,12 @@ public:
 
     // Adds a USB camera as uvcvideo shows it: a capture node (index 0) and
     // a metadata node (index 1) named after the given node number. Returns
-    // the bar that answers it. `announce` queues the udev "add" events.
+    // the bar that answers it. `announce` sends the udev "add" events to an
+    // open monitor.
     simbar::SimBar& plugCamera(int nodeNumber, const UsbCamera& camera, bool announce = false);
     // A capture node outside USB (a virtual camera), no controls.
     void addVirtualCamera(int nodeNumber, const QString& name);
-    // Takes a camera's nodes and sysfs entries away; `announce` queues "remove".
+    // Takes a camera's nodes and sysfs entries away; `announce` sends "remove".
     void unplugCamera(int nodeNumber, bool announce = false);
     // The next opens of this node fail with this errno (0: open again).
     void failOpen(const QString& devNode, int error);
