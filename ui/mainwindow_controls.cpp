@@ -498,8 +498,13 @@ void MainWindow::queryAllSettings()
     unsigned short maxZoom = 0;
     if (m_uvc->QueryMaxZoom(maxZoom)) {
         qDebug() << "query max zoom:" << maxZoom;
-        ui->sliderZoom->setMaximum(maxZoom);
-        ui->sliderZoom->setValue(g_zoom);
+        // A garbled reply must not stretch the slider beyond what any bar can do.
+        if (maxZoom >= VideoPageRules::kZoomUnity && maxZoom <= VideoPageRules::kZoomMaximum) {
+            ui->sliderZoom->setMaximum(maxZoom);
+            ui->sliderZoom->setValue(g_zoom);
+        } else {
+            qWarning() << "query max zoom: reply out of range, the zoom slider keeps its maximum";
+        }
     }
     if (m_uvc->QueryMirror(value)) {
         m_mirrorState = value;

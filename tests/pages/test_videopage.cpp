@@ -58,6 +58,7 @@ class TestVideoPage : public QObject
 
 private slots:
     void openShowsTheCameraSettings();
+    void garbledRepliesKeepTheZoomSliderSane();
     void trackingOffShowsZoomAndResendsPosition();
     void trackingEffectRows();
     void failedSendShowsTimeout_data();
@@ -86,6 +87,17 @@ void TestVideoPage::openShowsTheCameraSettings()
     QVERIFY(s.widget<QCheckBox>("checkBoxContract")->isEnabled());
     QVERIFY(!s.widget<QCheckBox>("checkBoxBrigtness")->isEnabled());
     QVERIFY(!s.widget<QCheckBox>("checkBoxSharpness")->isEnabled());
+}
+
+void TestVideoPage::garbledRepliesKeepTheZoomSliderSane()
+{
+    SimWindowRig rig;
+    const int id = rig.system().plugVideoBar(0);
+    rig.system().bar(id)->answerGarbage(1000);
+    rig.open();
+    auto* zoom = rig.widget<QSlider>("sliderZoom");
+    QVERIFY(zoom->maximum() >= 100 && zoom->maximum() <= 800);
+    QVERIFY(rig.messageBoxes().isEmpty());
 }
 
 void TestVideoPage::trackingOffShowsZoomAndResendsPosition()
