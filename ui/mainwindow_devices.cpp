@@ -67,13 +67,13 @@ void MainWindow::registerDeviceNotifications()
         return;
     }
     HotplugPort& hotplug = platform->hotplug();
+    connect(&hotplug, &HotplugPort::deviceInterfaceChanged, this, &MainWindow::onDeviceInterfaceChanged);
     for (const Guid& interfaceClass : kNotifiedClasses) {
         if (!hotplug.registerInterfaceClass(interfaceClass)) {
             qWarning() << "register device event failt!";
             break;
         }
     }
-    connect(&hotplug, &HotplugPort::deviceInterfaceChanged, this, &MainWindow::onDeviceInterfaceChanged);
 }
 
 void MainWindow::onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path)
