@@ -2,6 +2,7 @@
 
 #include "device/camerapropertycache.h"
 #include "device/uvcextensionunit.h"
+#include "platform/knownguids.h"
 #include "rig_bar.h"
 
 #include <QString>
@@ -117,6 +118,28 @@ void checkFactoryReset(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWra
                  "pan " + std::to_string(g_pan));
 }
 
+// The command selector takes blocks and has nothing to read: the bar stalls a
+// read there. The refusal has to come back through the kernel as a failure,
+// and the unit has to answer again afterwards.
+void checkRefusedRequest(Checklist &checks, UVCExtensionUnit &unit, const int &failedTransfers)
+{
+    const int before = failedTransfers;
+    xu::Block block{};
+    std::uint32_t returned = 0;
+    const Status result = unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorCommand,
+                                                   KsNodeProperty::FlagGet | KsNodeProperty::FlagTopology,
+                                                   block.data(), std::uint32_t(block.size()), returned);
+    checks.check("extension unit: a read the bar refuses fails and raises reInitUvc once",
+                 result != status::Ok && failedTransfers - before == 1,
+                 QStringLiteral("status 0x%1, %2 reInitUvc signals")
+                     .arg(quint32(result), 8, 16, QLatin1Char('0'))
+                     .arg(failedTransfers - before)
+                     .toStdString());
+    QString version;
+    checks.check("extension unit: the bar answers again after a refusal",
+                 unit.QueryFirmwareVersion(version) && version == kFirmwareVersionText, version.toStdString());
+}
+
 } // namespace
 
 void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar)
@@ -142,6 +165,7 @@ void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const Ca
     checkFactoryReset(checks, unit, cameras, settings);
     checks.check("extension unit: no transfer failed", failedTransfers == 0,
                  std::to_string(failedTransfers) + " reInitUvc signals");
+    checkRefusedRequest(checks, unit, failedTransfers);
     unit.Release();
 }
 
