@@ -59,6 +59,7 @@ class TestVideoPage : public QObject
 private slots:
     void openShowsTheCameraSettings();
     void garbledRepliesKeepTheZoomSliderSane();
+    void aFailedQueryAtOpenIsSkipped();
     void trackingOffShowsZoomAndResendsPosition();
     void trackingEffectRows();
     void failedSendShowsTimeout_data();
@@ -97,6 +98,19 @@ void TestVideoPage::garbledRepliesKeepTheZoomSliderSane()
     rig.open();
     auto* zoom = rig.widget<QSlider>("sliderZoom");
     QVERIFY(zoom->maximum() >= 100 && zoom->maximum() <= 800);
+    QVERIFY(rig.messageBoxes().isEmpty());
+}
+
+void TestVideoPage::aFailedQueryAtOpenIsSkipped()
+{
+    SimWindowRig rig;
+    const int id = rig.system().plugVideoBar(0);
+    rig.system().bar(id)->failNextTransfers(1, status::GeneralFailure);  // the firmware-version query
+    rig.open();
+    QCOMPARE(rig.widget<QLabel>("labelDevVer")->text(), QString());
+    QCOMPARE(rig.widget<QLabel>("label_xmosVer")->text(), QStringLiteral("V2.0.5"));
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+    QVERIFY(rig.widget<QPushButton>("btnMirror")->isEnabled());
     QVERIFY(rig.messageBoxes().isEmpty());
 }
 
