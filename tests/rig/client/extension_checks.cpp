@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <array>
+
 namespace rig {
 
 namespace {
@@ -140,6 +143,54 @@ void checkRefusedRequest(Checklist &checks, UVCExtensionUnit &unit, const int &f
                  unit.QueryFirmwareVersion(version) && version == kFirmwareVersionText, version.toStdString());
 }
 
+Status transfer(UVCExtensionUnit &unit, xu::Selector selector, std::uint32_t direction, std::uint8_t *data,
+                std::size_t length)
+{
+    std::uint32_t returned = 0;
+    return unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, selector,
+                                    direction | KsNodeProperty::FlagTopology, data, std::uint32_t(length), returned);
+}
+
+// The audio module's transfers, 32-byte image packets on selector 6 and
+// status reads on selector 7: a small image goes in after StartAudioUpgrade
+// and the module reports it finished. (The upgrade's own procedure, with its
+// waits and limits, is the program's; this is only the transport.)
+void checkAudioModuleTransfers(Checklist &checks, UVCExtensionUnit &unit)
+{
+    std::vector<std::uint8_t> image(50);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = std::uint8_t(i * 7);
+    bool sent = unit.StartAudioUpgrade();
+    // The packet after the last data is the empty one that ends the image.
+    for (std::size_t offset = 0; sent;) {
+        const std::size_t count = std::min(xu::AudioPacketDataSize, image.size() - offset);
+        std::array<std::uint8_t, xu::AudioPacketSize> packet{};
+        packet[0] = xu::AudioPacketMarker;
+        packet[1] = std::uint8_t(count);
+        for (int b = 0; b < 4 && count > 0; ++b)
+            packet[4 + b] = std::uint8_t(offset >> (8 * b));
+        std::copy_n(image.begin() + offset, count, packet.begin() + 8);
+        sent = transfer(unit, xu::SelectorAudioImage, KsNodeProperty::FlagSet, packet.data(), packet.size()) ==
+               status::Ok;
+        if (count == 0)
+            break;
+        offset += count;
+    }
+    int polls = 0;
+    int audioStatus = -1;
+    while (sent && polls < 20 && (audioStatus < 0 || (audioStatus >= 1 && audioStatus <= xu::AudioStatusLastWorking))) {
+        xu::Block block{xu::AudioStatusRequest};
+        ++polls;
+        if (transfer(unit, xu::SelectorAudioStatus, KsNodeProperty::FlagGet, block.data(), block.size()) != status::Ok)
+            break;
+        audioStatus = block[2];
+    }
+    checks.check("extension unit: an audio image in 32-byte packets, then the module's status",
+                 sent && audioStatus == xu::AudioStatusFinished,
+                 std::string(sent ? "sent" : "not sent") + ", status " + std::to_string(audioStatus) + " after " +
+                     std::to_string(polls) + " reads");
+}
+
 } // namespace
 
 void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar)
@@ -160,12 +211,24 @@ void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const Ca
                      "set " + std::to_string(s.value) + (set ? "" : " (failed)") + ", read " + queried(read, value));
     }
     checkPresets(checks, unit, cameras);
-    checks.check("extension unit: StartAudioUpgrade", unit.StartAudioUpgrade());
+    checkAudioModuleTransfers(checks, unit);
     checkBackToBackCommands(checks, unit);
     checkFactoryReset(checks, unit, cameras, settings);
     checks.check("extension unit: no transfer failed", failedTransfers == 0,
                  std::to_string(failedTransfers) + " reInitUvc signals");
     checkRefusedRequest(checks, unit, failedTransfers);
+    unit.Release();
+}
+
+void checkUpgradeEntry(Checklist &checks, const CameraEntry &bar)
+{
+    UVCExtensionUnit unit;
+    if (!checks.check("upgrade entry: the bar's media source opens", unit.InitVideoDevice(bar.id, bar.name)))
+        return;
+    checks.check("upgrade entry: EnterUpgradeMode", unit.EnterUpgradeMode());
+    QString version;
+    checks.check("upgrade entry: the bar no longer answers commands", !unit.QueryFirmwareVersion(version),
+                 version.isEmpty() ? std::string() : "still reports " + version.toStdString());
     unit.Release();
 }
 

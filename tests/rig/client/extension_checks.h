@@ -11,4 +11,9 @@ namespace rig {
 // `cameras` has the bar bound: the preset checks move it through its properties.
 void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar);
 
+// EnterUpgradeMode: the bar takes the fixed code and leaves its command
+// protocol for the boot loader. It answers no command afterwards, so this
+// comes last.
+void checkUpgradeEntry(Checklist &checks, const CameraEntry &bar);
+
 } // namespace rig

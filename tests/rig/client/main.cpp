@@ -58,6 +58,7 @@ int main(int argc, char **argv)
         const QString node = captureNode(bar->name);
         if (checks.check("stream: the bar's capture node", !node.isEmpty(), node.toStdString()))
             rig::checkMjpegFrames(checks, node.toStdString(), 5);
+        rig::checkUpgradeEntry(checks, *bar);
     }
     std::printf("rig-client: %d of %d checks failed\n", checks.failures(), checks.total());
     return checks.failures() ? 1 : 0;
