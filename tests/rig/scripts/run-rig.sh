@@ -8,6 +8,7 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (QEMU or a guest tool is missing).
 # RIG_TIME_LIMIT (seconds, default 300) bounds the boot and the checks.
 set -uo pipefail
+export PATH=$PATH:/usr/sbin:/sbin   # modprobe and depmod, also for a user without them on PATH
 
 work=${1:?usage: run-rig.sh WORK DEVICE_PROGRAM CLIENT [FAMILY]}
 device_program=${2:?missing DEVICE_PROGRAM}
