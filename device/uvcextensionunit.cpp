@@ -8,8 +8,6 @@
 
 namespace {
 constexpr char TransferFunction[] = "UVCExtensionUnit::SetGetExtensionUnit";
-constexpr std::uint32_t FlagsSet = KsNodeProperty::FlagSet | KsNodeProperty::FlagTopology;
-constexpr std::uint32_t FlagsGet = KsNodeProperty::FlagGet | KsNodeProperty::FlagTopology;
 
 MediaSourcePort* installedMediaSources()
 {

@@ -5,10 +5,12 @@
 #include "platform/mediasource.h"
 #include "platform/status.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,7 +70,19 @@ public:
     bool QueryFirmwareVersion(QString& version);
     bool QueryAudioVersion(QString& version);
 
-    // SendAudioImage and WaitAudioUpgradeResult join with the audio-module upgrade.
+    // Audio-module upgrade, after StartAudioUpgrade(): the image file (path in
+    // UTF-8) goes out in 24-byte packets on selector 6 and an end packet; then
+    // the module's status is requested on selector 7, at most 151 times one
+    // second apart, until it reports success or failure. Both stop as soon as
+    // the camera-open check says the camera was closed.
+    bool SendAudioImage(const QByteArray& path);
+    bool WaitAudioUpgradeResult();
+    // Whoever keeps the camera-open state answers this; the default counts the
+    // camera as open.
+    void setCameraOpenCheck(std::function<bool()> cameraOpen);
+    // The wait between two status requests; the default sleeps the calling
+    // thread, which is the upgrade worker's.
+    void setStatusPollPause(std::function<void(int milliseconds)> pause);
 
 signals:
     void reInitUvc();
@@ -83,6 +97,13 @@ private:
     template <typename Value>
     bool queryByte(std::uint8_t code, Value& value);
     bool queryVersion(std::uint8_t code, QString& version);
+    bool sendAudioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset);
+    // Logs and answers true once the camera-open check says the camera was closed.
+    bool cameraClosed();
+    void pauseBeforeNextStatusRequest();
+
+    static constexpr std::uint32_t FlagsSet = KsNodeProperty::FlagSet | KsNodeProperty::FlagTopology;
+    static constexpr std::uint32_t FlagsGet = KsNodeProperty::FlagGet | KsNodeProperty::FlagTopology;
 
     MediaSourcePort* m_port;
     std::unique_ptr<MediaSource> m_mediaSource;
@@ -91,4 +112,6 @@ private:
     QString m_friendlyName;
     QString m_symbolicLink;
     std::int32_t m_sequence = 0;
+    std::function<bool()> m_cameraOpen;
+    std::function<void(int)> m_statusPollPause;
 };

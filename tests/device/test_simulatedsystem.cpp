@@ -10,6 +10,7 @@
 #include "simfixture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -49,6 +50,8 @@ private slots:
     void restartingCommandsDropTheBarAndBringItBack_data();
     void restartingCommandsDropTheBarAndBringItBack();
     void upgradeEntryTakesTheCameraOffTheBus();
+    void audioModuleUpgrade_data();
+    void audioModuleUpgrade();
     void injectedFailureReachesTheCaller();
     void vanishingMidQuery();
     void oldHandlesStayDeadAfterAReplug();
@@ -268,6 +271,36 @@ void TestSimulatedSystem::upgradeEntryTakesTheCameraOffTheBus()
     QList<CameraEntry> cameras;
     opened.wrapper.ListCameras(cameras);
     for (const CameraEntry& camera : cameras) QVERIFY(camera.id != opened.desk.idOf(opened.desk.bar));
+}
+
+void TestSimulatedSystem::audioModuleUpgrade_data()
+{
+    QTest::addColumn<bool>("moduleSucceeds");
+    QTest::newRow("module takes the image") << true;
+    QTest::newRow("module reports failure") << false;
+}
+
+// The whole audio-module exchange against the bar: start, image, status.
+void TestSimulatedSystem::audioModuleUpgrade()
+{
+    QFETCH(bool, moduleSucceeds);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("xmos \xc3\xa9.dfu"));  // a non-ASCII name
+    QFile image(path);
+    QVERIFY(image.open(QIODevice::WriteOnly));
+    QCOMPARE(image.write(QByteArray(1000, 'x')), qint64(1000));
+    image.close();
+
+    OpenedBar opened;
+    QVERIFY(opened.open());
+    opened.bar->setAudioUpgradeOutcome(moduleSucceeds, 3);
+    int pauses = 0;
+    opened.unit.setStatusPollPause([&pauses](int) { ++pauses; });
+    QVERIFY(opened.unit.StartAudioUpgrade());
+    QVERIFY(opened.unit.SendAudioImage(path.toUtf8()));
+    QCOMPARE(opened.bar->receivedAudioImageSize(), std::size_t(1000));
+    QCOMPARE(opened.unit.WaitAudioUpgradeResult(), moduleSucceeds);
+    QCOMPARE(pauses, 3);  // the bar answers "working" three times first
 }
 
 void TestSimulatedSystem::injectedFailureReachesTheCaller()

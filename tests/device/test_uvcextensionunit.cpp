@@ -5,6 +5,7 @@
 #include "logcapture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -64,6 +65,12 @@ private slots:
     void versionTriples();
     void upgradeEntryUsesNoSequenceNumber();
     void trackingMethodsLogTheirLines();
+    void audioImageGoesOutInPackets_data();
+    void audioImageGoesOutInPackets();
+    void audioImageFailures_data();
+    void audioImageFailures();
+    void audioStatusPolling_data();
+    void audioStatusPolling();
 };
 
 void TestUvcExtensionUnit::opensTheMatchingDevice_data()
@@ -473,6 +480,175 @@ void TestUvcExtensionUnit::trackingMethodsLogTheirLines()
     bar.unit.QueryTrackingSpeed(speed);
     for (const char* line : {"Auto config Effect", "Auto config Speend", "Auto query Effect", "Auto query Speend"})
         QCOMPARE(log.count(line), 1);
+}
+
+namespace {
+
+// An image file whose byte i is i * 7 + 3 (mod 256): every packet differs.
+QString writeImage(const QTemporaryDir& dir, int size)
+{
+    QByteArray image(size, 0);
+    for (int i = 0; i < size; ++i) image[i] = char(i * 7 + 3);
+    const QString path = dir.filePath("xmos.dfu");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != size) return QString();
+    return path;
+}
+
+// What the camera must receive for the image bytes [offset, offset + n).
+QByteArray expectedPacket(int offset, int n)
+{
+    QByteArray packet(32, 0);
+    packet[0] = char(0x31);
+    packet[1] = char(n);
+    for (int i = 0; i < 4; ++i) packet[4 + i] = char(quint32(offset) >> (8 * i));
+    for (int i = 0; i < n; ++i) packet[8 + i] = char((offset + i) * 7 + 3);
+    return packet;
+}
+
+// A camera-open check that says "closed" from its (closedAt + 1)-th question on.
+std::function<bool()> closesAfter(int closedAt, int& asked)
+{
+    return [closedAt, &asked] { return asked++ < closedAt; };
+}
+
+}  // namespace
+
+void TestUvcExtensionUnit::audioImageGoesOutInPackets_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("dataPackets");
+    QTest::newRow("one byte") << 1 << 1;
+    QTest::newRow("one full packet") << 24 << 1;
+    QTest::newRow("full packet and one byte") << 25 << 2;
+    QTest::newRow("two full packets and one byte") << 49 << 3;
+    QTest::newRow("200,000 bytes") << 200000 << 8334;
+}
+
+void TestUvcExtensionUnit::audioImageGoesOutInPackets()
+{
+    QFETCH(int, size);
+    QFETCH(int, dataPackets);
+    QTemporaryDir dir;
+    const QString path = writeImage(dir, size);
+    QVERIFY(!path.isEmpty());
+    OpenBar bar;
+    LogCapture log;
+    QVERIFY(bar.unit.SendAudioImage(path.toUtf8()));
+    QCOMPARE(log.count("begin upgrade xmos..."), 1);
+
+    QCOMPARE(int(bar.world.calls.size()), dataPackets + 1);
+    for (const FakeMediaWorld::Call& call : bar.world.calls) {
+        QCOMPARE(call.property.selector, 6u);
+        QCOMPARE(call.property.flags, 0x10000002u);
+    }
+    for (int i = 0; i < dataPackets; ++i) {
+        const int offset = i * 24;
+        QCOMPARE(bar.world.calls[std::size_t(i)].sent, expectedPacket(offset, qMin(24, size - offset)));
+    }
+    QCOMPARE(bar.world.calls.back().sent, QByteArray(1, char(0x31)) + QByteArray(31, 0));
+
+    // The packets carry no sequence number: the next command block is still the first.
+    QVERIFY(bar.unit.SetHdr(1));
+    QCOMPARE(quint8(bar.world.calls.back().sent[1]), quint8(1));
+}
+
+void TestUvcExtensionUnit::audioImageFailures_data()
+{
+    QTest::addColumn<int>("size");        // -1: no file
+    QTest::addColumn<int>("failingCall"); // -1: every transfer succeeds
+    QTest::addColumn<int>("closedAt");    // camera-open questions answered "open"; -1: always open
+    QTest::addColumn<int>("transfers");
+    QTest::addColumn<QString>("line");
+    const QString failed = "Tran Xmos file Failed!!!";
+    const QString closed = "Tran Xmos file Failed--g_bOpenCamera!!!";
+    QTest::newRow("no file") << -1 << -1 << -1 << 0 << "Couldn't open file given as argument: '%1'\n";
+    QTest::newRow("empty file sends nothing") << 0 << -1 << -1 << 0 << "Audio image has no usable size";
+    QTest::newRow("first packet refused") << 49 << 0 << -1 << 1 << failed;
+    QTest::newRow("second packet refused: no end packet") << 49 << 1 << -1 << 2 << failed;
+    QTest::newRow("end packet refused") << 24 << 1 << -1 << 2 << failed;
+    QTest::newRow("camera closed before the first packet") << 49 << -1 << 0 << 0 << closed;
+    QTest::newRow("camera closed after the second packet") << 49 << -1 << 2 << 2 << closed;
+}
+
+void TestUvcExtensionUnit::audioImageFailures()
+{
+    QFETCH(int, size);
+    QFETCH(int, failingCall);
+    QFETCH(int, closedAt);
+    QFETCH(int, transfers);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString path = size < 0 ? dir.filePath("missing.dfu") : writeImage(dir, size);
+    QVERIFY(!path.isEmpty());
+    OpenBar bar;
+    if (failingCall >= 0) {
+        bar.world.results.assign(std::size_t(failingCall), status::Ok);
+        bar.world.results.push_back(status::GeneralFailure);
+    }
+    int asked = 0;
+    if (closedAt >= 0) bar.unit.setCameraOpenCheck(closesAfter(closedAt, asked));
+    LogCapture log;
+    QVERIFY(!bar.unit.SendAudioImage(path.toUtf8()));
+    QCOMPARE(int(bar.world.calls.size()), transfers);
+    QCOMPARE(log.count(line.contains("%1") ? line.arg(path) : line), 1);
+    QVERIFY(!log.contains("begin upgrade xmos..."));
+}
+
+void TestUvcExtensionUnit::audioStatusPolling_data()
+{
+    QTest::addColumn<QList<int>>("statuses");  // reply byte 2 of each answered request
+    QTest::addColumn<int>("failedRequests");   // the first requests fail before any answer
+    QTest::addColumn<int>("closedAt");         // as in audioImageFailures
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("line");
+    const QString finished = "Xmos Upgrade finished!!!";
+    const QString failed = "Xmos Upgrade failed!!!";
+    const QString closed = "Tran Xmos file Failed--g_bOpenCamera!!!";
+    QTest::newRow("finished at once, no wait") << QList<int>{0} << 0 << -1 << true << 1 << finished;
+    QTest::newRow("working, then finished") << QList<int>{1, 128, 0} << 0 << -1 << true << 3 << finished;
+    QTest::newRow("failed at once") << QList<int>{129} << 0 << -1 << false << 1 << failed;
+    QTest::newRow("working, then failed") << QList<int>{5, 255} << 0 << -1 << false << 2 << failed;
+    QTest::newRow("still working after 151 requests") << QVector<int>(200, 128).toList() << 0 << -1 << false << 151
+                                                       << failed;
+    QTest::newRow("refused requests count as working") << QList<int>{0} << 2 << -1 << true << 3 << finished;
+    QTest::newRow("camera closed before the first request") << QList<int>{0} << 0 << 0 << false << 0 << closed;
+    QTest::newRow("camera closed during the wait") << QList<int>{1, 0} << 0 << 1 << false << 1 << closed;
+}
+
+void TestUvcExtensionUnit::audioStatusPolling()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(int, failedRequests);
+    QFETCH(int, closedAt);
+    QFETCH(bool, finished);
+    QFETCH(int, requests);
+    QFETCH(QString, line);
+    OpenBar bar;
+    bar.world.results.assign(std::size_t(failedRequests), status::GeneralFailure);
+    for (int i = 0; i < statuses.size(); ++i) bar.world.replies.push_back(bytes({0xB1, i, statuses[i], 0, i, 0, 0, 9}));
+    int asked = 0;
+    if (closedAt >= 0) bar.unit.setCameraOpenCheck(closesAfter(closedAt, asked));
+    QList<int> pauses;
+    bar.unit.setStatusPollPause([&pauses](int milliseconds) { pauses.append(milliseconds); });
+    LogCapture log;
+
+    QCOMPARE(bar.unit.WaitAudioUpgradeResult(), finished);
+    QCOMPARE(log.count(line), 1);
+    QCOMPARE(int(bar.world.calls.size()), requests);
+    // One second between two requests, none after the last answer.
+    const int expectedPauses = line == "Tran Xmos file Failed--g_bOpenCamera!!!" ? requests : qMax(0, requests - 1);
+    QCOMPARE(pauses, QVector<int>(expectedPauses, 1000).toList());
+    for (std::size_t i = 0; i < bar.world.calls.size(); ++i) {
+        const FakeMediaWorld::Call& call = bar.world.calls[i];
+        QCOMPARE(call.property.selector, 7u);
+        QCOMPARE(call.property.flags, 0x10000001u);
+        QCOMPARE(quint8(call.sent[0]), quint8(0xB1));
+    }
+    // A later request carries the previous answer behind its code.
+    if (failedRequests == 0 && requests > 1)
+        QCOMPARE(bar.world.calls[1].sent.mid(1), bytes({0, statuses[0], 0, 0, 0, 0, 9}));
 }
 
 QTEST_GUILESS_MAIN(TestUvcExtensionUnit)

@@ -1,0 +1,145 @@
+// The audio-module upgrade over the extension unit: the camera takes the
+// module's image in small packets, passes it on and reports how the module
+// fared.
+#include "device/uvcextensionunit.h"
+
+#include "platform/knownguids.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace {
+
+constexpr int StatusPollInterval = 1000;  // milliseconds between two status requests
+constexpr int StatusPollLimit = 150;      // waits before the module counts as failed
+
+const char TransferFailed[] = "Tran Xmos file Failed!!!";
+
+using AudioPacket = std::array<std::uint8_t, xu::AudioPacketSize>;
+
+// A packet of `count` image bytes at `offset`; with no bytes, the end packet.
+AudioPacket audioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset)
+{
+    AudioPacket packet{};
+    packet[0] = xu::AudioPacketMarker;
+    if (count == 0) return packet;
+    packet[1] = static_cast<std::uint8_t>(count);
+    for (int i = 0; i < 4; ++i) packet[4 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+    std::copy(data, data + count, packet.begin() + 8);
+    return packet;
+}
+
+}  // namespace
+
+void UVCExtensionUnit::setCameraOpenCheck(std::function<bool()> cameraOpen)
+{
+    m_cameraOpen = std::move(cameraOpen);
+}
+
+void UVCExtensionUnit::setStatusPollPause(std::function<void(int)> pause)
+{
+    m_statusPollPause = std::move(pause);
+}
+
+bool UVCExtensionUnit::cameraClosed()
+{
+    if (!m_cameraOpen || m_cameraOpen()) return false;
+    qDebug() << "Tran Xmos file Failed--g_bOpenCamera!!!";
+    return true;
+}
+
+void UVCExtensionUnit::pauseBeforeNextStatusRequest()
+{
+    if (m_statusPollPause)
+        m_statusPollPause(StatusPollInterval);
+    else
+        QThread::msleep(StatusPollInterval);
+}
+
+bool UVCExtensionUnit::sendAudioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset)
+{
+    AudioPacket packet = audioPacket(data, count, offset);
+    std::uint32_t bytesReturned = 0;
+    return SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorAudioImage, FlagsSet,
+                               packet.data(), static_cast<std::uint32_t>(packet.size()), bytesReturned)
+           == status::Ok;
+}
+
+bool UVCExtensionUnit::SendAudioImage(const QByteArray& path)
+{
+    QFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug("Couldn't open file given as argument: '%s'\n", path.constData());
+        return false;
+    }
+    // Packets carry 32-bit offsets; nothing larger is an audio image. The
+    // file is read packet by packet, so a huge one costs no memory.
+    const qint64 size = file.size();
+    if (size <= 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+        qDebug("Audio image has no usable size (%lld bytes): '%s'", static_cast<long long>(size), path.constData());
+        return false;
+    }
+
+    const auto total = static_cast<std::uint32_t>(size);
+    std::array<std::uint8_t, xu::AudioPacketDataSize> data{};
+    for (std::uint32_t offset = 0; offset < total;) {
+        const std::uint32_t count = std::min<std::uint32_t>(xu::AudioPacketDataSize, total - offset);
+        if (file.read(reinterpret_cast<char*>(data.data()), count) != count) {
+            qDebug("Couldn't read the audio image at offset %u: '%s'", offset, path.constData());
+            return false;
+        }
+        if (cameraClosed()) return false;
+        if (!sendAudioPacket(data.data(), count, offset)) {
+            qDebug() << TransferFailed;
+            return false;
+        }
+        offset += count;
+    }
+    // The end packet goes out even if the camera was closed meanwhile: the
+    // transfer itself then fails.
+    if (!sendAudioPacket(nullptr, 0, 0)) {
+        qDebug() << TransferFailed;
+        return false;
+    }
+    qDebug() << "begin upgrade xmos...";
+    return true;
+}
+
+bool UVCExtensionUnit::WaitAudioUpgradeResult()
+{
+    if (cameraClosed()) return false;
+    // Later requests carry the previous reply behind the request code.
+    xu::Block block{xu::AudioStatusRequest, 0, 0, 0, 0, 0, 0, 0};
+    for (int count = 0;;) {
+        block[0] = xu::AudioStatusRequest;
+        std::uint32_t bytesReturned = 0;
+        if (SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorAudioStatus, FlagsGet,
+                                block.data(), static_cast<std::uint32_t>(block.size()), bytesReturned)
+            == status::Ok) {
+            const std::uint8_t moduleStatus = block[2];
+            qDebug() << "Upgrad Result:" << int(moduleStatus);
+            if (moduleStatus == xu::AudioStatusFinished) {
+                qDebug() << "Xmos Upgrade finished!!!";
+                return true;
+            }
+            if (moduleStatus > xu::AudioStatusLastWorking) {
+                qDebug() << "Xmos Upgrade failed!!!";
+                return false;
+            }
+        }
+        // Still working, or the request failed: wait for the next one.
+        qDebug() << "Xmos Upgrade Checking...";
+        qDebug() << "Upgrad count:" << count;
+        if (++count > StatusPollLimit) {
+            qDebug() << "Xmos Upgrade failed!!!";
+            return false;
+        }
+        pauseBeforeNextStatusRequest();
+        if (cameraClosed()) return false;
+    }
+}
