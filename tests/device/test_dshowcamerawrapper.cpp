@@ -190,6 +190,13 @@ void TestDShowCameraWrapper::propertyTransfersGoToTheBoundCamera()
     QCOMPARE(hue, 30);
     QVERIFY(automatic);
     QVERIFY(wrapper.SetVideoProcAmpManual(3, 150));
+    std::int32_t saturation = 0;
+    bar->propertyGet(CameraProperty::Saturation, saturation, automatic);
+    QCOMPARE(saturation, 150);
+    QVERIFY(!automatic);
+    QVERIFY(wrapper.SetVideoProcAmpManual(2, 10));  // back from automatic
+    bar->propertyGet(CameraProperty::Hue, hue, automatic);
+    QVERIFY(!automatic);
     QCOMPARE(g_cameraProperties.saturation.current, 63);  // a set leaves the cache alone
     QVERIFY(wrapper.GetVideoProcAmp(3));
     QCOMPARE(g_cameraProperties.saturation.current, 150);
