@@ -110,12 +110,21 @@ void SimulatorWindow::openBesideMainWindow(SimSystem& system)
             mainWindow = topLevel;
     }
     if (mainWindow) {
-        // Right of the main window where the screen has room, else over its right edge.
+        // Beside the main window where the screen has room: right, else left,
+        // else in the screen's bottom-right corner over the main window.
         const QRect screen = mainWindow->screen()->availableGeometry();
         const QRect frame = mainWindow->frameGeometry();
-        const int x = qMin(frame.right() + 1, screen.right() - window->width());
-        const int y = qBound(screen.top(), frame.top(), qMax(screen.top(), screen.bottom() - window->height()));
-        window->move(qMax(screen.left(), x), y);
+        const QSize size = window->frameGeometry().size();
+        int x = screen.right() + 1 - size.width();
+        int y = screen.bottom() + 1 - size.height();
+        if (frame.right() + size.width() <= screen.right()) {
+            x = frame.right() + 1;
+            y = frame.top();
+        } else if (frame.left() - size.width() >= screen.left()) {
+            x = frame.left() - size.width();
+            y = frame.top();
+        }
+        window->move(qMax(screen.left(), x), qMax(screen.top(), y));
     }
     window->show();
 }
