@@ -99,6 +99,9 @@ bool UVCExtensionUnit::InitVideoDevice(const QString& id, const QString& name)
         result = m_mediaSource->createSourceReader();
         if (result != status::Ok) {
             logDeviceFailure("UVCExtensionUnit::InitVideoDevice", "Creating video source reader", result);
+            // A failed open leaves the unit closed: no transfer may reach a
+            // camera the caller was told it could not open.
+            m_mediaSource.reset();
             return false;
         }
         return true;

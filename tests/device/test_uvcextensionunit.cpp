@@ -142,6 +142,9 @@ void TestUvcExtensionUnit::openFailuresAreLogged()
     LogCapture log;
     QVERIFY(!unit.InitVideoDevice(BarId, BarName));
     QCOMPARE(log.count(line), 1);
+    // Nothing half-open is left behind.
+    QVERIFY(!unit.SetHdr(1));
+    QVERIFY(world.calls.empty());
 }
 
 void TestUvcExtensionUnit::nodeSearchFailures_data()
