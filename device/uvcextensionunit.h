@@ -77,8 +77,9 @@ public:
     // the camera-open check says the camera was closed.
     bool SendAudioImage(const QByteArray& path);
     bool WaitAudioUpgradeResult();
-    // Whoever keeps the camera-open state answers this; the default counts the
-    // camera as open.
+    // Whoever keeps the camera-open state answers this, on the thread that runs
+    // the upgrade (so the state must be safe to read there); the default
+    // counts the camera as open.
     void setCameraOpenCheck(std::function<bool()> cameraOpen);
     // The wait between two status requests; the default sleeps the calling
     // thread, which is the upgrade worker's.
