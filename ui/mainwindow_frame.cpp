@@ -63,7 +63,10 @@ void MainWindow::changeStyle(QString qssFile)
         return;
     g_appliedStyleSheet = text;
     const QColor base(text.mid(kPaletteColourIndex, kPaletteColourLength));
-    qApp->setPalette(QPalette(base));
+    if (base.isValid())
+        qApp->setPalette(QPalette(base));
+    else
+        qWarning().noquote() << "style has no palette colour, palette kept:" << qssFile;
     qApp->setStyleSheet(text);
 }
 

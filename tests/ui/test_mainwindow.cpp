@@ -78,6 +78,7 @@ private slots:
     void changeStyle();
     void sameSheetNotReapplied();
     void missingSheetLeavesStyle();
+    void sheetWithoutPaletteColourKeepsPalette();
     void themeButtonSwitchesWholeWindow();
     void themeSetsListIconsExceptCurrent();
 
@@ -281,6 +282,18 @@ void TestMainWindow::missingSheetLeavesStyle()
 
     window.changeStyle(QString());  // an empty path does nothing
     QCOMPARE(qApp->styleSheet(), QStringLiteral("QWidget{}"));
+}
+
+void TestMainWindow::sheetWithoutPaletteColourKeepsPalette()
+{
+    MainWindow window;
+    qApp->setPalette(QPalette(QColor(Qt::blue)));
+    const QString path = writeSheet(QStringLiteral("nopalette"), "QLabel{color:red;}");
+    QVERIFY(!path.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("style has no palette colour, palette kept: ") + path));
+    window.changeStyle(path);
+    QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel{color:red;}"));
+    QCOMPARE(qApp->palette().color(QPalette::Button), QColor(Qt::blue));
 }
 
 void TestMainWindow::themeButtonSwitchesWholeWindow()
