@@ -10,6 +10,7 @@ packages=(
   libudev-dev libasound2-dev
   p7zip-full
   librsvg2-bin imagemagick  # make artwork: renders resources/src
+  xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod
 )
