@@ -81,7 +81,7 @@ void MainWindow::applyTheme(int dark)
         ui->labelloading->setMovie(m_loadingLight);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
-    m_styleIndex = dark ? 1 : 0;
+    m_styleIndex = dark;
 
     // The current row keeps the highlighted icon of the selection.
     const QString rowIcon =

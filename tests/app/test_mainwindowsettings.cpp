@@ -42,6 +42,7 @@ private slots:
 
     void logoFollowsProductFamily_data();
     void logoFollowsProductFamily();
+    void closeWritesWindowStyleAndLanguage_data();
     void closeWritesWindowStyleAndLanguage();
     void screenCountChange_data();
     void screenCountChange();
@@ -88,9 +89,18 @@ void TestMainWindowSettings::logoFollowsProductFamily()
     QCOMPARE(logo->isVisible(), logoShown);
 }
 
+// Any non-zero style index selects the dark theme and is written back as it was read.
+void TestMainWindowSettings::closeWritesWindowStyleAndLanguage_data()
+{
+    QTest::addColumn<QString>("styleIndex");
+    QTest::newRow("dark, index 1") << QStringLiteral("1");
+    QTest::newRow("dark, index 2") << QStringLiteral("2");
+}
+
 void TestMainWindowSettings::closeWritesWindowStyleAndLanguage()
 {
-    writeSettings("[product_model]\nmain=1\n[style]\nindex=1\n");
+    QFETCH(QString, styleIndex);
+    writeSettings("[product_model]\nmain=1\n[style]\nindex=" + styleIndex.toUtf8() + "\n");
     g_languageCN = true;
     {
         MainWindow window;
@@ -105,7 +115,7 @@ void TestMainWindowSettings::closeWritesWindowStyleAndLanguage()
         QCOMPARE(settings.value("window/top").toString(), QString::number(frame.y()));
         QCOMPARE(settings.value("window/width").toString(), QString::number(frame.width()));
         QCOMPARE(settings.value("window/height").toString(), QString::number(frame.height()));
-        QCOMPARE(settings.value("style/index").toString(), QStringLiteral("1"));
+        QCOMPARE(settings.value("style/index").toString(), styleIndex);
         QCOMPARE(settings.value("ChangeLanguage/LanguageCN").toString(), QStringLiteral("true"));
         QCOMPARE(settings.value("product_model/main").toString(), QStringLiteral("1"));
     }
