@@ -76,7 +76,7 @@ public slots:
     void slotupdateValue();
     void slotTipsTimeout();
     void slotShowTips();
-    void slotUpdateSliderValue(bool isQuery = false);
+    void slotUpdateSliderValue(bool isQuery = true);
     void slotOnSetsliderSpeakerVolumeValue(int value);
     void slotOnSingleClickedCameraItem(QListWidgetItem* item);
     void on_btnRestoreDefaults_clicked();

@@ -81,7 +81,7 @@ void TestDeviceList::plugAndUnplugFollowEnumerationOrder()
 
     // A camera enumerated after the open one: listed, nothing re-opened.
     SimWindowRig::clearLog();
-    rig.plugBar("QX KV05 Room B");
+    const int second = rig.plugBar("QX KV05 Room B");
     QCOMPARE(listedNames(rig), (QStringList{"QX KV05 Room A", "QX KV05 Room B"}));
     QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
     QCOMPARE(SimWindowRig::logCount("Close camera!"), 0);
@@ -96,6 +96,15 @@ void TestDeviceList::plugAndUnplugFollowEnumerationOrder()
     rig.system().replug(first);
     QCOMPARE(listedNames(rig), (QStringList{"QX KV05 Room A", "QX KV05 Room B"}));
     QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
+    QVERIFY(controlsEnabled(rig));
+
+    // Unplugging a camera that is not the open one leaves the open one alone.
+    SimWindowRig::clearLog();
+    rig.system().unplug(second);
+    QCOMPARE(listedNames(rig), QStringList{"QX KV05 Room A"});
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
+    QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+    QCOMPARE(SimWindowRig::logCount("Close camera!"), 0);
     QVERIFY(controlsEnabled(rig));
 }
 

@@ -50,6 +50,22 @@ bool rowShown(OpenBar& s, const char* name)
     return !s.widget<QWidget>(name)->isHidden();
 }
 
+// Clicks a button, or chooses a row of a selector when `row` is not -1.
+void operate(OpenBar& s, const QString& control, int row)
+{
+    if (row >= 0)
+        s.widget<QComboBox>(qPrintable(control))->setCurrentIndex(row);
+    else
+        s.widget<QPushButton>(qPrintable(control))->click();
+}
+
+// Writes one vendor setting into the bar, as the bar's own firmware would.
+void setBarValue(simbar::SimBar& bar, std::uint8_t command, int value)
+{
+    xu::Block block{command, 1, std::uint8_t(value & 0xFF), std::uint8_t(value >> 8), 0, 0, 0, 0};
+    QCOMPARE(bar.xuSet(xu::SelectorCommand, block.data(), block.size()), status::Ok);
+}
+
 }  // namespace
 
 class TestVideoPage : public QObject
@@ -58,6 +74,10 @@ class TestVideoPage : public QObject
 
 private slots:
     void openShowsTheCameraSettings();
+    void openShowsTrackingAsReported_data();
+    void openShowsTrackingAsReported();
+    void handlersSendReadBackAndLog_data();
+    void handlersSendReadBackAndLog();
     void garbledRepliesKeepTheZoomSliderSane();
     void aFailedQueryAtOpenIsSkipped();
     void trackingOffShowsZoomAndResendsPosition();
@@ -68,6 +88,7 @@ private slots:
     void upAtTiltLimit();
     void zoomTipOncePerQuietPeriod();
     void sliderTipFallsBackToCameraValue();
+    void slidersReShowTheCameraValues();
     void autoBoxesSendWithTheirFlags();
     void defaultSettingsRestoreTheCamera();
 };
@@ -88,6 +109,79 @@ void TestVideoPage::openShowsTheCameraSettings()
     QVERIFY(s.widget<QCheckBox>("checkBoxContract")->isEnabled());
     QVERIFY(!s.widget<QCheckBox>("checkBoxBrigtness")->isEnabled());
     QVERIFY(!s.widget<QCheckBox>("checkBoxSharpness")->isEnabled());
+}
+
+void TestVideoPage::openShowsTrackingAsReported_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<int>("modeRow");
+    QTest::addColumn<int>("effectRow");
+    QTest::addColumn<bool>("zoomArea");
+    QTest::addColumn<bool>("effectShown");
+    QTest::addColumn<bool>("speedShown");
+
+    QTest::newRow("Off") << 0 << 1 << kOff << 0 << true << false << false;
+    QTest::newRow("Auto Framing, Smooth") << 1 << 1 << kAutoFraming << 0 << false << true << true;
+    QTest::newRow("Auto Framing, Immediate") << 1 << 0 << kAutoFraming << 1 << false << true << false;
+    QTest::newRow("Speaker Tracking") << 2 << 1 << kSpeakerTracking << 0 << false << false << false;
+    QTest::newRow("Presenter Tracking") << 3 << 0 << 2 << 0 << false << false << false;
+    QTest::newRow("a mode the tables lack") << 7 << 1 << -1 << 0 << false << false << false;
+}
+
+// The selectors and rows show what the bar reports when it is opened, and
+// the handlers run by that send nothing back.
+void TestVideoPage::openShowsTrackingAsReported()
+{
+    QFETCH(int, mode);
+    QFETCH(int, effect);
+    QFETCH(int, modeRow);
+    QFETCH(int, effectRow);
+    SimWindowRig rig;
+    const int id = rig.system().plugVideoBar(0);
+    auto bar = rig.system().bar(id);
+    setBarValue(*bar, xu::CmdTrackingMode, mode);
+    setBarValue(*bar, xu::CmdTrackingEffect, effect);
+    rig.open();
+
+    QCOMPARE(rig.widget<QComboBox>("comboBoxTrackMode")->currentIndex(), modeRow);
+    QCOMPARE(rig.widget<QComboBox>("comboBoxTrackEffect")->currentIndex(), effectRow);
+    QTEST(!rig.widget<QWidget>("widgetTrackOff")->isHidden(), "zoomArea");
+    QTEST(!rig.widget<QWidget>("widgetEffect")->isHidden(), "effectShown");
+    QTEST(!rig.widget<QWidget>("comboBoxTrackEffect")->isHidden(), "effectShown");
+    QTEST(!rig.widget<QWidget>("widgetSpeed")->isHidden(), "speedShown");
+    QTEST(!rig.widget<QWidget>("comboBoxTrackSpeend")->isHidden(), "speedShown");
+    QCOMPARE(int(bar->settings().trackingMode), mode);
+    QCOMPARE(int(bar->settings().trackingEffect), effect);
+    QCOMPARE(SimWindowRig::logCount("Set tracking"), 0);
+}
+
+void TestVideoPage::handlersSendReadBackAndLog_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("mirror") << "btnMirror" << -1 << "Set mirror: 1 , query value: 1";
+    QTest::newRow("HDR") << "btnHDR" << -1 << "Set HDR: 1 , query value: 1";
+    QTest::newRow("60Hz") << "comboBoxAntiFlicker" << 1 << "Set Flicker: 2 , query value: 2";
+    QTest::newRow("Speaker Tracking") << "comboBoxTrackMode" << kSpeakerTracking
+                                      << "Set tracking mode: 2 , query value: 2";
+    QTest::newRow("Auto Framing") << "comboBoxTrackMode" << kAutoFraming << "Set tracking mode: 1 , query value: 1";
+    QTest::newRow("preset 1 set") << "btnPreset1Set" << -1 << "Set preset1.";
+    QTest::newRow("preset 2 load") << "btnPreset2Load" << -1 << "Load preset2.";
+}
+
+void TestVideoPage::handlersSendReadBackAndLog()
+{
+    QFETCH(QString, control);
+    QFETCH(int, row);
+    QFETCH(QString, logLine);
+    OpenBar s;
+    SimWindowRig::clearLog();
+    operate(s, control, row);
+    QCOMPARE(SimWindowRig::logCount(logLine), 1);
+    QVERIFY(s.rig.messageBoxes().isEmpty());
 }
 
 void TestVideoPage::garbledRepliesKeepTheZoomSliderSane()
@@ -169,26 +263,33 @@ void TestVideoPage::trackingEffectRows()
 void TestVideoPage::failedSendShowsTimeout_data()
 {
     QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("row");
     QTest::addColumn<int>("failures");
     QTest::addColumn<QStringList>("boxes");
 
-    QTest::newRow("mirror fails") << "btnMirror" << 1 << QStringList{kTimeout};
-    QTest::newRow("HDR fails") << "btnHDR" << 1 << QStringList{kTimeout};
-    QTest::newRow("preset load fails") << "btnPreset1Load" << 1 << QStringList{kTimeout};
-    QTest::newRow("HD fails, note still shown") << "btnHD" << 1 << QStringList{kTimeout, kHdNote};
-    QTest::newRow("HD succeeds") << "btnHD" << 0 << QStringList{kHdNote};
-    QTest::newRow("mirror succeeds") << "btnMirror" << 0 << QStringList{};
+    QTest::newRow("mirror fails") << "btnMirror" << -1 << 1 << QStringList{kTimeout};
+    QTest::newRow("HDR fails") << "btnHDR" << -1 << 1 << QStringList{kTimeout};
+    QTest::newRow("preset load fails") << "btnPreset1Load" << -1 << 1 << QStringList{kTimeout};
+    QTest::newRow("preset save fails") << "btnPreset2Set" << -1 << 1 << QStringList{kTimeout};
+    QTest::newRow("HD fails, note still shown") << "btnHD" << -1 << 1 << QStringList{kTimeout, kHdNote};
+    QTest::newRow("HD succeeds") << "btnHD" << -1 << 0 << QStringList{kHdNote};
+    QTest::newRow("mirror succeeds") << "btnMirror" << -1 << 0 << QStringList{};
+    QTest::newRow("60Hz fails") << "comboBoxAntiFlicker" << 1 << 1 << QStringList{kTimeout};
+    QTest::newRow("tracking mode fails") << "comboBoxTrackMode" << kSpeakerTracking << 1 << QStringList{kTimeout};
+    // The effect is only sent after the mode query, which is what fails here.
+    QTest::newRow("effect after a failed mode query") << "comboBoxTrackEffect" << 1 << 1 << QStringList{};
 }
 
 void TestVideoPage::failedSendShowsTimeout()
 {
     QFETCH(QString, control);
+    QFETCH(int, row);
     QFETCH(int, failures);
     QFETCH(QStringList, boxes);
     OpenBar s;
     if (failures > 0)
         s.bar->failNextTransfers(failures, status::GeneralFailure);
-    s.widget<QPushButton>(qPrintable(control))->click();
+    operate(s, control, row);
     QCOMPARE(s.rig.messageBoxes(), boxes);
     // The failed transfer re-opened the extension unit behind the message.
     s.rig.clearMessageBoxes();
@@ -281,6 +382,24 @@ void TestVideoPage::sliderTipFallsBackToCameraValue()
     QCOMPARE(s.bar->propertyValue(CameraProperty::Brightness), before + 10);
     QTest::qWait(700);
     QCOMPARE(s.rig.messageBoxes(), QStringList{kTip});
+}
+
+// Without an argument the sliders read the camera first; slotupdateValue
+// only shows again what was last read.
+void TestVideoPage::slidersReShowTheCameraValues()
+{
+    OpenBar s;
+    auto* brightness = s.widget<QSlider>("sliderBrightness");
+    const int shown = brightness->value();
+    QCOMPARE(s.bar->propertySet(CameraProperty::Brightness, shown + 21, false), status::Ok);
+
+    s.rig.window().slotupdateValue();
+    QCOMPARE(brightness->value(), shown);
+
+    s.rig.window().slotUpdateSliderValue();
+    QCOMPARE(brightness->value(), shown + 21);
+    QCOMPARE(s.widget<QLabel>("labelBrightnessValue")->text(), QString::number(shown + 21));
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Brightness), shown + 21);
 }
 
 void TestVideoPage::autoBoxesSendWithTheirFlags()
