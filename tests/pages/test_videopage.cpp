@@ -422,6 +422,16 @@ void TestVideoPage::autoBoxesSendWithTheirFlags()
     QVERIFY(isAutomatic());
     QCOMPARE(s.bar->propertyValue(CameraProperty::Contrast), defaultContrast);
 
+    // Closing and opening the camera again keeps the box, its slider and the
+    // camera's automatic mode.
+    s.rig.system().unplug(s.id);
+    s.rig.system().replug(s.id);
+    QCOMPARE(s.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
+    QVERIFY(s.widget<QCheckBox>("checkBoxContract")->isChecked());
+    QVERIFY(!contrast->isEnabled());
+    QVERIFY(s.widget<QSlider>("sliderBrightness")->isEnabled());
+    QVERIFY(isAutomatic());
+
     s.widget<QCheckBox>("checkBoxContract")->setChecked(false);
     QVERIFY(contrast->isEnabled());
     QVERIFY(!isAutomatic());
