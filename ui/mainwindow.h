@@ -175,6 +175,7 @@ private:
     void openListedCamera(QListWidgetItem* item);
     bool openCamera(const QString& id, const QString& name);
     bool closeCamera();
+    void setCameraOpen(bool open);
     QIcon themeListIcon() const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands

@@ -87,6 +87,14 @@ void MainWindow::connectExtensionUnit()
     connect(m_uvc, &UVCExtensionUnit::reInitUvc, this, &MainWindow::slotReInitUvcEx);
 }
 
+// The window's flag and the process-wide one the audio-module upgrade reads
+// always change together.
+void MainWindow::setCameraOpen(bool open)
+{
+    m_bCameraOpen = open;
+    g_bOpenCamera = open;
+}
+
 QIcon MainWindow::themeListIcon() const
 {
     return QIcon(m_styleIndex != 0 ? QStringLiteral(":/qss/dark/kv-icon-dark.png")
@@ -99,8 +107,7 @@ void MainWindow::refreshCameraList()
     if (m_dshow->ListCameras(entries) <= 0) {
         if (!m_upgrading) {
             m_bCameraAbsent = true;
-            m_bCameraOpen = false;
-            g_bOpenCamera = false;
+            setCameraOpen(false);
             setControlsEnabled(false);
         }
         return;
@@ -161,8 +168,7 @@ void MainWindow::openListedCamera(QListWidgetItem* item)
     closeCamera();
     if (openCamera(id, name)) {
         m_bCameraAbsent = false;
-        m_bCameraOpen = true;
-        g_bOpenCamera = true;
+        setCameraOpen(true);
         setControlsEnabled(true);
     }
 }
@@ -189,8 +195,7 @@ bool MainWindow::closeCamera()
     // The live preview's stop sequence joins here when the preview is built.
     m_bPreviewRunning = false;
     m_uvc->Release();
-    m_bCameraOpen = false;
-    g_bOpenCamera = false;
+    setCameraOpen(false);
     m_dshow->ReleaseCamera();
     setControlsEnabled(false);
     return true;
@@ -230,8 +235,7 @@ void MainWindow::slotOnCameraState(int state, QString name)
     ui->btnAudioVersionPrompt->hide();
     closePrompt();
     m_bCameraAbsent = true;
-    m_bCameraOpen = false;
-    g_bOpenCamera = false;
+    setCameraOpen(false);
 }
 
 void MainWindow::slotIconChangge(QListWidgetItem* current, QListWidgetItem* previous)
