@@ -35,7 +35,8 @@ class MainWindow;
 //   mainwindow.cpp           construction order and close
 //   mainwindow_settings.cpp  settings file, display-mode sizing, placement, restart
 //   mainwindow_devices.cpp   device list, hot-plug, opening and closing a camera
-//   mainwindow_controls.cpp  Video page (tracking, zoom, pan/tilt, presets, HDR...)
+//   mainwindow_controls.cpp  Video page (tracking, zoom, presets, HDR...)
+//   mainwindow_directionpad.cpp  the Video page's pan/tilt arrows
 //   mainwindow_colour.cpp    Color Adjustment page
 //   mainwindow_preview.cpp   live preview
 //   mainwindow_support.cpp   Support page and device information
@@ -186,7 +187,7 @@ private:
     bool m_bCameraOpen = false;    // open on both channels (mirrored in g_bOpenCamera)
     bool m_bCameraAbsent = false;  // none listed, or the selected one went away
 
-    // --- Video page (mainwindow_controls.cpp) ---
+    // --- Video page (mainwindow_controls.cpp, mainwindow_directionpad.cpp) ---
     QString timeoutText() const;
     QString tipText() const;
     void reportIfFailed(bool sent);  // the timeout message after a failed send

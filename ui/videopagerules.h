@@ -20,6 +20,11 @@ bool speedRowFor(int trackingEffect);
 // Zoom in hundredths of the factor, shown with one decimal: 150 -> "1.5x".
 QString zoomText(int zoom);
 
+// Camera-control property ids of pan, tilt and zoom.
+constexpr int kPan = 0;
+constexpr int kTilt = 1;
+constexpr int kZoom = 3;
+
 constexpr int kAxisLimit = 30;  // pan and tilt steps of the direction pad
 constexpr int kZoomUnity = 100;  // 1.0x
 constexpr int kZoomMaximum = 800;
