@@ -397,8 +397,14 @@ void MainWindow::queryAllSettings()
     queryTrackingSpeed();
 }
 
+// The form has no volume control; the slot is there for one.
+void MainWindow::slotOnSetsliderSpeakerVolumeValue(int value)
+{
+    if (SpeakerVolume(Constants::kAudioEndpointName).setVolume(value) != 0)
+        qWarning() << "set speaker volume failed:" << value;
+}
+
 // Slots without a widget in the form, and features the bar does not offer here.
-void MainWindow::slotOnSetsliderSpeakerVolumeValue(int) {}
 void MainWindow::on_btnHDRPrompt_clicked() {}
 void MainWindow::on_btnMute_clicked() {}
 void MainWindow::on_btnAEC_clicked() {}

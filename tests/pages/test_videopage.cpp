@@ -9,7 +9,9 @@
 #include <QtTest>
 
 #include "device/camerapropertycache.h"
+#include "platform/audiooutput.h"
 #include "platform/extensionunitprotocol.h"
+#include "platform/platform.h"
 #include "simwindowrig.h"
 
 using simbar::CameraProperty;
@@ -90,6 +92,7 @@ private slots:
     void sliderTipFallsBackToCameraValue();
     void slidersReShowTheCameraValues();
     void autoBoxesSendWithTheirFlags();
+    void speakerVolumeSlotSetsTheBarsSpeaker();
     void defaultSettingsRestoreTheCamera();
 };
 
@@ -437,6 +440,27 @@ void TestVideoPage::autoBoxesSendWithTheirFlags()
     QVERIFY(!isAutomatic());
     QCOMPARE(s.bar->propertyValue(CameraProperty::Contrast), g_cameraProperties.contrast.current);
     QVERIFY(s.rig.messageBoxes().isEmpty());
+}
+
+// The form has no volume control, but the slot sets the bar's speaker and
+// leaves the computer's own speakers alone.
+void TestVideoPage::speakerVolumeSlotSetsTheBarsSpeaker()
+{
+    OpenBar s;
+    AudioOutputPort& outputs = installedPlatform()->audioOutputs();
+    const QStringList devices = outputs.playbackDevices();
+    const int speakerphone = devices.indexOf(QRegularExpression(QStringLiteral("Speakerphone.*")));
+    const int other = devices.indexOf(QRegularExpression(QStringLiteral("Speakers .*")));
+    QVERIFY(speakerphone >= 0 && other >= 0);
+    int before = 0;
+    QVERIFY(outputs.volume(other, before));
+
+    s.rig.window().slotOnSetsliderSpeakerVolumeValue(37);
+    int percent = 0;
+    QVERIFY(outputs.volume(speakerphone, percent));
+    QCOMPARE(percent, 37);
+    QVERIFY(outputs.volume(other, percent));
+    QCOMPARE(percent, before);
 }
 
 void TestVideoPage::defaultSettingsRestoreTheCamera()
