@@ -86,14 +86,10 @@ public slots:
     void on_btnDevSupportExtend_clicked();
     void on_btnUpgrade_clicked();
     void slotOnUpgradeReport(bool success, int progress, QString message);
-    void on_btnHDRPrompt_clicked();
     void slotOnUpdateDummyTimeout();
     void on_comboBoxAntiFlicker_currentIndexChanged(int index);
     void slotOnDeviceAbnormal(int state);
-    void on_btnMute_clicked();
-    void on_btnCameraShut_clicked();
     void on_btnMirror_clicked();
-    void on_comboBoxMaxinumZoom_currentIndexChanged(int index);
     void on_comboBoxTrackMode_currentIndexChanged(int index);
     void on_comboBoxTrackEffect_currentIndexChanged(int index);
     void on_comboBoxTrackSpeend_currentIndexChanged(int index);
@@ -103,18 +99,12 @@ public slots:
     void slotOnSetSaturationValue(int value);
     void slotOnSetSharpnessValue(int value);
     void on_btnDefaultColor_clicked();
-    void on_btnAEC_clicked();
-    void on_btnANC_clicked();
-    void on_btnAGC_clicked();
     void on_btnHDR_clicked();
     void on_btnPreset1Set_clicked();
     void on_btnPreset1Load_clicked();
     void on_btnPreset2Set_clicked();
     void on_btnPreset2Load_clicked();
-    void on_btnAudioSettingsExtend_clicked();
-    void on_btnSystemSettingsExtend_clicked();
     void on_btnAudioVersionPrompt_clicked();
-    void on_btnAudioSettingsApply_clicked();
     void slotStartPreview();
     void stopCameraPreView();
     void on_checkBoxBrigtness_stateChanged(int state);
@@ -220,11 +210,9 @@ private:
     int m_state84 = 0;
     int m_mirrorState = 0;
     int m_hdState = 0;
-    int m_shutState = 0;
     int m_trackModeState = 0;
     unsigned m_trackEffectState = 0;
     int m_trackSpeedState = 0;
-    int m_agcValue = 0;
     bool m_bControlsEnable = false;         // the pan/tilt arrows are usable
     bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
     bool m_bPreviewRunning = false;         // the live preview runs (set by the preview)

@@ -208,38 +208,6 @@ void MainWindow::on_btnHD_clicked()
                 true);
 }
 
-void MainWindow::on_btnCameraShut_clicked()
-{
-    if (!m_bCameraOpen)
-        return;
-    m_shutState = m_shutState != 1 ? 1 : 0;
-    sendSetting("Set shut:", m_shutState, &UVCExtensionUnit::SetShut, &UVCExtensionUnit::QueryShut);
-}
-
-void MainWindow::on_btnAudioSettingsApply_clicked()
-{
-    if (!m_bCameraOpen)
-        return;
-    sendSetting("Set agc audio:", m_agcValue, &UVCExtensionUnit::SetAgc, &UVCExtensionUnit::QueryAgc);
-}
-
-void MainWindow::on_comboBoxMaxinumZoom_currentIndexChanged(int index)
-{
-    int maxZoom = 0;
-    if (!ControlOptions::valueAt(ControlOptions::maximumZoom(), index, &maxZoom))
-        return;
-    reportIfFailed(m_uvc->SetMaxZoom(maxZoom));
-    unsigned short read = 0;
-    if (!m_uvc->QueryMaxZoom(read))
-        return;
-    qDebug() << "Set max zoom:" << maxZoom << ", query value:" << read;
-    if (read == maxZoom) {
-        ui->sliderZoom->setMaximum(read);
-        g_zoom = read;
-        setArrowsEnabled(true, maxZoom);
-    }
-}
-
 void MainWindow::savePreset(int preset)
 {
     if (!m_bCameraOpen)
@@ -404,11 +372,3 @@ void MainWindow::slotOnSetsliderSpeakerVolumeValue(int value)
         qWarning() << "set speaker volume failed:" << value;
 }
 
-// Slots without a widget in the form, and features the bar does not offer here.
-void MainWindow::on_btnHDRPrompt_clicked() {}
-void MainWindow::on_btnMute_clicked() {}
-void MainWindow::on_btnAEC_clicked() {}
-void MainWindow::on_btnANC_clicked() {}
-void MainWindow::on_btnAGC_clicked() {}
-void MainWindow::on_btnAudioSettingsExtend_clicked() {}
-void MainWindow::on_btnSystemSettingsExtend_clicked() {}
