@@ -64,8 +64,12 @@ bool MaskWidget::eventFilter(QObject* watched, QEvent* event)
         if (dialogNames.contains(watched->objectName())) {
             show();
             activateWindow();
-            if (auto* dialog = qobject_cast<QWidget*>(watched))
+            // The dialog was mapped before the mask: without a window manager
+            // keeping it above, it would end up hidden under the mask.
+            if (auto* dialog = qobject_cast<QWidget*>(watched)) {
+                dialog->raise();
                 dialog->activateWindow();
+            }
         }
         break;
     case QEvent::Hide:
