@@ -56,6 +56,12 @@ QString settingsPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/product.ini");
 }
 
+bool writeSettings(const QByteArray& content)
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 }  // namespace
 
 class TestMainWindow : public QObject
@@ -83,6 +89,7 @@ private slots:
     void themeSetsListIconsExceptCurrent();
 
     void languageSwitchCancelled();
+    void languageSwitchWritesAndRestarts_data();
     void languageSwitchWritesAndRestarts();
     void chineseForm();
 
@@ -356,10 +363,36 @@ void TestMainWindow::languageSwitchCancelled()
     QVERIFY(!QFile::exists(settingsPath()));
 }
 
+void TestMainWindow::languageSwitchWritesAndRestarts_data()
+{
+    QTest::addColumn<QByteArray>("storedStyle");  // the [style] index in product.ini, empty for none
+    QTest::addColumn<bool>("themeButton");        // the theme button is clicked before the switch
+    QTest::addColumn<bool>("chineseBefore");
+    QTest::addColumn<QString>("writtenIndex");
+    QTest::newRow("light, to Chinese") << QByteArray() << false << false << "0";
+    QTest::newRow("dark by the theme button, to Chinese") << QByteArray() << true << false << "1";
+    QTest::newRow("dark as read, to English") << QByteArray("1") << false << true << "1";
+    QTest::newRow("index 2 as read is written unchanged") << QByteArray("2") << false << false << "2";
+}
+
+// The switch writes the style index and the flipped language, then ends the
+// event loop with the restart code a second later; the theme thus survives
+// the restart.
 void TestMainWindow::languageSwitchWritesAndRestarts()
 {
+    QFETCH(QByteArray, storedStyle);
+    QFETCH(bool, themeButton);
+    QFETCH(bool, chineseBefore);
+    QFETCH(QString, writtenIndex);
+    if (!storedStyle.isEmpty())
+        QVERIFY(writeSettings("[style]\nindex=" + storedStyle + "\n"));
+    g_languageCN = chineseBefore;
+
     MainWindow window;
-    child<QPushButton>(window, "btnModeLight")->click();  // dark: style index 1
+    if (themeButton)
+        child<QPushButton>(window, "btnModeLight")->click();
+    const bool dark = writtenIndex != QLatin1String("0");
+    QCOMPARE(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:#1e1e1f;}")), dark);
     whenMessageBoxShows([](FormCustomizeMessagebox* box) {
         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     });
@@ -367,16 +400,22 @@ void TestMainWindow::languageSwitchWritesAndRestarts()
     clock.start();
     child<QPushButton>(window, "btnLanguage")->click();
 
-    QVERIFY(g_languageCN);
+    QCOMPARE(g_languageCN, !chineseBefore);
     QSettings settings(settingsPath(), QSettings::IniFormat);
-    QCOMPARE(settings.value(QStringLiteral("/ChangeLanguage/LanguageCN")).toBool(), true);
-    QCOMPARE(settings.value(QStringLiteral("/style/index")).toString(), QStringLiteral("1"));
+    QCOMPARE(settings.value(QStringLiteral("/ChangeLanguage/LanguageCN")).toString(),
+             chineseBefore ? QStringLiteral("false") : QStringLiteral("true"));
+    QCOMPARE(settings.value(QStringLiteral("/style/index")).toString(), writtenIndex);
 
-    QEventLoop loop;
-    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(-1); });
-    QCOMPARE(loop.exec(), 773);
+    // The application's own loop, as the start-up code runs it: unlike a local
+    // loop it clears the quit request when it returns, so later rows can run
+    // their dialogs.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    giveUp.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 773);
     QVERIFY(clock.elapsed() >= 900);
-    child<QPushButton>(window, "btnModeLight")->click();  // back to light for the next tests
+    window.changeStyle(QStringLiteral(":/qss/light.css"));  // light again for the next tests
 }
 
 // With the Chinese translation installed every text of the form is Chinese.
