@@ -7,7 +7,9 @@
 #include <QListWidget>
 #include <QMovie>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,6 +19,7 @@
 
 #include "app/language.h"
 #include "platform/platform.h"
+#include "platform/sim/bar/simbar.h"
 #include "platform/sim/simplatform.h"
 #include "messageboxwatch.h"
 #include "ui/formcustomizemessagebox.h"
@@ -79,6 +82,8 @@ private slots:
     void emptyGridRowsTakeNoSpace();
     void pageSwitches_data();
     void pageSwitches();
+    void pageSwitchRereadsSliders_data();
+    void pageSwitchRereadsSliders();
 
     void changeStyle_data();
     void changeStyle();
@@ -234,6 +239,40 @@ void TestMainWindow::pageSwitches()
         QCOMPARE(first->isChecked(), firstClicked);
         QCOMPARE(second->isChecked(), !firstClicked);
     }
+}
+
+void TestMainWindow::pageSwitchRereadsSliders_data()
+{
+    QTest::addColumn<QString>("before");   // clicked before the camera changes, empty for none
+    QTest::addColumn<QString>("clicked");  // clicked after
+    QTest::addColumn<bool>("reread");
+    QTest::newRow("back to Controls") << "btnNavSupport" << "btnNavControl" << true;
+    QTest::newRow("to Support") << "" << "btnNavSupport" << false;
+    QTest::newRow("to Color Adjustment") << "" << "btnColorControl" << true;
+    QTest::newRow("back to Video") << "btnColorControl" << "btnVideoControl" << false;
+}
+
+// Coming to the Controls page or the Color Adjustment sub-page with a camera
+// open shows the camera's current values, also those changed meanwhile by
+// another program; the other switches leave the sliders as they are.
+void TestMainWindow::pageSwitchRereadsSliders()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, clicked);
+    QFETCH(bool, reread);
+    const int id = m_system->plugVideoBar(0);
+    const auto unplug = qScopeGuard([this, id] { m_system->unplug(id); });  // also when a check fails
+    MainWindow window;
+    auto* brightness = child<QSlider>(window, "sliderBrightness");
+    QVERIFY(brightness->isEnabled());  // the bar's camera is open
+    if (!before.isEmpty())
+        window.findChild<QToolButton*>(before)->click();
+    const int shown = brightness->value();
+    const int changed = shown == brightness->maximum() ? shown - 1 : shown + 1;
+    QCOMPARE(m_system->bar(id)->propertySet(simbar::CameraProperty::Brightness, changed, false), status::Ok);
+
+    window.findChild<QToolButton*>(clicked)->click();
+    QCOMPARE(brightness->value(), reread ? changed : shown);
 }
 
 void TestMainWindow::changeStyle_data()
