@@ -84,13 +84,12 @@ void MainWindow::applyTheme(int dark)
     m_styleIndex = dark;
 
     // The current row keeps the highlighted icon of the selection.
-    const QString rowIcon =
-        dark ? QStringLiteral(":/qss/dark/kv-icon-dark.png") : QStringLiteral(":/qss/light/kv-icon-normal.png");
+    const QIcon rowIcon = themeListIcon();
     QListWidget* list = ui->listWidgetCamera;
     for (int i = 0; i < list->count(); ++i) {
         qDebug() << "Item-i:" << i;
         if (i != list->currentRow())
-            list->item(i)->setIcon(QIcon(rowIcon));
+            list->item(i)->setIcon(rowIcon);
     }
     refreshDirectionPadForTheme();
 }
