@@ -77,8 +77,6 @@ void titleBar::clickMaximize()
 void titleBar::onClicked()
 {
     QWidget* top = window();
-    if (!top->isWindow())
-        return;
     const QObject* button = sender();
     if (button == btnMinimize) {
         top->showMinimized();
