@@ -85,7 +85,7 @@ void MainWindow::initWidgets()
     ui->labPreview->setMouseTracking(true);
 
     applyTheme(m_styleIndex);
-    disableControlsAtStart();
+    setControlsEnabled(false);
 
     // Shown again by the pages for the models that have these features.
     const QList<QWidget*> features = {ui->labelAuto,          ui->checkBoxBrigtness, ui->checkBoxContract,

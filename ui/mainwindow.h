@@ -15,7 +15,6 @@
 
 class DShowCameraWrapper;
 class FormPrompt;
-class FrameResizer;
 class QComboBox;
 class QIcon;
 class QListWidgetItem;
@@ -131,7 +130,6 @@ private:
     void initDirectionPadRepeat();
     void initSupportLinks();
     void showAppVersion();
-    void disableControlsAtStart();
     void wireDeviceList();
     void startAbnormalWatcher();
     void connectExtensionUnit();
@@ -236,7 +234,6 @@ private:
     void refreshDirectionPadForTheme();  // the pad takes the new theme's arrows
     void setSupportLinkColour(const QString& colour);
     void attachResizeBorders();
-    FrameResizer* m_frameResizer = nullptr;
     QString m_qssFile;  // path and text of the last sheet loaded
     QString m_qss;
     bool m_mousePressed = false;  // left button went down on the window

@@ -65,11 +65,6 @@ void MainWindow::fillControlCombos()
     showTrackingRows(1);
 }
 
-void MainWindow::disableControlsAtStart()
-{
-    setControlsEnabled(false);
-}
-
 void MainWindow::setSpeedRowVisible(bool visible)
 {
     ui->label_17->setVisible(visible);

@@ -41,7 +41,7 @@ void MainWindow::maximiseFromTitleBar()
 // stand in for them.
 void MainWindow::attachResizeBorders()
 {
-    m_frameResizer = new FrameResizer(this);
+    new FrameResizer(this);  // owned by the window
 }
 
 void MainWindow::changeStyle(QString qssFile)
