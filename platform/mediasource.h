@@ -15,7 +15,6 @@
 
 // The property descriptor of a call on one topology node (KSP_NODE).
 struct KsNodeProperty {
-    static constexpr std::uint32_t ByteSize = 32;  // the descriptor's length on the wire
     static constexpr std::uint32_t FlagGet = 0x00000001;
     static constexpr std::uint32_t FlagSet = 0x00000002;
     static constexpr std::uint32_t FlagTopology = 0x10000000;

@@ -9,7 +9,6 @@ using Status = std::int32_t;
 
 namespace status {
 constexpr Status Ok = 0;
-constexpr Status NotImplemented = static_cast<Status>(0x80004001);  // E_NOTIMPL
 constexpr Status NoInterface = static_cast<Status>(0x80004002);     // E_NOINTERFACE
 constexpr Status NullPointer = static_cast<Status>(0x80004003);     // E_POINTER
 constexpr Status Fail = static_cast<Status>(0x80004005);            // E_FAIL

@@ -64,11 +64,10 @@ public:
     // False for an unknown id or a device already in that state.
     bool unplug(int id);
     bool replug(int id);
-    // Drops the device off the bus and brings it back after restartDelay().
+    // Drops the device off the bus and brings it back after the restart delay.
     bool restart(int id);
 
     void setRestartDelay(int milliseconds) { m_restartDelay = milliseconds; }
-    int restartDelay() const { return m_restartDelay; }
 
     // Enumeration quirks of real systems.
     void setPropertyBagReadable(int id, bool readable);
