@@ -4,14 +4,13 @@
 
 class AudioOutputPort;
 class HotplugPort;
+class MassStoragePort;
 class MediaSourcePort;
 class VideoInputPort;
 
 // One implementation of every port: the Linux system or the simulated one.
 // The entry point installs it before the application runs; the window and
 // the device classes take their ports from it.
-//
-// The firmware upgrade adds a mass-storage (SCSI pass-through) port here.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -20,6 +19,8 @@ public:
     virtual MediaSourcePort& mediaSources() = 0;
     virtual HotplugPort& hotplug() = 0;
     virtual AudioOutputPort& audioOutputs() = 0;
+    // Thread-safe: the upgrade worker and the boot-stage watcher call it.
+    virtual MassStoragePort& massStorage() = 0;
 };
 
 // Installs the process-wide platform, replacing (and deleting) any earlier one.

@@ -12,6 +12,7 @@ constexpr Status Ok = 0;
 constexpr Status NoInterface = static_cast<Status>(0x80004002);     // E_NOINTERFACE
 constexpr Status NullPointer = static_cast<Status>(0x80004003);     // E_POINTER
 constexpr Status Fail = static_cast<Status>(0x80004005);            // E_FAIL
+constexpr Status AccessDenied = static_cast<Status>(0x80070005);    // E_ACCESSDENIED: a permission is missing
 constexpr Status InvalidArgument = static_cast<Status>(0x80070057); // E_INVALIDARG
 constexpr Status GeneralFailure = static_cast<Status>(0x8007001F);  // a device did not function
 constexpr Status NotConnected = static_cast<Status>(0x8007048F);    // the device is gone

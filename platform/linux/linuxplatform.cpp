@@ -2,6 +2,7 @@
 
 #include "platform/linux/linuxaudiooutputs.h"
 #include "platform/linux/linuxhotplug.h"
+#include "platform/linux/linuxmassstorage.h"
 #include "platform/linux/linuxmediasources.h"
 #include "platform/linux/linuxsystem.h"
 #include "platform/linux/linuxvideoinputs.h"
@@ -16,6 +17,7 @@ public:
         , m_mediaSources(*m_system)
         , m_hotplug(*m_system)
         , m_audioOutputs(*m_system)
+        , m_massStorage(*m_system)
     {
     }
 
@@ -23,6 +25,7 @@ public:
     MediaSourcePort& mediaSources() override { return m_mediaSources; }
     HotplugPort& hotplug() override { return m_hotplug; }
     AudioOutputPort& audioOutputs() override { return m_audioOutputs; }
+    MassStoragePort& massStorage() override { return m_massStorage; }
 
 private:
     std::unique_ptr<LinuxSystem> m_system;  // first in, last out: the ports use it
@@ -30,6 +33,7 @@ private:
     LinuxMediaSources m_mediaSources;
     LinuxHotplug m_hotplug;
     LinuxAudioOutputs m_audioOutputs;
+    LinuxMassStorage m_massStorage;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/linux/linuxsystem.h"
 
+#include "platform/massstorage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,4 +44,9 @@ QString LinuxSystem::resolveSysfs(const QString& path) const
         return target;
     const QString root = QFileInfo(m_sysfsRoot).canonicalFilePath();
     return target.startsWith(root + '/') ? target.mid(root.size()) : QString();
+}
+
+std::unique_ptr<MassStorageDevice> LinuxSystem::startSgHelper(const QString&)
+{
+    return nullptr;
 }

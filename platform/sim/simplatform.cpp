@@ -5,5 +5,6 @@ SimPlatform::SimPlatform()
     , m_mediaSources(m_system)
     , m_hotplug(m_system)
     , m_audioOutputs(m_system)
+    , m_massStorage(m_system)
 {
 }

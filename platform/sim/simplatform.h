@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/sim/simaudiooutput.h"
 #include "platform/sim/simhotplug.h"
+#include "platform/sim/simmassstorage.h"
 #include "platform/sim/simmediasource.h"
 #include "platform/sim/simsystem.h"
 #include "platform/sim/simvideoinput.h"
@@ -18,6 +19,7 @@ public:
     MediaSourcePort& mediaSources() override { return m_mediaSources; }
     HotplugPort& hotplug() override { return m_hotplug; }
     AudioOutputPort& audioOutputs() override { return m_audioOutputs; }
+    MassStoragePort& massStorage() override { return m_massStorage; }
 
 private:
     SimSystem m_system;
@@ -25,4 +27,5 @@ private:
     SimMediaSourcePort m_mediaSources;
     SimHotplugPort m_hotplug;
     SimAudioOutputPort m_audioOutputs;
+    SimMassStoragePort m_massStorage;
 };

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Media Foundation lists cameras under KSCATEGORY_VIDEO_CAMERA, DirectShow
@@ -137,10 +139,59 @@ void SimSystem::onBarEvent(int id, simbar::BarEvent event)
     case simbar::BarEvent::EnterMassStorage:
         // The camera function leaves; the boot loader's mass-storage device
         // takes its place on the bus.
+        enterBootLoader(id, simbar::BootStage::UBoot);
+        break;
     case simbar::BarEvent::Vanish:
         unplug(id);
         break;
     }
+}
+
+std::shared_ptr<simbar::BootLoader> SimSystem::enterBootLoader(int id, simbar::BootStage stage)
+{
+    Device* device = find(id);
+    if (device == nullptr || !device->bar || !device->bar->hasExtensionUnit()) return nullptr;
+    unplug(id);
+    const int family = device->description.vendorId == videoBarDescription(1).vendorId ? 1 : 0;
+    auto loader = std::make_shared<simbar::BootLoader>(family, stage, device->bar->firmwareVersion());
+    QPointer<SimSystem> self(this);
+    loader->setBootListener([self, id](simbar::VersionTriple firmware) {
+        if (self)
+            QMetaObject::invokeMethod(self, [self, id, firmware] { if (self) self->onBootedBack(id, firmware); },
+                                      Qt::QueuedConnection);
+    });
+    std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
+    m_bootLoaders.emplace_back(id, loader);
+    return loader;
+}
+
+void SimSystem::onBootedBack(int id, simbar::VersionTriple firmware)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
+        m_bootLoaders.erase(std::remove_if(m_bootLoaders.begin(), m_bootLoaders.end(),
+                                           [id](const auto& entry) { return entry.first == id; }),
+                            m_bootLoaders.end());
+    }
+    if (std::shared_ptr<simbar::SimBar> found = bar(id)) found->setFirmwareVersion(firmware);
+    replug(id);
+}
+
+std::vector<SimSystem::MassStorageEntry> SimSystem::massStorageDevices() const
+{
+    std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
+    std::vector<MassStorageEntry> present;
+    for (const auto& entry : m_bootLoaders)
+        if (entry.second->listed()) present.push_back({QStringLiteral("sim-msd-%1").arg(entry.first), entry.second});
+    return present;
+}
+
+std::shared_ptr<simbar::BootLoader> SimSystem::bootLoader(int id) const
+{
+    std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
+    for (const auto& entry : m_bootLoaders)
+        if (entry.first == id) return entry.second;
+    return nullptr;
 }
 
 void SimSystem::announce(const Device& device, bool arrived)

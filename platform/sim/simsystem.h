@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/guid.h"
+#include "platform/sim/bar/bootloader.h"
 #include "platform/sim/bar/simbar.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // A simulated computer with USB cameras plugged in: the devices in their
@@ -69,6 +71,19 @@ public:
 
     void setRestartDelay(int milliseconds) { m_restartDelay = milliseconds; }
 
+    // The bar's boot loader takes the camera's place on the bus: a bar that
+    // entered its upgrade mode, or one plugged in stuck in a boot stage.
+    // Its "reset" brings the camera back with the new firmware.
+    std::shared_ptr<simbar::BootLoader> enterBootLoader(int id, simbar::BootStage stage);
+    // The boot loaders present (thread-safe: the upgrade threads list them),
+    // named "sim-msd-<id>".
+    struct MassStorageEntry {
+        QString name;
+        std::shared_ptr<simbar::BootLoader> bootLoader;
+    };
+    std::vector<MassStorageEntry> massStorageDevices() const;
+    std::shared_ptr<simbar::BootLoader> bootLoader(int id) const;
+
     // Enumeration quirks of real systems.
     void setPropertyBagReadable(int id, bool readable);
     void setDevicePathReadable(int id, bool readable);
@@ -87,8 +102,11 @@ private:
     Device* find(int id);
     void announce(const Device& device, bool arrived);
     void onBarEvent(int id, simbar::BarEvent event);
+    void onBootedBack(int id, simbar::VersionTriple firmware);
 
     std::vector<Device> m_devices;
     int m_nextId = 1;
     int m_restartDelay = 2000;
+    mutable std::mutex m_bootLoaderMutex;
+    std::vector<std::pair<int, std::shared_ptr<simbar::BootLoader>>> m_bootLoaders;
 };

@@ -254,6 +254,12 @@ void SimBar::setFirmwareVersion(VersionTriple version)
     m_firmwareVersion = version;
 }
 
+VersionTriple SimBar::firmwareVersion() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_firmwareVersion;
+}
+
 void SimBar::setAudioVersion(VersionTriple version)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -79,6 +79,7 @@ public:
 
     // Configuration and inspection (simulator controls and tests).
     void setFirmwareVersion(VersionTriple version);
+    VersionTriple firmwareVersion() const;
     void setAudioVersion(VersionTriple version);
     void setState84(std::uint8_t value);
     BarSettings settings() const;

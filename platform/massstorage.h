@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/status.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+// SCSI pass-through to the mass-storage device a video bar presents in its
+// boot-loader stages. The transport above builds the commands and decides
+// which device is the bar; a port only lists the devices and carries one
+// command at a time.
+
+// One command: its CDB, the direction of its data and how long to wait.
+struct ScsiCommand {
+    enum class Direction { In, Out };
+
+    std::uint8_t cdb[16] = {};
+    std::uint8_t cdbLength = 0;
+    Direction direction = Direction::Out;
+    std::uint32_t timeoutMs = 0;
+};
+
+// An open mass-storage device.
+class MassStorageDevice {
+public:
+    virtual ~MassStorageDevice() = default;
+    // Sends the command with `length` data bytes; for Direction::In the
+    // device's data is written into `data`. The implementation logs the sense
+    // data of a failed command.
+    virtual Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) = 0;
+};
+
+class MassStoragePort {
+public:
+    virtual ~MassStoragePort() = default;
+    // The USB mass-storage devices present now, in the order they are tried.
+    virtual QStringList deviceNames() = 0;
+    // Opens one of them for reading and writing; on failure `device` stays
+    // null and the status says why.
+    virtual Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) = 0;
+};

@@ -1,0 +1,43 @@
+#include "platform/sim/simmassstorage.h"
+
+#include "platform/sim/simsystem.h"
+
+namespace {
+
+class SimMassStorageDevice : public MassStorageDevice {
+public:
+    explicit SimMassStorageDevice(std::shared_ptr<simbar::BootLoader> loader)
+        : m_loader(std::move(loader))
+    {
+    }
+
+    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+    {
+        return m_loader->execute(command.cdb, command.cdbLength, command.direction == ScsiCommand::Direction::In,
+                                 data, length);
+    }
+
+private:
+    std::shared_ptr<simbar::BootLoader> m_loader;
+};
+
+}  // namespace
+
+QStringList SimMassStoragePort::deviceNames()
+{
+    QStringList names;
+    for (const SimSystem::MassStorageEntry& entry : m_system.massStorageDevices())
+        names.append(entry.name);
+    return names;
+}
+
+Status SimMassStoragePort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
+{
+    device.reset();
+    const int id = name.startsWith(QLatin1String("sim-msd-")) ? name.mid(8).toInt() : 0;
+    std::shared_ptr<simbar::BootLoader> loader = m_system.bootLoader(id);
+    if (!loader)
+        return status::NotConnected;
+    device = std::make_unique<SimMassStorageDevice>(std::move(loader));
+    return status::Ok;
+}

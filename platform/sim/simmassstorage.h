@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/massstorage.h"
+
+class SimSystem;
+
+// The mass-storage port on the simulated system: the boot loaders of the
+// bars that are in their upgrade mode.
+class SimMassStoragePort : public MassStoragePort {
+public:
+    explicit SimMassStoragePort(SimSystem& system)
+        : m_system(system)
+    {
+    }
+
+    QStringList deviceNames() override;
+    Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
+
+private:
+    SimSystem& m_system;
+};

@@ -1,0 +1,178 @@
+#include "upgrade/scriptrunner.h"
+
+#include "upgrade/packagepath.h"
+#include "upgrade/scriptparser.h"
+#include "upgrade/scsiprotocol.h"
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+
+namespace {
+
+constexpr int CommandAttempts = 2;
+constexpr int ImageAttempts = 5;
+constexpr std::uint32_t ImageChunk = 32768;
+constexpr std::uint32_t RawImageChunk = 1024;
+constexpr int BytesPerMillisecond = 20480;  // the bar writes an image at about 20 MB/s
+// Scripts name their nested scripts; one that names itself must end.
+constexpr int MaxNesting = 8;
+// The size of the largest image a package carries is far below this; the
+// bound keeps a hostile package from exhausting the memory.
+constexpr qint64 MaxFileSize = qint64(1) << 30;
+
+void putLittleEndian32(char* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<char>(value >> (8 * i));
+}
+
+QByteArray imageHeader(std::uint32_t address, const QByteArray& image)
+{
+    QByteArray header(scsi::ImageHeaderLength, '\0');
+    putLittleEndian32(header.data(), address);
+    putLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(image.size()));
+    header.replace(8, 16, QCryptographicHash::hash(image, QCryptographicHash::Md5));
+    return header;
+}
+
+const std::uint8_t* bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const std::uint8_t*>(data.constData());
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(ScsiTransport& transport, const QString& packageFolder)
+    : m_transport(transport)
+    , m_packageFolder(packageFolder)
+{
+}
+
+int ScriptRunner::runScript(const QByteArray& path)
+{
+    return runScriptAt(path, 0);
+}
+
+int ScriptRunner::runScriptAt(const QByteArray& path, int depth)
+{
+    const QString resolved = resolveInPackage(m_packageFolder, path);
+    if (resolved.isEmpty())
+        return -1;
+    QFile file(resolved);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = file.read(MaxFileSize);
+    for (const QByteArray& raw : script::splitLines(text)) {
+        const script::Line line = script::parse(script::normalise(raw));
+        if (line.kind == script::Line::Kind::Skip)
+            continue;
+        qDebug("%s\n", line.text.constData());
+        switch (line.kind) {
+        case script::Line::Kind::Nested:
+            if (depth + 1 >= MaxNesting || runScriptAt(line.path, depth + 1) != 0) {
+                qDebug("parse script fail: %s\n", line.path.constData());
+                return -1;
+            }
+            break;
+        case script::Line::Kind::Download:
+            if (loadImage(line.path, line.address) != 0) {
+                qDebug("load file fail: %s\n", line.path.constData());
+                return -1;
+            }
+            break;
+        case script::Line::Kind::BadDownload:
+            qDebug("tftp needs a hexadecimal 32-bit address and a file name: %s\n", line.text.constData());
+            return -1;
+        case script::Line::Kind::Command: {
+            const int result = runCommand(line.text);
+            if (result != 1)
+                return result;
+            break;
+        }
+        case script::Line::Kind::Skip:
+            break;
+        }
+    }
+    return 0;
+}
+
+// 1: acknowledged, go on; 0: the script ends successfully; -1: it fails.
+int ScriptRunner::runCommand(const QByteArray& line)
+{
+    if (line.size() > script::MaxCommandLength) {
+        qDebug("command is too long to support. cmd: %s\n", line.constData());
+        return -1;
+    }
+    for (int attempt = 1; attempt <= CommandAttempts; ++attempt) {
+        m_transport.sendCommandText(line.constData(), line.size());
+        std::uint8_t word[scsi::StatusWordLength];
+        m_transport.readStatus(word, sizeof word);
+        if (scsi::isGoodStatus(word))
+            return 1;
+        qDebug("%s [retry %d]\n", line.constData(), attempt);
+    }
+    // A bar that reboots or writes its environment does not answer.
+    if (line == "reset" || line == "saveenv") {
+        qDebug("Think ok.\n");
+        return 0;
+    }
+    qDebug("USB scsi run cmd timeout.\n");
+    return -1;
+}
+
+int ScriptRunner::loadImage(const QByteArray& path, std::uint32_t address)
+{
+    const QByteArray image = readWholeFile(resolveInPackage(m_packageFolder, path));
+    if (image.isNull())
+        return -1;
+    const QByteArray header = imageHeader(address, image);
+    for (int attempt = 1; attempt <= ImageAttempts; ++attempt) {
+        m_transport.sendImageHeader(bytes(header), header.size());
+        if (m_transport.sendData(bytes(image), static_cast<std::uint32_t>(image.size()), ImageChunk) != 0)
+            continue;
+        upgradeSleep(image.size() / BytesPerMillisecond);
+        std::uint8_t word[scsi::StatusWordLength];
+        m_transport.readStatus(word, sizeof word);
+        if (scsi::isGoodStatus(word))
+            return 0;
+        qDebug("load image %s: no good status [attempt %d]\n", path.constData(), attempt);
+    }
+    // An image the bar never acknowledged must not let the script go on to
+    // write flash from a memory that does not hold it.
+    return -1;
+}
+
+int ScriptRunner::sendRawImage(const QByteArray& path)
+{
+    const QByteArray image = readWholeFile(resolveInPackage(m_packageFolder, path));
+    if (image.isNull())
+        return -1;
+    m_transport.sendData(bytes(image), static_cast<std::uint32_t>(image.size()), RawImageChunk);
+    return 0;
+}
+
+QByteArray ScriptRunner::readWholeFile(const QString& path, qint64 minimumSize)
+{
+    if (path.isEmpty())
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const qint64 size = file.size();
+    if (size > MaxFileSize || minimumSize > MaxFileSize) {
+        qWarning().noquote() << "upgrade: file too large to load:" << path << size;
+        return QByteArray();
+    }
+    QByteArray data = file.read(size);
+    if (data.size() != size)
+        return QByteArray();
+    if (data.size() < minimumSize)
+        data.append(QByteArray(static_cast<int>(minimumSize - data.size()), '\0'));
+    // An empty file is an image of 0 bytes, not a failure.
+    if (data.isNull())
+        data = QByteArray("", 0);
+    return data;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/massstorage.h"
+#include "upgrade/devicestate.h"
+
+#include <cstdint>
+#include <memory>
+
+// The vendor SCSI transport to a video bar's boot loader: finds the bar
+// among the mass-storage devices, tells its boot stage, and carries the
+// five vendor operations the script runner and the recovery build on.
+//
+// Each caller owns its transport and with it its own open device: the
+// watcher's probes never close or replace the handle of the upgrade worker.
+// Single exchanges of all transports in the process are serialised, so a
+// probe never goes to a device between another caller's command and its
+// answer. Callers judge a command by the status word only; the results
+// below are those the script runner relies on.
+class ScsiTransport {
+public:
+    explicit ScsiTransport(MassStoragePort& port);
+    ~ScsiTransport();
+    ScsiTransport(const ScsiTransport&) = delete;
+    ScsiTransport& operator=(const ScsiTransport&) = delete;
+
+    // Finds the first device whose vendor is the family's; true when one is
+    // found (it stays open, replacing and closing any earlier one). `state`
+    // is always set: Unrecognised when nothing was found.
+    bool probeDevice(int productFamily, DeviceState& state);
+    bool isOpen() const { return m_device != nullptr; }
+
+    // One vendor command: 0, or -1 when it failed or no device is open.
+    // `direction` 1 reads `length` bytes into `buffer` (left unchanged on
+    // failure), anything else writes them. At most 65,536 bytes.
+    int scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, int direction, int length, std::uint8_t* buffer);
+
+    // Sub-command 6; pauses 500 ms after a failure. Always 0.
+    int sendCommandText(const char* text, int length);
+    // Sub-command 2 with the word preset to 0xFF; `attempts` 0 means 10,
+    // with 100 ms between them. -1 for a null buffer, otherwise 0.
+    int readStatus(std::uint8_t* buffer, int length, int attempts = 0);
+    // Sub-command 5; pauses 500 ms after a failure. Always 0.
+    int sendImageHeader(const std::uint8_t* buffer, int length);
+    // The image in chunks (sub-command 1, the last one 4), with 100 retries
+    // shared by all chunks: 0, or -1 when they are used up.
+    int sendData(const std::uint8_t* buffer, std::uint32_t totalSize, std::uint32_t chunkSize);
+
+    void closeDevice();
+
+    // A command failed because the computer lacks a permission (logged with
+    // the permission); no retry can help then.
+    bool accessDenied() const { return m_accessDenied; }
+
+private:
+    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length);
+
+    MassStoragePort& m_port;
+    std::unique_ptr<MassStorageDevice> m_device;
+    bool m_accessDenied = false;
+};

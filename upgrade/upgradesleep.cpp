@@ -1,0 +1,26 @@
+#include "upgrade/upgradesleep.h"
+
+#include <QThread>
+
+namespace {
+std::function<void(int)>& hook()
+{
+    static std::function<void(int)> current;
+    return current;
+}
+}  // namespace
+
+void upgradeSleep(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (hook())
+        hook()(milliseconds);
+    else
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+void setUpgradeSleepHook(std::function<void(int)> hook_)
+{
+    hook() = std::move(hook_);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Unpacks upgrade packages with the 7-Zip command-line program, run as a
+// child process: "7z" beside the executable, or else the one on the path.
+// The archive is listed first and refused when an entry would land outside
+// the output folder or is a link; an unpacking that fails or outlasts its
+// bound leaves none of the archive's entries behind.
+class Zip7z : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DefaultBoundMs = 30000;
+
+    // The tool is not carried in the program's resources; always true.
+    static bool checkTool(QString& message);
+    // Unpacks `archivePath` into `outputDirectory` (created when missing).
+    // `message` gets the tool's standard output, or why nothing was
+    // unpacked. True when the archive was unpacked whole. `boundMs` bounds
+    // both the start and the run of each 7-Zip process.
+    static bool extract(const QString& archivePath, const QString& outputDirectory, QString& message,
+                        int boundMs = DefaultBoundMs);
+
+    // The 7-Zip program to run, or empty when there is none.
+    static QString toolPath();
+};
