@@ -1,0 +1,303 @@
+// The upgrade package: unpacking with 7-Zip into the package folder, hostile
+// archives, the file and model tests, and the removal after an upgrade.
+#include "upgrade/archivelisting.h"
+#include "upgrade/packagemodel.h"
+#include "upgrade/upgradepackage.h"
+#include "upgrade/zip7z.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below `root` with its content, links as "-> target".
+QMap<QString, QByteArray> snapshot(const QString& root, const QString& skip = QString())
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!skip.isEmpty() && (path == skip || path.startsWith(skip + '/')))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        files.insert(path, info.isSymLink() ? "-> " + info.symLinkTarget().toUtf8()
+                                            : info.isDir() ? QByteArray("<dir>") : readFile(path));
+    }
+    return files;
+}
+
+QString archive(const char* name)
+{
+    return QStringLiteral(ORIA_TEST_ARCHIVES "/") + QLatin1String(name);
+}
+
+}  // namespace
+
+class TestPackage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listingRefusals_data();
+    void listingRefusals();
+    void unpacksIntoThePackageFolder();
+    void hostileArchives_data();
+    void hostileArchives();
+    void requiredEntries_data();
+    void requiredEntries();
+    void model_data();
+    void model();
+    void modelOfLargeImageIsReadFromItsLastWindow();
+    void missingImageIsNoModel();
+    void removalKeepsWhatLaterUpgradesNeed();
+    void deletingALinkLeavesItsTarget();
+    void findsFilesBySuffixIgnoringCase();
+};
+
+void TestPackage::listingRefusals_data()
+{
+    QTest::addColumn<QByteArray>("listing");
+    QTest::addColumn<bool>("refused");
+    const QByteArray file = "Attributes = V 01800000 0rw-------\n";
+    QTest::newRow("plain entries") << "Path = auto_update.txt\n" + file + "\nPath = scripts/a.txt\n" + file << false;
+    QTest::newRow("a dotted name is no step up") << "Path = a..b/..c\n" + file << false;
+    QTest::newRow("step up") << "Path = ../x\n" + file << true;
+    QTest::newRow("nested step up") << "Path = scripts/../../x\n" + file << true;
+    QTest::newRow("backslash step up") << "Path = scripts\\..\\..\\x\n" + file << true;
+    QTest::newRow("absolute") << "Path = /etc/x\n" + file << true;
+    QTest::newRow("drive letter") << "Path = C:\\x\n" + file << true;
+    QTest::newRow("link by mode") << QByteArray("Path = boot\nAttributes =  lrwxrwxrwx\n") << true;
+    QTest::newRow("link by key") << QByteArray("Path = boot\nSymbolic Link = /etc\n") << true;
+    QTest::newRow("hard link") << QByteArray("Path = boot\nHard Link = kernel\n") << true;
+    QTest::newRow("line that is no key") << "Path = a\n../../b\n" + file << true;
+    QTest::newRow("no entries") << QByteArray("\n") << true;
+}
+
+void TestPackage::listingRefusals()
+{
+    QFETCH(QByteArray, listing);
+    QFETCH(bool, refused);
+    QCOMPARE(!checkArchiveListing(listing).refusal.isEmpty(), refused);
+}
+
+void TestPackage::unpacksIntoThePackageFolder()
+{
+    QTemporaryDir app;
+    writeFile(app.filePath("product.ini"), "[product_model]\nmain=0\n");
+    writeFile(app.filePath("src/scripts/s1.txt"), "setenv a 1\n");
+    writeFile(app.filePath("src/auto_update.txt"), "estar scripts/s1.txt\n");
+    writeFile(app.filePath("src/kernel"), "k");
+    writeFile(app.filePath("src/miservice.ubifs"), "..KV05-000..");
+    writeFile(app.filePath("src/product.ini"), "from the package");
+    QProcess sevenZip;
+    sevenZip.setWorkingDirectory(app.filePath("src"));
+    sevenZip.start(Zip7z::toolPath(), {"a", "-tzip", app.filePath("p.zip"), "."});
+    QVERIFY(sevenZip.waitForFinished(30000));
+
+    const QString folder = app.filePath("package");
+    QVERIFY(unpackPackage(app.filePath("p.zip"), folder));
+    QCOMPARE(readFile(folder + "/scripts/s1.txt"), QByteArray("setenv a 1\n"));
+    int model = -1;
+    QVERIFY(readPackageModel(folder, model));
+    QCOMPARE(model, 4);
+    // An entry named like a program file stays in the package folder.
+    QCOMPARE(readFile(app.filePath("product.ini")), QByteArray("[product_model]\nmain=0\n"));
+}
+
+void TestPackage::hostileArchives_data()
+{
+    QTest::addColumn<QString>("archivePath");
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("step up") << archive("traversal.zip") << 30000 << false;
+    QTest::newRow("nested step up") << archive("traversal-nested.zip") << 30000 << false;
+    QTest::newRow("backslash step up") << archive("traversal-backslash.zip") << 30000 << false;
+    QTest::newRow("absolute path") << archive("absolute.zip") << 30000 << false;
+    QTest::newRow("file link") << archive("symlink.zip") << 30000 << false;
+    QTest::newRow("folder link and a file through it") << archive("symlink-folder.zip") << 30000 << false;
+    QTest::newRow("not a zip") << archive("not-a-zip.zip") << 30000 << false;
+    QTest::newRow("missing archive") << archive("no-such.zip") << 30000 << false;
+    QTest::newRow("outlasts its bound") << archive("slow.zip") << 150 << false;
+    // Named like the program's files, a complete package otherwise.
+    QTest::newRow("program files") << archive("program-files.zip") << 30000 << true;
+}
+
+void TestPackage::hostileArchives()
+{
+    QFETCH(QString, archivePath);
+    QFETCH(int, boundMs);
+    QFETCH(bool, usable);
+    QTemporaryDir root;
+    const QString app = root.filePath("app");
+    writeFile(app + "/product.ini", "[product_model]\nmain=1\n");
+    writeFile(app + "/oria", "program");
+    writeFile(app + "/zh_tr.qm", "translation");
+    const QString folder = app + "/package";
+    writeFile(folder + "/usb_updater.bin", "kept from an earlier package");
+    const QMap<QString, QByteArray> before = snapshot(root.path(), folder);
+
+    QString message;
+    const bool unpacked = Zip7z::extract(archivePath, folder, message, boundMs);
+    QCOMPARE(unpacked && checkPackageFiles(folder), usable);
+    QCOMPARE(snapshot(root.path(), folder), before);
+    QVERIFY(!QFile::exists("/tmp/oria-absolute-entry.txt"));
+    if (!usable) {
+        // Nothing of the archive is left for a later step to use.
+        for (const QString& entry : snapshot(folder).keys())
+            QVERIFY2(entry == folder + "/usb_updater.bin", qPrintable(entry));
+    }
+}
+
+void TestPackage::requiredEntries_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("folders") << QStringList{"auto_update.txt", "miservice.ubifs"} << QStringList{"scripts", "kernel"}
+                             << true;
+    QTest::newRow("scripts and kernel as files")
+        << QStringList{"auto_update.txt", "miservice.ubifs", "scripts", "kernel"} << QStringList{} << true;
+    QTest::newRow("no script") << QStringList{"miservice.ubifs"} << QStringList{"scripts", "kernel"} << false;
+    QTest::newRow("no system image") << QStringList{"auto_update.txt"} << QStringList{"scripts", "kernel"} << false;
+    QTest::newRow("no kernel") << QStringList{"auto_update.txt", "miservice.ubifs"} << QStringList{"scripts"} << false;
+}
+
+void TestPackage::requiredEntries()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(bool, complete);
+    QTemporaryDir folder;
+    for (const QString& file : files)
+        writeFile(folder.filePath(file), "x");
+    for (const QString& sub : folders)
+        QDir(folder.path()).mkpath(sub);
+    QCOMPARE(checkPackageFiles(folder.path()), complete);
+}
+
+void TestPackage::model_data()
+{
+    QTest::addColumn<QByteArray>("window");
+    QTest::addColumn<int>("model");
+    const QByteArray zeros(packagemodel::WindowSize, '\0');
+    const auto at = [&zeros](int position, const QByteArray& marker) {
+        QByteArray window = zeros;
+        window.replace(position, marker.size(), marker);
+        return window;
+    };
+    QTest::newRow("QX-T48-000") << at(100, "QX-T48-000") << 0;
+    QTest::newRow("ORBIT 200") << at(100, "ORBIT 200") << 2;
+    QTest::newRow("ORBIT 210") << at(100, "ORBIT 210") << 3;
+    QTest::newRow("KV05-000") << at(100, "KV05-000") << 4;
+    QTest::newRow("Oria+KX10") << at(100, "Oria+KX10") << 5;
+    QTest::newRow("table order, not file order") << at(10, "ORBIT 200").replace(900, 10, "QX-T48-000") << 0;
+    QTest::newRow("case matters") << at(100, "oria+kx10") << -1;
+    QTest::newRow("last start position") << at(5242859, "KV05-000") << 4;
+    QTest::newRow("after the last start position") << at(5242860, "KV05-000") << -1;
+    QTest::newRow("no marker: model 1 has none") << zeros << -1;
+}
+
+void TestPackage::model()
+{
+    QFETCH(QByteArray, window);
+    QFETCH(int, model);
+    QCOMPARE(packagemodel::modelInWindow(window), model);
+}
+
+void TestPackage::modelOfLargeImageIsReadFromItsLastWindow()
+{
+    const int window = packagemodel::WindowSize;
+    // Three blocks: a marker in the first, one across the second and third,
+    // one near the end of the second, which the short third block leaves.
+    QByteArray image(2 * window + 1000, '\0');
+    image.replace(10, 10, "QX-T48-000");
+    image.replace(window - 4, 8, "KV05-000");
+    image.replace(2 * window - 20, 9, "ORBIT 200");
+    QBuffer device(&image);
+    device.open(QIODevice::ReadOnly);
+    const QByteArray read = packagemodel::readWindow(device);
+    QCOMPARE(read.size(), window);
+    QCOMPARE(packagemodel::modelInWindow(read), -1);  // "ORBIT 200" lies beyond the last start position
+
+    image.replace(2 * window - 20, 9, QByteArray(9, '\0'));
+    image.replace(2 * window - 100, 9, "ORBIT 210");
+    QBuffer again(&image);
+    again.open(QIODevice::ReadOnly);
+    QCOMPARE(packagemodel::modelInWindow(packagemodel::readWindow(again)), 3);
+}
+
+void TestPackage::missingImageIsNoModel()
+{
+    QTemporaryDir folder;
+    int model = 42;
+    QVERIFY(!readPackageModel(folder.path(), model));
+    QCOMPARE(model, 42);
+}
+
+void TestPackage::removalKeepsWhatLaterUpgradesNeed()
+{
+    QTemporaryDir folder;
+    const QStringList removed{"auto_update.txt", "cis.bin", "u-boot.bin", "miservice.ubifs", "xmos.dfu"};
+    for (const QString& name : removed)
+        writeFile(folder.filePath(name), "x");
+    for (const char* name : {"boot", "scripts", "kernel"})
+        writeFile(folder.filePath(QLatin1String(name) + QStringLiteral("/inner")), "x");
+    writeFile(folder.filePath("usb_updater.bin"), "x");
+    writeFile(folder.filePath("other.dfu"), "x");
+    removeUpgradeFiles(folder.path());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"other.dfu", "usb_updater.bin"}));
+}
+
+void TestPackage::deletingALinkLeavesItsTarget()
+{
+    QTemporaryDir root;
+    writeFile(root.filePath("outside/keep.txt"), "keep");
+    QDir(root.path()).mkpath("package");
+    QVERIFY(QFile::link(root.filePath("outside"), root.filePath("package/boot")));
+    QVERIFY(QFile::link(root.filePath("nowhere"), root.filePath("package/kernel")));
+    QVERIFY(pathExists(root.filePath("package/kernel")));  // dangling, still there
+    removeUpgradeFiles(root.filePath("package"));
+    QCOMPARE(readFile(root.filePath("outside/keep.txt")), QByteArray("keep"));
+    QVERIFY(!pathExists(root.filePath("package/boot")));
+    QVERIFY(!pathExists(root.filePath("package/kernel")));
+    QVERIFY(!deletePath(QString()));
+    QVERIFY(!pathExists(QString()));
+}
+
+void TestPackage::findsFilesBySuffixIgnoringCase()
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath("xmos.dfu"), "x");
+    writeFile(folder.filePath("OLD.DFU"), "x");
+    writeFile(folder.filePath("dfu"), "x");
+    QDir(folder.path()).mkpath("image.dfu");
+    QFileInfoList files{QFileInfo("stale")};
+    QCOMPARE(findFilesBySuffix(folder.path(), "dfu", files), 2);
+    QStringList names;
+    for (const QFileInfo& file : files)
+        names << file.fileName();
+    names.sort();
+    QCOMPARE(names, (QStringList{"OLD.DFU", "xmos.dfu"}));
+}
+
+QTEST_GUILESS_MAIN(TestPackage)
+#include "test_package.moc"
