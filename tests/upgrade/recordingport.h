@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/massstorage.h"
+
+#include <QByteArray>
+#include <QVector>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+// A mass-storage port whose devices answer INQUIRY with set data and record
+// every command; vendor commands fail while `failures` lasts.
+class RecordingPort : public MassStoragePort {
+public:
+    struct Sent {
+        QString device;
+        QByteArray cdb;
+        bool dataIn;
+        QByteArray data;  // what was written, or what the caller's buffer held
+    };
+    struct FakeDevice {
+        QString name;
+        QByteArray inquiry;  // 36 bytes
+        bool opens = true;
+    };
+
+    static QByteArray inquiry(const char* vendor, const QByteArray& product)
+    {
+        QByteArray data(36, '\0');
+        data.replace(8, int(std::strlen(vendor)), vendor);
+        data.replace(16, product.size(), product);
+        return data;
+    }
+
+    QVector<FakeDevice> devices;
+    QVector<Sent> sent;
+    int failures = 0;         // vendor commands to fail from now on
+    QByteArray statusWord = QByteArray("\x0D\x00\x00\x00", 4);
+    int opened = 0;
+    int closed = 0;
+
+    QStringList deviceNames() override
+    {
+        QStringList names;
+        for (const FakeDevice& device : devices) names << device.name;
+        return names;
+    }
+
+    Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
+};
+
+class RecordingDevice : public MassStorageDevice {
+public:
+    RecordingDevice(RecordingPort& port, const RecordingPort::FakeDevice& device)
+        : m_port(port)
+        , m_device(device)
+    {
+        ++m_port.opened;
+    }
+    ~RecordingDevice() override { ++m_port.closed; }
+
+    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+    {
+        const bool in = command.direction == ScsiCommand::Direction::In;
+        m_port.sent.append({m_device.name, QByteArray(reinterpret_cast<const char*>(command.cdb), command.cdbLength),
+                            in, QByteArray(reinterpret_cast<const char*>(data), int(length))});
+        if (command.cdb[0] == 0x12) {
+            std::memcpy(data, m_device.inquiry.constData(), std::min<std::size_t>(length, 36));
+            return status::Ok;
+        }
+        if (m_port.failures > 0) {
+            --m_port.failures;
+            return status::GeneralFailure;
+        }
+        if (in && command.cdb[1] == 2)
+            std::memcpy(data, m_port.statusWord.constData(), std::min<std::size_t>(length, 4));
+        return status::Ok;
+    }
+
+private:
+    RecordingPort& m_port;
+    RecordingPort::FakeDevice m_device;
+};
+
+inline Status RecordingPort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
+{
+    for (const FakeDevice& candidate : devices) {
+        if (candidate.name == name && candidate.opens) {
+            device = std::make_unique<RecordingDevice>(*this, candidate);
+            return status::Ok;
+        }
+    }
+    return status::AccessDenied;
+}

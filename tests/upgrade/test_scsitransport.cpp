@@ -1,0 +1,300 @@
+// The vendor SCSI transport: probing by vendor and boot stage, the CDBs,
+// chunking, retry budgets and the status word, over a recording port.
+#include "recordingport.h"
+
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QtTest>
+
+namespace {
+
+QByteArray vendorCdb(std::uint8_t sub, std::uint32_t length)
+{
+    QByteArray cdb(10, '\0');
+    cdb[0] = char(0xE8);
+    cdb[1] = char(sub);
+    cdb[6] = char(length >> 24);
+    cdb[7] = char(length >> 16);
+    cdb[8] = char(length >> 8);
+    cdb[9] = char(length);
+    return cdb;
+}
+
+}  // namespace
+
+class TestScsiTransport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void probe_data();
+    void probe();
+    void foreignDevicesGetOnlyAnInquiry();
+    void unrecognisedStageStopsTheProbe();
+    void reprobingClosesTheEarlierDevice();
+    void eachCallerKeepsItsOwnDevice();
+    void chunks_data();
+    void chunks();
+    void retryBudgetIsSharedByAllChunks();
+    void statusReadsThatFailLeaveTheWordUnset();
+    void failedCommandsPauseAndReportNothing();
+    void lengthsBeyondTheDataAreaAreRefused();
+    void accessDeniedStopsTheRetries();
+
+private:
+    RecordingPort m_port;
+    QVector<int> m_sleeps;
+};
+
+void TestScsiTransport::init()
+{
+    m_port = RecordingPort();
+    m_sleeps.clear();
+    setUpgradeSleepHook([this](int ms) { m_sleeps.append(ms); });
+}
+
+void TestScsiTransport::cleanup()
+{
+    setUpgradeSleepHook(nullptr);
+}
+
+void TestScsiTransport::probe_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("vendor");
+    QTest::addColumn<QByteArray>("product");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("state");
+    QTest::newRow("GC ROM, family 0") << 0 << QByteArray("GC") << QByteArray() << true << int(DeviceStateRom);
+    QTest::newRow("GC ROM, family 1") << 1 << QByteArray("GC") << QByteArray() << true << int(DeviceStateRom);
+    QTest::newRow("QX Updater, family 0") << 0 << QByteArray("QX") << QByteArray("UPDATER") << true
+                                          << int(DeviceStateUpdater);
+    QTest::newRow("QX, family 1") << 1 << QByteArray("QX") << QByteArray("UPDATER") << false
+                                  << int(DeviceStateUnrecognised);
+    QTest::newRow("OR u-Boot, family 1") << 1 << QByteArray("ORIA") << QByteArray("UBOOT") << true
+                                         << int(DeviceStateUBoot);
+    QTest::newRow("OR, family 0") << 0 << QByteArray("OR") << QByteArray("UBOOT") << false
+                                  << int(DeviceStateUnrecognised);
+    QTest::newRow("lower case vendor") << 1 << QByteArray("or") << QByteArray("UBOOT") << false
+                                       << int(DeviceStateUnrecognised);
+    QTest::newRow("family 2 takes nothing") << 2 << QByteArray("GC") << QByteArray("UBOOT") << false
+                                            << int(DeviceStateUnrecognised);
+    QTest::newRow("UPx is no stage") << 0 << QByteArray("GC") << QByteArray("UPX") << true
+                                     << int(DeviceStateUnrecognised);
+}
+
+void TestScsiTransport::probe()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArray, vendor);
+    QFETCH(QByteArray, product);
+    QFETCH(bool, found);
+    QFETCH(int, state);
+    m_port.devices = {{"/dev/sg3", RecordingPort::inquiry(vendor.constData(), product), true}};
+    ScsiTransport transport(m_port);
+    DeviceState probed = DeviceStateUBoot;
+    QCOMPARE(transport.probeDevice(family, probed), found);
+    QCOMPARE(int(probed), state);
+    QCOMPARE(transport.isOpen(), found);
+    const QByteArray inquiry("\x12\x00\x00\x00\x24\x00", 6);
+    QCOMPARE(m_port.sent.size(), 1);
+    QCOMPARE(m_port.sent.first().cdb, inquiry);
+    QVERIFY(m_port.sent.first().dataIn);
+}
+
+void TestScsiTransport::foreignDevicesGetOnlyAnInquiry()
+{
+    m_port.devices = {{"/dev/sg0", RecordingPort::inquiry("ATA", "DISK"), true},
+                      {"/dev/sg1", RecordingPort::inquiry("GC", "UBOOT"), false},  // another user's
+                      {"/dev/sg2", RecordingPort::inquiry("GC", "UBOOT"), true}};
+    ScsiTransport transport(m_port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    QCOMPARE(int(state), int(DeviceStateUBoot));
+    QCOMPARE(m_port.sent.size(), 2);
+    QCOMPARE(m_port.sent.at(0).device, QString("/dev/sg0"));
+    QCOMPARE(m_port.closed, 1);  // the disk again closed
+    std::uint8_t word[4];
+    transport.readStatus(word, 4);
+    QCOMPARE(m_port.sent.last().device, QString("/dev/sg2"));
+}
+
+void TestScsiTransport::unrecognisedStageStopsTheProbe()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UPX"), true},
+                      {"/dev/sg2", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    ScsiTransport transport(m_port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    QCOMPARE(int(state), int(DeviceStateUnrecognised));
+    QCOMPARE(m_port.sent.size(), 1);
+}
+
+void TestScsiTransport::reprobingClosesTheEarlierDevice()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    {
+        ScsiTransport transport(m_port);
+        DeviceState state;
+        QVERIFY(transport.probeDevice(0, state));
+        QVERIFY(transport.probeDevice(0, state));
+        QCOMPARE(m_port.opened, 2);
+        QCOMPARE(m_port.closed, 1);
+        m_port.devices.clear();
+        QVERIFY(!transport.probeDevice(0, state));
+        QCOMPARE(m_port.closed, 2);
+        QCOMPARE(transport.scsiTransfer(0xE8, 6, 0, 0, nullptr), -1);  // nothing open
+    }
+    QCOMPARE(m_port.closed, m_port.opened);
+}
+
+void TestScsiTransport::eachCallerKeepsItsOwnDevice()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    ScsiTransport worker(m_port);
+    ScsiTransport watcher(m_port);
+    DeviceState state;
+    QVERIFY(worker.probeDevice(0, state));
+    m_port.devices.clear();  // the watcher finds nothing and closes only its own
+    QVERIFY(!watcher.probeDevice(0, state));
+    QVERIFY(worker.isOpen());
+    QCOMPARE(worker.sendCommandText("reset", 5), 0);
+    QCOMPARE(m_port.sent.last().cdb, vendorCdb(6, 5));
+    QCOMPARE(m_port.sent.last().data, QByteArray("reset"));
+}
+
+void TestScsiTransport::chunks_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<QVector<int>>("lengths");
+    QTest::addColumn<QVector<int>>("subCommands");
+    QTest::newRow("70,000 at 32,768") << 70000 << 32768 << QVector<int>{32768, 32768, 4464} << QVector<int>{1, 1, 4};
+    QTest::newRow("exactly one chunk") << 32768 << 32768 << QVector<int>{32768} << QVector<int>{4};
+    QTest::newRow("raw image at 1,024") << 2049 << 1024 << QVector<int>{1024, 1024, 1} << QVector<int>{1, 1, 4};
+    QTest::newRow("nothing") << 0 << 32768 << QVector<int>{} << QVector<int>{};
+}
+
+void TestScsiTransport::chunks()
+{
+    QFETCH(int, size);
+    QFETCH(int, chunk);
+    QFETCH(QVector<int>, lengths);
+    QFETCH(QVector<int>, subCommands);
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    ScsiTransport transport(m_port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    m_port.sent.clear();
+    QByteArray image(size, '\0');
+    for (int i = 0; i < size; ++i) image[i] = char(i * 7);
+    QCOMPARE(transport.sendData(reinterpret_cast<const std::uint8_t*>(image.constData()), size, chunk), 0);
+    QCOMPARE(m_port.sent.size(), lengths.size());
+    QByteArray joined;
+    for (int i = 0; i < lengths.size(); ++i) {
+        QCOMPARE(m_port.sent.at(i).cdb, vendorCdb(std::uint8_t(subCommands.at(i)), std::uint32_t(lengths.at(i))));
+        QVERIFY(!m_port.sent.at(i).dataIn);
+        joined += m_port.sent.at(i).data;
+    }
+    QCOMPARE(joined, image);
+}
+
+void TestScsiTransport::retryBudgetIsSharedByAllChunks()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    ScsiTransport transport(m_port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    const QByteArray image(70000, 'x');
+    const auto data = reinterpret_cast<const std::uint8_t*>(image.constData());
+    m_port.failures = 100;  // the 100 retries are enough
+    QCOMPARE(transport.sendData(data, image.size(), 32768), 0);
+    QCOMPARE(m_sleeps, QVector<int>(100, 100));
+
+    m_sleeps.clear();
+    m_port.failures = 101;  // the 101st failure ends it
+    QCOMPARE(transport.sendData(data, image.size(), 32768), -1);
+    QCOMPARE(m_sleeps.size(), 101);
+}
+
+void TestScsiTransport::statusReadsThatFailLeaveTheWordUnset()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    ScsiTransport transport(m_port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    std::uint8_t word[4] = {0x0D, 0, 0, 0};
+    m_port.failures = 10;
+    QCOMPARE(transport.readStatus(word, 4), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(word), 4), QByteArray(4, char(0xFF)));
+    QCOMPARE(m_sleeps, QVector<int>(10, 100));
+    QCOMPARE(m_port.sent.last().cdb, vendorCdb(2, 4));
+
+    m_port.failures = 2;  // the third attempt reads the word
+    QCOMPARE(transport.readStatus(word, 4, 3), 0);
+    QCOMPARE(word[0], std::uint8_t(0x0D));
+    QCOMPARE(transport.readStatus(nullptr, 4), -1);
+}
+
+void TestScsiTransport::failedCommandsPauseAndReportNothing()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    ScsiTransport transport(m_port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    m_port.failures = 2;
+    const std::uint8_t header[24] = {};
+    QCOMPARE(transport.sendCommandText("saveenv", 7), 0);
+    QCOMPARE(transport.sendImageHeader(header, 24), 0);
+    QCOMPARE(m_sleeps, (QVector<int>{500, 500}));
+    QCOMPARE(m_port.sent.last().cdb, vendorCdb(5, 24));
+}
+
+void TestScsiTransport::lengthsBeyondTheDataAreaAreRefused()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    ScsiTransport transport(m_port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    m_port.sent.clear();
+    QByteArray big(65537, 'x');
+    auto data = reinterpret_cast<std::uint8_t*>(big.data());
+    QCOMPARE(transport.scsiTransfer(0xE8, 6, 0, 65537, data), -1);
+    QCOMPARE(transport.scsiTransfer(0xE8, 6, 0, -1, data), -1);
+    QCOMPARE(transport.sendData(data, 65537, 65537), -1);
+    QVERIFY(m_port.sent.isEmpty());
+    QCOMPARE(transport.scsiTransfer(0xE8, 6, 0, 65536, data), 0);
+}
+
+void TestScsiTransport::accessDeniedStopsTheRetries()
+{
+    class DenyingPort : public MassStoragePort {
+    public:
+        QStringList deviceNames() override { return {"/dev/sg1"}; }
+        Status open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
+        {
+            class Device : public MassStorageDevice {
+                Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t) override
+                {
+                    if (command.cdb[0] != 0x12) return status::AccessDenied;
+                    std::memcpy(data, RecordingPort::inquiry("QX", "UBOOT").constData(), 36);
+                    return status::Ok;
+                }
+            };
+            device = std::make_unique<Device>();
+            return status::Ok;
+        }
+    } port;
+    ScsiTransport transport(port);
+    DeviceState state;
+    QVERIFY(transport.probeDevice(0, state));
+    const QByteArray image(70000, 'x');
+    QCOMPARE(transport.sendData(reinterpret_cast<const std::uint8_t*>(image.constData()), image.size(), 32768), -1);
+    QVERIFY(transport.accessDenied());
+    QCOMPARE(m_sleeps.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestScsiTransport)
+#include "test_scsitransport.moc"
