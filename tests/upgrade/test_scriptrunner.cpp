@@ -1,0 +1,363 @@
+// The upgrade script: its lines as read and normalised, and the runner
+// against the simulated bar's boot loader, from the first command to the
+// bar booting back with the package's firmware.
+#include "recordingport.h"
+
+#include "../device/logcapture.h"
+#include "platform/sim/simmassstorage.h"
+#include "platform/sim/simsystem.h"
+#include "upgrade/scriptparser.h"
+#include "upgrade/scriptrunner.h"
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList commandsOf(const simbar::BootLoader& loader)
+{
+    QStringList commands;
+    for (const std::string& command : loader.commands()) commands << QString::fromStdString(command);
+    return commands;
+}
+
+}  // namespace
+
+class TestScriptRunner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void lines_data();
+    void lines();
+    void normalised_data();
+    void normalised();
+    void parsed_data();
+    void parsed();
+
+    void packageRunsToTheEndAndTheBarBootsTheNewFirmware();
+    void crlfScriptRunsLikeLfScript();
+    void failingScripts_data();
+    void failingScripts();
+    void unansweredResetOrSaveenvEndsTheScript_data();
+    void unansweredResetOrSaveenvEndsTheScript();
+    void nothingToRunSucceedsWithoutTransfers();
+    void corruptedImageIsSentAgain();
+    void emptyImageSendsOnlyHeaderAndStatus();
+    void largeImageWaitsForTheFlashWrite();
+    void recoveryFromTheBootRom();
+
+private:
+    void startBar(simbar::BootStage stage);
+    int run(const QByteArray& script);
+
+    std::unique_ptr<SimSystem> m_system;
+    std::unique_ptr<SimMassStoragePort> m_port;
+    std::unique_ptr<ScsiTransport> m_transport;
+    std::shared_ptr<simbar::BootLoader> m_loader;
+    int m_barId = 0;
+    std::unique_ptr<QTemporaryDir> m_package;
+    QVector<int> m_sleeps;
+};
+
+void TestScriptRunner::init()
+{
+    m_sleeps.clear();
+    setUpgradeSleepHook([this](int ms) { m_sleeps.append(ms); });
+    m_package = std::make_unique<QTemporaryDir>();
+}
+
+void TestScriptRunner::cleanup()
+{
+    m_transport.reset();
+    m_port.reset();
+    m_loader.reset();
+    m_system.reset();
+    setUpgradeSleepHook(nullptr);
+}
+
+void TestScriptRunner::startBar(simbar::BootStage stage)
+{
+    m_system = std::make_unique<SimSystem>();
+    m_barId = m_system->plugVideoBar(1);
+    m_loader = m_system->enterBootLoader(m_barId, stage);
+    m_port = std::make_unique<SimMassStoragePort>(*m_system);
+    m_transport = std::make_unique<ScsiTransport>(*m_port);
+    DeviceState state;
+    QVERIFY(m_transport->probeDevice(1, state));
+}
+
+int TestScriptRunner::run(const QByteArray& script)
+{
+    writeFile(m_package->filePath("auto_update.txt"), script);
+    ScriptRunner runner(*m_transport, m_package->path());
+    return runner.runScript("auto_update.txt");
+}
+
+void TestScriptRunner::lines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::newRow("line feeds") << QByteArray("a\nb\n") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("carriage return and line feed") << QByteArray("a\r\nb\r\n") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("last line without feed") << QByteArray("a\nb") << QList<QByteArray>{"a", "b"};
+    QTest::newRow("carriage return elsewhere stays") << QByteArray("a\rb\nc\r") << QList<QByteArray>{"a\rb", "c\r"};
+    QTest::newRow("empty lines") << QByteArray("\n\r\n") << QList<QByteArray>{"", ""};
+    QTest::newRow("nothing") << QByteArray() << QList<QByteArray>{};
+}
+
+void TestScriptRunner::lines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, lines);
+    QCOMPARE(script::splitLines(text), lines);
+}
+
+void TestScriptRunner::normalised_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("normalised");
+    QTest::newRow("blanks and tabs") << QByteArray("  setenv   a\tb  ") << QByteArray("setenv a b");
+    QTest::newRow("mixed runs") << QByteArray("\t \tnand \t erase\t") << QByteArray("nand erase");
+    QTest::newRow("only blanks") << QByteArray(" \t ") << QByteArray();
+    QTest::newRow("other white space is kept") << QByteArray("a\rb\v") << QByteArray("a\rb\v");
+}
+
+void TestScriptRunner::normalised()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, normalised);
+    QCOMPARE(script::normalise(line), normalised);
+}
+
+void TestScriptRunner::parsed_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<quint32>("address");
+    using K = script::Line::Kind;
+    QTest::newRow("comment #") << QByteArray("# tftp x") << int(K::Skip) << QByteArray() << 0u;
+    QTest::newRow("comment %") << QByteArray("%reset") << int(K::Skip) << QByteArray() << 0u;
+    QTest::newRow("empty") << QByteArray() << int(K::Skip) << QByteArray() << 0u;
+    QTest::newRow("nested") << QByteArray("estar scripts/a.txt") << int(K::Nested) << QByteArray("scripts/a.txt") << 0u;
+    QTest::newRow("download 0x") << QByteArray("tftp 0x21000000 kernel") << int(K::Download) << QByteArray("kernel")
+                                 << 0x21000000u;
+    QTest::newRow("download 0X, no prefix") << QByteArray("tftp 0XfFfFfFfF boot/a") << int(K::Download)
+                                            << QByteArray("boot/a") << 0xFFFFFFFFu;
+    QTest::newRow("download without prefix") << QByteArray("tftp 1f kernel") << int(K::Download)
+                                             << QByteArray("kernel") << 0x1Fu;
+    QTest::newRow("address over 32 bits") << QByteArray("tftp 0x100000000 kernel") << int(K::BadDownload)
+                                          << QByteArray("kernel") << 0u;
+    QTest::newRow("address not hexadecimal") << QByteArray("tftp 0x21g kernel") << int(K::BadDownload)
+                                             << QByteArray("kernel") << 0u;
+    QTest::newRow("bare prefix") << QByteArray("tftp 0x kernel") << int(K::BadDownload) << QByteArray("kernel") << 0u;
+    QTest::newRow("no file") << QByteArray("tftp 0x10") << int(K::BadDownload) << QByteArray() << 0u;
+    QTest::newRow("nothing") << QByteArray("tftp") << int(K::BadDownload) << QByteArray() << 0u;
+    QTest::newRow("command") << QByteArray("tftpboot 0x1 a") << int(K::Command) << QByteArray() << 0u;
+}
+
+void TestScriptRunner::parsed()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, path);
+    QFETCH(quint32, address);
+    const script::Line parsed = script::parse(line);
+    QCOMPARE(int(parsed.kind), kind);
+    QCOMPARE(parsed.path, path);
+    if (parsed.kind == script::Line::Kind::Download)
+        QCOMPARE(parsed.address, address);
+}
+
+void TestScriptRunner::packageRunsToTheEndAndTheBarBootsTheNewFirmware()
+{
+    startBar(simbar::BootStage::UBoot);
+    QByteArray image(100000, 'u');
+    image.replace(5000, 22, "firmware_version=1.4.0");
+    writeFile(m_package->filePath("miservice.ubifs"), image);
+    writeFile(m_package->filePath("scripts/flash.txt"), "tftp 0x21000000 miservice.ubifs\n"
+                                                        "ubi write 0x21000000 miservice ${filesize}\n");
+    LogCapture log;
+    QCOMPARE(run("# upgrade\n%\nsetenv ota_upgrade_status 1\nestar scripts/flash.txt\nsaveenv\nreset\n"
+                 "setenv never 1\n"),
+             0);
+    QCOMPARE(commandsOf(*m_loader), (QStringList{"setenv ota_upgrade_status 1",
+                                                 "ubi write 0x21000000 miservice ${filesize}", "saveenv", "reset"}));
+    QCOMPARE(int(m_loader->images().size()), 1);
+    QCOMPARE(m_loader->images().front().address, 0x21000000u);
+    QVERIFY(log.contains("Think ok."));
+    QVERIFY(log.contains("reset [retry 2]"));
+    QVERIFY(log.contains("tftp 0x21000000 miservice.ubifs"));
+
+    // The bar restarts and comes back as a camera with the new firmware.
+    QTRY_VERIFY(m_port->deviceNames().isEmpty() && m_system->device(m_barId)->isPlugged());
+    const simbar::VersionTriple version = m_system->bar(m_barId)->firmwareVersion();
+    QCOMPARE(QString("%1.%2.%3").arg(version.major).arg(version.minor).arg(version.patch), QString("1.4.0"));
+}
+
+void TestScriptRunner::crlfScriptRunsLikeLfScript()
+{
+    startBar(simbar::BootStage::UBoot);
+    QCOMPARE(run("setenv a 1\r\n  echo   x\t y \r\nsaveenv"), 0);
+    QCOMPARE(commandsOf(*m_loader), (QStringList{"setenv a 1", "echo x y", "saveenv"}));
+}
+
+void TestScriptRunner::failingScripts_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QStringList>("sent");
+    const QByteArray longest = "echo " + QByteArray(1018, 'a');
+    QTest::newRow("1024 characters") << longest + "a\n" << "command is too long to support. cmd: echo aaa"
+                                     << QStringList{};
+    QTest::newRow("1023 characters, then an unknown command")
+        << longest + "\nfrobnicate\nsaveenv\n" << "USB scsi run cmd timeout."
+        << QStringList{QString::fromLatin1(longest), "frobnicate", "frobnicate"};
+    QTest::newRow("script that runs itself") << QByteArray("estar auto_update.txt\n") << "parse script fail: auto_update.txt"
+                                             << QStringList{};
+    QTest::newRow("nested script outside the package") << QByteArray("estar ../auto_update.txt\n")
+                                                       << "parse script fail: ../auto_update.txt" << QStringList{};
+    QTest::newRow("missing nested script") << QByteArray("estar scripts/none.txt\n")
+                                           << "parse script fail: scripts/none.txt" << QStringList{};
+    QTest::newRow("image outside the package") << QByteArray("tftp 0x1000 /etc/hostname\n")
+                                               << "load file fail: /etc/hostname" << QStringList{};
+    QTest::newRow("missing image") << QByteArray("tftp 0x1000 kernel\n") << "load file fail: kernel" << QStringList{};
+    QTest::newRow("address not hexadecimal") << QByteArray("tftp 0xZZ kernel\nsaveenv\n") << "tftp needs"
+                                             << QStringList{};
+}
+
+void TestScriptRunner::failingScripts()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, logged);
+    QFETCH(QStringList, sent);
+    startBar(simbar::BootStage::UBoot);
+    LogCapture log;
+    QCOMPARE(run(script), -1);
+    QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
+    QCOMPARE(commandsOf(*m_loader), sent);
+}
+
+void TestScriptRunner::unansweredResetOrSaveenvEndsTheScript_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("reset") << QByteArray("reset");
+    QTest::newRow("saveenv") << QByteArray("saveenv");
+}
+
+void TestScriptRunner::unansweredResetOrSaveenvEndsTheScript()
+{
+    QFETCH(QByteArray, command);
+    startBar(simbar::BootStage::UBoot);
+    m_loader->failNextTransfers(1000, status::GeneralFailure);  // silent
+    LogCapture log;
+    QCOMPARE(run(command + "\nsetenv after 1\n"), 0);
+    QVERIFY(log.contains("Think ok."));
+    QVERIFY(!log.contains("setenv after 1"));
+    // Two attempts: a pause after each failed command, ten status reads.
+    QCOMPARE(m_sleeps.count(500), 2);
+    QCOMPARE(m_sleeps.count(100), 20);
+}
+
+void TestScriptRunner::nothingToRunSucceedsWithoutTransfers()
+{
+    m_port.reset();
+    RecordingPort recording;
+    recording.devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
+    m_transport = std::make_unique<ScsiTransport>(recording);
+    DeviceState state;
+    QVERIFY(m_transport->probeDevice(1, state));
+    QCOMPARE(run(""), 0);
+    QCOMPARE(run("# only\n\t\n%comments\n"), 0);
+    QCOMPARE(recording.sent.size(), 1);  // the INQUIRY
+    ScriptRunner runner(*m_transport, m_package->path());
+    QCOMPARE(runner.runScript("missing.txt"), -1);
+    m_transport.reset();
+}
+
+void TestScriptRunner::corruptedImageIsSentAgain()
+{
+    startBar(simbar::BootStage::UBoot);
+    writeFile(m_package->filePath("kernel"), QByteArray(40000, 'k'));
+    m_loader->answerGarbage(2);  // the header, then the first chunk arrives damaged
+    LogCapture log;
+    QCOMPARE(run("tftp 0x22000000 kernel\n"), 0);
+    QCOMPARE(int(m_loader->images().size()), 1);
+    QVERIFY(log.contains("no good status [attempt 1]"));
+
+    // Five attempts that all arrive damaged fail the script.
+    m_loader->answerGarbage(1000);
+    QCOMPARE(run("tftp 0x22000000 kernel\nsaveenv\n"), -1);
+    QCOMPARE(log.count("no good status [attempt"), 6);
+    QVERIFY(log.contains("load file fail: kernel"));
+}
+
+void TestScriptRunner::emptyImageSendsOnlyHeaderAndStatus()
+{
+    RecordingPort recording;
+    recording.devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
+    m_transport = std::make_unique<ScsiTransport>(recording);
+    DeviceState state;
+    QVERIFY(m_transport->probeDevice(1, state));
+    writeFile(m_package->filePath("cis.bin"), QByteArray());
+    QCOMPARE(run("tftp 0x1234 cis.bin\n"), 0);
+    QCOMPARE(recording.sent.size(), 3);
+    const QByteArray header = recording.sent.at(1).data;
+    QCOMPARE(recording.sent.at(1).cdb.at(1), char(5));
+    QCOMPARE(header.left(8), QByteArray("\x34\x12\x00\x00\x00\x00\x00\x00", 8));
+    QCOMPARE(header.mid(8), QCryptographicHash::hash(QByteArray(), QCryptographicHash::Md5));
+    QCOMPARE(recording.sent.at(2).cdb.at(1), char(2));
+    QVERIFY(m_sleeps.isEmpty());
+    m_transport.reset();
+}
+
+void TestScriptRunner::largeImageWaitsForTheFlashWrite()
+{
+    RecordingPort recording;
+    recording.devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
+    m_transport = std::make_unique<ScsiTransport>(recording);
+    DeviceState state;
+    QVERIFY(m_transport->probeDevice(1, state));
+    writeFile(m_package->filePath("miservice.ubifs"), QByteArray(10485760, 'm'));
+    QCOMPARE(run("tftp 0x21000000 miservice.ubifs\n"), 0);
+    QCOMPARE(m_sleeps, QVector<int>{512});
+    QCOMPARE(recording.sent.size(), 1 + 1 + 320 + 1);  // INQUIRY, header, chunks, status
+    m_transport.reset();
+}
+
+void TestScriptRunner::recoveryFromTheBootRom()
+{
+    startBar(simbar::BootStage::Rom);
+    const QByteArray updater(5000, 'r');
+    writeFile(m_package->filePath("usb_updater.bin"), updater);
+    writeFile(m_package->filePath("u-boot.bin"), QByteArray(70000, 'b'));
+    ScriptRunner runner(*m_transport, m_package->path());
+    QCOMPARE(runner.sendRawImage("usb_updater.bin"), 0);
+    QCOMPARE(m_loader->rawImage(), updater);
+    QCOMPARE(m_loader->stage(), simbar::BootStage::Updater);
+    QCOMPARE(runner.loadImage("u-boot.bin", 0xFFFFFFFF), 0);
+    QCOMPARE(runner.loadImage("none.bin", 0xFFFFFFFF), -1);
+
+    // The Updater starts u-Boot, which appears after a while.
+    DeviceState state = DeviceStateRom;
+    int probes = 0;
+    while (!m_transport->probeDevice(1, state) && probes < 10) ++probes;
+    QVERIFY(probes > 0);
+    QCOMPARE(int(state), int(DeviceStateUBoot));
+}
+
+QTEST_GUILESS_MAIN(TestScriptRunner)
+#include "test_scriptrunner.moc"
