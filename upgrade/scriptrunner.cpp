@@ -114,6 +114,11 @@ int ScriptRunner::runCommand(const QByteArray& line)
             return 1;
         qDebug("%s [retry %d]\n", line.constData(), attempt);
     }
+    // A command the computer was not allowed to send did not reach the bar.
+    if (m_transport.accessDenied()) {
+        qDebug("%s: not sent, a permission is missing\n", line.constData());
+        return -1;
+    }
     // A bar that reboots or writes its environment does not answer.
     if (line == "reset" || line == "saveenv") {
         qDebug("Think ok.\n");

@@ -10,6 +10,7 @@
 #include <linux/usb/video.h>
 #include <linux/uvcvideo.h>
 #include <linux/videodev2.h>
+#include <scsi/sg.h>
 #include <unistd.h>
 
 using simbar::CameraProperty;
@@ -255,6 +256,8 @@ int FakeKernel::ioctl(int fd, unsigned long request, void* argument)
         return extendedControls(*node, argument, true);
     case UVCIOC_CTRL_QUERY:
         return extensionUnitQuery(*node, argument);
+    case SG_IO:
+        return scsiGenericIo(node.key(), *node, argument);
     default:
         return -ENOTTY;
     }

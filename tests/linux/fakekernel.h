@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/linux/linuxsystem.h"
+#include "platform/massstorage.h"
+#include "platform/sim/bar/bootloader.h"
 #include "platform/sim/bar/simbar.h"
 
 #include <QByteArray>
@@ -62,6 +64,26 @@ public:
     // The raw descriptors of a video bar with one extension unit.
     static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
 
+    // A USB mass-storage device (interface class 08 on USB `port`) whose
+    // SCSI generic node /dev/sgN the boot loader answers.
+    void plugMassStorage(int sgNumber, std::shared_ptr<simbar::BootLoader> loader, const QString& port = "1-3");
+    // A SATA disk's SCSI generic node: not USB.
+    void addScsiDisk(int sgNumber);
+    // As for a process without CAP_SYS_RAWIO: vendor commands fail with EPERM.
+    void refuseVendorCommands(bool refuse) { m_refuseVendorCommands = refuse; }
+    // Whether startSgHelper finds the privileged helper.
+    void installSgHelper(bool installed) { m_sgHelperInstalled = installed; }
+    // One SG_IO as the kernel (or, through the helper, the helper) sent it.
+    struct SgCommand {
+        QString node;
+        QByteArray cdb;
+        int direction;
+        unsigned length;
+        unsigned timeoutMs;
+        bool throughHelper;
+    };
+    const QVector<SgCommand>& sgCommands() const { return m_sgCommands; }
+
     void addSoundCard(const QString& name, long minimum, long maximum, long value);
     long soundCardValue(int index) const { return m_cards.at(index).level.value; }
 
@@ -75,6 +97,7 @@ public:
     int openHotplugMonitor() override;
     bool nextHotplugEvent(HotplugEvent* event) override;
     void closeHotplugMonitor() override;
+    std::unique_ptr<MassStorageDevice> startSgHelper(const QString& sgNode) override;
     QList<SoundCard> soundCards() override;
     bool readPlaybackVolume(int card, MixerLevel* level) override;
     bool writePlaybackVolume(int card, long value) override;
@@ -88,6 +111,7 @@ private:
         int extensionUnitId = -1;
         bool hasHueAuto = false;
         int openError = 0;
+        std::shared_ptr<simbar::BootLoader> loader;  // an sg node
     };
 
     void writeFile(const QString& sysPath, const QByteArray& content);
@@ -99,6 +123,7 @@ private:
     int queryControl(const Node& node, void* argument);
     int extendedControls(const Node& node, void* argument, bool set);
     int extensionUnitQuery(const Node& node, void* argument);
+    int scsiGenericIo(const QString& devNode, const Node& node, void* argument);
 
     QMap<QString, Node> m_nodes;  // by device node
     QHash<int, QString> m_openFds;
@@ -111,4 +136,7 @@ private:
     };
     QVector<Card> m_cards;
     QVector<ExtensionUnitQuery> m_xuQueries;
+    bool m_refuseVendorCommands = false;
+    bool m_sgHelperInstalled = false;
+    QVector<SgCommand> m_sgCommands;
 };

@@ -1,0 +1,107 @@
+// The fake kernel's SCSI generic nodes: sysfs entries of USB mass-storage
+// devices and of a SATA disk, and SG_IO answered by a simulated boot loader.
+#include "tests/linux/fakekernel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <scsi/sg.h>
+
+namespace {
+
+const QString kPciRoot = QStringLiteral("/sys/devices/pci0000:00");
+
+// What a boot loader's failure looks like to the sg driver's caller.
+int completeHeader(sg_io_hdr_t* header, Status result)
+{
+    if (result == status::NotConnected)
+        return -ENODEV;
+    if (result != status::Ok) {
+        header->status = 0x02;  // CHECK CONDITION
+        header->masked_status = 0x01;
+        header->info |= SG_INFO_CHECK;
+        static const unsigned char sense[] = {0x70, 0, 0x05, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0x24, 0};
+        const unsigned length = std::min<unsigned>(sizeof sense, header->mx_sb_len);
+        std::memcpy(header->sbp, sense, length);
+        header->sb_len_wr = static_cast<unsigned char>(length);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void FakeKernel::plugMassStorage(int sgNumber, std::shared_ptr<simbar::BootLoader> loader, const QString& port)
+{
+    const QString sgName = QStringLiteral("sg%1").arg(sgNumber);
+    const QString interfaceDir = kPciRoot + QStringLiteral("/0000:00:14.0/usb") + port.section('-', 0, 0) + '/' + port
+                                 + '/' + port + QStringLiteral(":1.0");
+    writeFile(interfaceDir + QStringLiteral("/bInterfaceClass"), "08\n");
+    const QString scsiDevice = interfaceDir + QStringLiteral("/host%1/target%1:0:0/%1:0:0:0").arg(sgNumber);
+    writeFile(scsiDevice + QStringLiteral("/vendor"), "GC      \n");
+    const QString sgDir = scsiDevice + QStringLiteral("/scsi_generic/") + sgName;
+    writeFile(sgDir + QStringLiteral("/dev"), "21:" + QByteArray::number(sgNumber) + '\n');
+    link(sgDir + QStringLiteral("/device"), QStringLiteral("../../../") + scsiDevice.section('/', -1));
+    link(QStringLiteral("/sys/class/scsi_generic/") + sgName, QStringLiteral("../../") + sgDir.mid(5));
+    Node node;
+    node.sysPath = sgDir;
+    node.loader = std::move(loader);
+    m_nodes.insert(QStringLiteral("/dev/") + sgName, node);
+}
+
+void FakeKernel::addScsiDisk(int sgNumber)
+{
+    const QString sgName = QStringLiteral("sg%1").arg(sgNumber);
+    const QString scsiDevice = kPciRoot + QStringLiteral("/0000:00:17.0/ata1/host9/target9:0:0/9:0:0:0");
+    writeFile(scsiDevice + QStringLiteral("/vendor"), "ATA     \n");
+    const QString sgDir = scsiDevice + QStringLiteral("/scsi_generic/") + sgName;
+    link(sgDir + QStringLiteral("/device"), QStringLiteral("../../../9:0:0:0"));
+    link(QStringLiteral("/sys/class/scsi_generic/") + sgName, QStringLiteral("../../") + sgDir.mid(5));
+    Node node;
+    node.sysPath = sgDir;
+    m_nodes.insert(QStringLiteral("/dev/") + sgName, node);
+}
+
+int FakeKernel::scsiGenericIo(const QString& devNode, const Node& node, void* argument)
+{
+    auto* header = static_cast<sg_io_hdr_t*>(argument);
+    if (header->interface_id != 'S' || header->cmdp == nullptr || header->cmd_len < 6)
+        return -EINVAL;
+    const QByteArray cdb(reinterpret_cast<const char*>(header->cmdp), header->cmd_len);
+    m_sgCommands.append({devNode, cdb, header->dxfer_direction, header->dxfer_len, header->timeout, false});
+    if (!node.loader)
+        return -EIO;  // a disk: nothing any test sends it
+    // Without CAP_SYS_RAWIO the sg driver lets only standard commands through.
+    if (m_refuseVendorCommands && header->cmdp[0] == 0xE8)
+        return -EPERM;
+    const Status result = node.loader->execute(header->cmdp, header->cmd_len,
+                                               header->dxfer_direction == SG_DXFER_FROM_DEV,
+                                               static_cast<std::uint8_t*>(header->dxferp), header->dxfer_len);
+    return completeHeader(header, result);
+}
+
+std::unique_ptr<MassStorageDevice> FakeKernel::startSgHelper(const QString& sgNode)
+{
+    if (!m_sgHelperInstalled || !m_nodes.value(sgNode).loader)
+        return nullptr;
+    // The helper holds the capability: its commands reach the device.
+    class Helper : public MassStorageDevice {
+    public:
+        Helper(FakeKernel& kernel, QString node, std::shared_ptr<simbar::BootLoader> loader)
+            : m_kernel(kernel), m_node(std::move(node)), m_loader(std::move(loader))
+        {
+        }
+        Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+        {
+            const bool in = command.direction == ScsiCommand::Direction::In;
+            m_kernel.m_sgCommands.append({m_node, QByteArray(reinterpret_cast<const char*>(command.cdb), command.cdbLength),
+                                          in ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV, length, command.timeoutMs, true});
+            return m_loader->execute(command.cdb, command.cdbLength, in, data, length);
+        }
+
+    private:
+        FakeKernel& m_kernel;
+        QString m_node;
+        std::shared_ptr<simbar::BootLoader> m_loader;
+    };
+    return std::make_unique<Helper>(*this, sgNode, m_nodes.value(sgNode).loader);
+}
