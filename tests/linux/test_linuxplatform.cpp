@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <limits>
 #include <linux/usb/video.h>
 
 using simbar::CameraProperty;
@@ -157,6 +158,8 @@ private slots:
     void deviceLogicDrivesABarThroughTheLinuxLayer();
 
     void speakerVolumeFollowsTheSpeakerphoneCards();
+    void volumeMapsAnyMixerRange_data();
+    void volumeMapsAnyMixerRange();
 };
 
 void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
@@ -577,6 +580,41 @@ void TestLinuxPlatform::speakerVolumeFollowsTheSpeakerphoneCards()
     SpeakerVolume other(QStringLiteral("speakerphone"), &outputs);
     QCOMPARE(other.getVolume(), -100);
     QCOMPARE(other.setVolume(50), -1);
+}
+
+void TestLinuxPlatform::volumeMapsAnyMixerRange_data()
+{
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<qint64>("raw");
+    const qint64 huge = qint64(1) << 62;
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    QTest::newRow("0..127, 30 %") << qint64(0) << qint64(127) << 30 << qint64(38);
+    QTest::newRow("-20..80, 30 %") << qint64(-20) << qint64(80) << 30 << qint64(10);
+    QTest::newRow("+-2^62, 100 %") << -huge << huge << 100 << huge;
+    QTest::newRow("+-2^62, 0 %") << -huge << huge << 0 << -huge;
+    QTest::newRow("+-2^62, 50 %") << -huge << huge << 50 << qint64(0);
+    QTest::newRow("whole 64 bits, 100 %") << lowest << highest << 100 << highest;
+    QTest::newRow("whole 64 bits, 1 %") << lowest << highest << 1 << qint64(-9038904596117680292LL);
+}
+
+// Any range the mixer reports maps without overflow, and a level set is the
+// level read back.
+void TestLinuxPlatform::volumeMapsAnyMixerRange()
+{
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
+    QFETCH(int, percent);
+    QFETCH(qint64, raw);
+    FakeKernel kernel;
+    kernel.addSoundCard(QStringLiteral("VelQuarin Speakerphone"), minimum, maximum, minimum);
+    LinuxAudioOutputs outputs(kernel);
+    SpeakerVolume speaker(QStringLiteral("Speakerphone"), &outputs);
+    QCOMPARE(speaker.setVolume(percent), 0);
+    QCOMPARE(qint64(kernel.soundCardValue(0)), raw);
+    QCOMPARE(speaker.getVolume(), percent);
 }
 
 // The program's own device classes over the Linux ports: list and bind the
