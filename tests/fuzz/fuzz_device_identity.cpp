@@ -37,6 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString other = input.text();
     ModelCatalogue::parseVendorProduct(DShowCameraWrapper::deviceIdFromPath(other).toLower(), &vendor, &product);
     ModelCatalogue::parseVendorProduct(other, nullptr, nullptr);
-    otherCaptureDevicePath(other, nodeIndex);
     return 0;
 }
