@@ -53,6 +53,10 @@ void readProperty(CaptureFilter& filter, const PropertyReading& reading)
         return;
     }
     CachedProperty* cached = g_cameraProperties.find(reading.group, reading.id);
+    if (!cached) {
+        qWarning() << "no cached property for id" << reading.id;
+        return;
+    }
     std::int32_t value = 0;
     std::int32_t flags = 0;
     if (filter.getValue(reading.group, reading.id, value, flags) == status::Ok) cached->current = value;

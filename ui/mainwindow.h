@@ -164,6 +164,8 @@ private:
     void openListedCamera(QListWidgetItem* item);
     bool openCamera(const QString& id, const QString& name);
     bool closeCamera();
+    // Lets go of the camera's nodes, including the process-wide bound camera.
+    void releaseCameraChannels();
     void setCameraOpen(bool open);
     QIcon themeListIcon() const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties

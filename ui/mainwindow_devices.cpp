@@ -194,11 +194,16 @@ bool MainWindow::closeCamera()
     qDebug() << "Close camera!";
     // The live preview's stop sequence joins here when the preview is built.
     m_bPreviewRunning = false;
+    releaseCameraChannels();
+    setControlsEnabled(false);
+    return true;
+}
+
+void MainWindow::releaseCameraChannels()
+{
     m_uvc->Release();
     setCameraOpen(false);
     m_dshow->ReleaseCamera();
-    setControlsEnabled(false);
-    return true;
 }
 
 void MainWindow::slotOnCameraPlugged(bool plug, QString path)

@@ -74,10 +74,6 @@ public:
 
     Status queryTopology(std::unique_ptr<KsTopology>& topology) override
     {
-        if (m_capture.usbDevice.isEmpty()) {
-            qWarning().noquote() << "uvc:" << m_capture.devNode << "is not a USB camera: no extension units";
-            return statusFromErrno(ENODEV);
-        }
         // Read anew each time: the device may have been re-plugged.
         const QString file = m_capture.usbDevice + QStringLiteral("/descriptors");
         const QByteArray descriptors = m_node->system().readSysfs(file);

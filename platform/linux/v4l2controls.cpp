@@ -2,6 +2,7 @@
 
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/linuxsystem.h"
+#include "platform/standardproperty.h"
 
 #include <QDebug>
 
@@ -18,8 +19,7 @@ namespace {
 const std::int32_t kArcSecondsPerDegree = 3600;
 
 struct ControlMapping {
-    VideoPropertyGroup group;
-    std::int32_t id;
+    StandardProperty property;
     std::uint32_t control;      // the V4L2 control
     std::uint32_t autoControl;  // its automatic-mode switch, 0 when none
     std::int32_t scale;         // device units per program unit
@@ -27,20 +27,21 @@ struct ControlMapping {
 };
 
 const ControlMapping kMappings[] = {
-    {VideoPropertyGroup::CameraControl, 0, V4L2_CID_PAN_ABSOLUTE, 0, kArcSecondsPerDegree, "pan"},
-    {VideoPropertyGroup::CameraControl, 1, V4L2_CID_TILT_ABSOLUTE, 0, kArcSecondsPerDegree, "tilt"},
-    {VideoPropertyGroup::CameraControl, 3, V4L2_CID_ZOOM_ABSOLUTE, 0, 1, "zoom"},
-    {VideoPropertyGroup::VideoProcAmp, 0, V4L2_CID_BRIGHTNESS, 0, 1, "brightness"},
-    {VideoPropertyGroup::VideoProcAmp, 1, V4L2_CID_CONTRAST, 0, 1, "contrast"},
-    {VideoPropertyGroup::VideoProcAmp, 2, V4L2_CID_HUE, V4L2_CID_HUE_AUTO, 1, "hue"},
-    {VideoPropertyGroup::VideoProcAmp, 3, V4L2_CID_SATURATION, 0, 1, "saturation"},
-    {VideoPropertyGroup::VideoProcAmp, 4, V4L2_CID_SHARPNESS, 0, 1, "sharpness"},
+    {StandardProperty::Pan, V4L2_CID_PAN_ABSOLUTE, 0, kArcSecondsPerDegree, "pan"},
+    {StandardProperty::Tilt, V4L2_CID_TILT_ABSOLUTE, 0, kArcSecondsPerDegree, "tilt"},
+    {StandardProperty::Zoom, V4L2_CID_ZOOM_ABSOLUTE, 0, 1, "zoom"},
+    {StandardProperty::Brightness, V4L2_CID_BRIGHTNESS, 0, 1, "brightness"},
+    {StandardProperty::Contrast, V4L2_CID_CONTRAST, 0, 1, "contrast"},
+    {StandardProperty::Hue, V4L2_CID_HUE, V4L2_CID_HUE_AUTO, 1, "hue"},
+    {StandardProperty::Saturation, V4L2_CID_SATURATION, 0, 1, "saturation"},
+    {StandardProperty::Sharpness, V4L2_CID_SHARPNESS, 0, 1, "sharpness"},
 };
 
 const ControlMapping* findMapping(VideoPropertyGroup group, std::int32_t id)
 {
+    const std::optional<StandardProperty> property = standardPropertyOf(group, id);
     for (const ControlMapping& mapping : kMappings) {
-        if (mapping.group == group && mapping.id == id)
+        if (property == mapping.property)
             return &mapping;
     }
     return nullptr;

@@ -128,14 +128,12 @@ void FakeKernel::link(const QString& sysPath, const QString& target)
     QFile::link(target, path);
 }
 
-void FakeKernel::addNode(int nodeNumber, const QString& parentSysPath, Node node, int index)
+void FakeKernel::addNode(const QString& sysName, const QString& parentSysPath, Node node, int index)
 {
-    const QString sysName = QStringLiteral("video%1").arg(nodeNumber);
     node.sysPath = parentSysPath + QStringLiteral("/video4linux/") + sysName;
     writeFile(node.sysPath + QStringLiteral("/name"), node.card.toUtf8() + '\n');
     writeFile(node.sysPath + QStringLiteral("/index"), QByteArray::number(index) + '\n');
-    writeFile(node.sysPath + QStringLiteral("/uevent"), "MAJOR=81\nMINOR=" + QByteArray::number(nodeNumber)
-                                                            + "\nDEVNAME=" + sysName.toUtf8() + '\n');
+    writeFile(node.sysPath + QStringLiteral("/uevent"), "MAJOR=81\nDEVNAME=" + sysName.toUtf8() + '\n');
     if (parentSysPath.startsWith(kUsbHost))
         link(node.sysPath + QStringLiteral("/device"), QStringLiteral("../../../") + parentSysPath.section('/', -1));
     link(QStringLiteral("/sys/class/video4linux/") + sysName, QStringLiteral("../../") + node.sysPath.mid(5));
@@ -157,6 +155,9 @@ simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, 
     writeFile(usbDevice + QStringLiteral("/descriptors"), descriptors);
     writeFile(interfaceDir + QStringLiteral("/bInterfaceNumber"),
               QByteArray::number(camera.interfaceNumber, 16).rightJustified(2, '0') + '\n');
+    const QString driverDir = QStringLiteral("/sys/bus/usb/drivers/") + camera.driver;
+    QDir().mkpath(folder.path() + driverDir);
+    link(interfaceDir + QStringLiteral("/driver"), folder.path() + driverDir);
 
     Node capture;
     capture.deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
@@ -166,8 +167,8 @@ simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, 
     capture.hasHueAuto = camera.hasHueAuto;
     Node metadata = capture;
     metadata.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING;
-    addNode(nodeNumber, interfaceDir, capture, 0);
-    addNode(nodeNumber + 1, interfaceDir, metadata, 1);
+    addNode(QStringLiteral("video%1").arg(nodeNumber), interfaceDir, capture, 0);
+    addNode(QStringLiteral("video%1").arg(nodeNumber + 1), interfaceDir, metadata, 1);
     if (announceIt) {
         for (int number : {nodeNumber, nodeNumber + 1}) {
             const QString devNode = QStringLiteral("/dev/video%1").arg(number);
@@ -182,7 +183,13 @@ void FakeKernel::addVirtualCamera(int nodeNumber, const QString& name)
     Node node;
     node.deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
     node.card = name;
-    addNode(nodeNumber, QStringLiteral("/sys/devices/virtual"), node, 0);
+    addNode(QStringLiteral("video%1").arg(nodeNumber), QStringLiteral("/sys/devices/virtual"), node, 0);
+}
+
+void FakeKernel::addNodeBeside(int nodeNumber, const QString& sysName)
+{
+    Node node = m_nodes.value(QStringLiteral("/dev/video%1").arg(nodeNumber));
+    addNode(sysName, node.sysPath.section('/', 0, -3), node, 0);
 }
 
 void FakeKernel::unplugCamera(int nodeNumber, bool announceIt)
@@ -223,6 +230,7 @@ void FakeKernel::addSoundCard(const QString& name, long minimum, long maximum, l
 
 int FakeKernel::openNode(const QString& path)
 {
+    m_openedNodes.append(path);
     const auto node = m_nodes.constFind(path);
     if (node == m_nodes.constEnd())
         return -ENOENT;

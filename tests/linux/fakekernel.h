@@ -34,6 +34,7 @@ public:
         int interfaceNumber = 0;  // its video-control interface
         QByteArray descriptors;   // the raw "descriptors" file; empty: a bar's, see barDescriptors
         bool hasHueAuto = true;
+        QString driver = QStringLiteral("uvcvideo");  // the driver bound to its video-control interface
     };
 
     // One UVCIOC_CTRL_QUERY as the kernel received it.
@@ -56,6 +57,9 @@ public:
     simbar::SimBar& plugCamera(int nodeNumber, const UsbCamera& camera, bool announce = false);
     // A capture node outside USB (a virtual camera), no controls.
     void addVirtualCamera(int nodeNumber, const QString& name);
+    // Another node of the camera at this node number, named `sysName`
+    // ("v4l-subdev0"), that would list as a camera if it were opened.
+    void addNodeBeside(int nodeNumber, const QString& sysName);
     // Takes a camera's nodes and sysfs entries away; `announce` sends "remove".
     void unplugCamera(int nodeNumber, bool announce = false);
     // The next opens of this node fail with this errno (0: open again).
@@ -89,6 +93,8 @@ public:
 
     const QVector<ExtensionUnitQuery>& extensionUnitQueries() const { return m_xuQueries; }
     int openDescriptors() const { return m_openFds.size(); }
+    // Every node opened so far, in order, failed opens included.
+    const QStringList& openedNodes() const { return m_openedNodes; }
 
     // The seam.
     int openNode(const QString& path) override;
@@ -116,7 +122,7 @@ private:
 
     void writeFile(const QString& sysPath, const QByteArray& content);
     void link(const QString& sysPath, const QString& target);
-    void addNode(int nodeNumber, const QString& parentSysPath, Node node, int index);
+    void addNode(const QString& sysName, const QString& parentSysPath, Node node, int index);
     void announce(const QString& action, const QString& devNode, const QString& sysPath);
 
     int queryCapabilities(const Node& node, void* argument);
@@ -127,6 +133,7 @@ private:
 
     QMap<QString, Node> m_nodes;  // by device node
     QHash<int, QString> m_openFds;
+    QStringList m_openedNodes;
     int m_nextFd = 100;
     int m_monitorPipe[2] = {-1, -1};
     QQueue<HotplugEvent> m_events;

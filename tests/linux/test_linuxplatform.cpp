@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <limits>
 #include <linux/usb/video.h>
 
 using simbar::CameraProperty;
@@ -134,6 +135,7 @@ class TestLinuxPlatform : public QObject {
 
 private slots:
     void listsCaptureNodesInNodeOrder();
+    void opensOnlyTheVideoNodesOfUvcvideo();
     void devicePathHasTheWindowsShape_data();
     void devicePathHasTheWindowsShape();
     void devicePathStaysWithThePort();
@@ -157,6 +159,8 @@ private slots:
     void deviceLogicDrivesABarThroughTheLinuxLayer();
 
     void speakerVolumeFollowsTheSpeakerphoneCards();
+    void volumeMapsAnyMixerRange_data();
+    void volumeMapsAnyMixerRange();
 };
 
 void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
@@ -166,21 +170,20 @@ void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
     FakeKernel::UsbCamera second = barOnPort(QStringLiteral("3-1.4"));
     second.product = QStringLiteral("VelQuarin Bar Pro with a rather long product name");
     kernel.plugCamera(10, second);
-    kernel.addVirtualCamera(2, QStringLiteral("Dummy video device"));
+    kernel.plugCamera(2, barOnPort(QStringLiteral("1-3")));
     kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
 
     const QVector<ListedDevice> inputs = listVideoInputs(kernel);
-    QCOMPARE(inputs.size(), 3);  // the metadata nodes video1 and video11 are not cameras
+    QCOMPARE(inputs.size(), 3);  // the metadata nodes video1, video3 and video11 are not cameras
     QCOMPARE(inputs.at(0).name, QStringLiteral("VelQuarin Bar"));
-    QCOMPARE(inputs.at(1).name, QStringLiteral("Dummy video device"));
     // The full USB product string, not the 31 characters of the V4L2 card name.
     QCOMPARE(inputs.at(2).name, second.product);
     QVERIFY(inputs.at(0).path.startsWith(QStringLiteral("\\\\?\\usb#vid_343b&pid_010e&mi_00#")));
-    QCOMPARE(inputs.at(1).path,
-             QStringLiteral("\\\\?\\root#video4linux#video2&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"));
+    QVERIFY(idOf(inputs.at(0).path) != idOf(inputs.at(1).path));
     QVERIFY(idOf(inputs.at(0).path) != idOf(inputs.at(2).path));
     // The preview opens the capture node itself.
     QCOMPARE(inputs.at(0).preview, QStringLiteral("video4linux2 /dev/video0"));
+    QCOMPARE(inputs.at(1).preview, QStringLiteral("video4linux2 /dev/video2"));
     QCOMPARE(inputs.at(2).preview, QStringLiteral("video4linux2 /dev/video10"));
 
     // The media sources are the same nodes, with the same names and paths.
@@ -191,6 +194,24 @@ void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
         QCOMPARE(sources.at(i).path, inputs.at(i).path);
     }
     QCOMPARE(kernel.openDescriptors(), 0);
+}
+
+// Opening a node can power its hardware up: nothing but uvcvideo's video
+// nodes is opened, not another driver's camera, a virtual one or a
+// sub-device.
+void TestLinuxPlatform::opensOnlyTheVideoNodesOfUvcvideo()
+{
+    FakeKernel kernel;
+    QVERIFY(kernel.isValid());
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.addNodeBeside(0, QStringLiteral("v4l-subdev0"));
+    FakeKernel::UsbCamera tuner = barOnPort(QStringLiteral("1-4"));
+    tuner.driver = QStringLiteral("em28xx");
+    kernel.plugCamera(4, tuner);
+    kernel.addVirtualCamera(2, QStringLiteral("Dummy video device"));
+
+    QCOMPARE(listVideoInputs(kernel).size(), 1);
+    QCOMPARE(kernel.openedNodes(), QStringList({QStringLiteral("/dev/video0"), QStringLiteral("/dev/video1")}));
 }
 
 void TestLinuxPlatform::devicePathHasTheWindowsShape_data()
@@ -579,18 +600,60 @@ void TestLinuxPlatform::speakerVolumeFollowsTheSpeakerphoneCards()
     QCOMPARE(other.setVolume(50), -1);
 }
 
+void TestLinuxPlatform::volumeMapsAnyMixerRange_data()
+{
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<qint64>("raw");
+    const qint64 huge = qint64(1) << 62;
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    QTest::newRow("0..127, 30 %") << qint64(0) << qint64(127) << 30 << qint64(38);
+    QTest::newRow("-20..80, 30 %") << qint64(-20) << qint64(80) << 30 << qint64(10);
+    QTest::newRow("+-2^62, 100 %") << -huge << huge << 100 << huge;
+    QTest::newRow("+-2^62, 0 %") << -huge << huge << 0 << -huge;
+    QTest::newRow("+-2^62, 50 %") << -huge << huge << 50 << qint64(0);
+    QTest::newRow("whole 64 bits, 100 %") << lowest << highest << 100 << highest;
+    QTest::newRow("whole 64 bits, 1 %") << lowest << highest << 1 << qint64(-9038904596117680292LL);
+}
+
+// Any range the mixer reports maps without overflow, and a level set is the
+// level read back.
+void TestLinuxPlatform::volumeMapsAnyMixerRange()
+{
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
+    QFETCH(int, percent);
+    QFETCH(qint64, raw);
+    FakeKernel kernel;
+    kernel.addSoundCard(QStringLiteral("VelQuarin Speakerphone"), minimum, maximum, minimum);
+    LinuxAudioOutputs outputs(kernel);
+    SpeakerVolume speaker(QStringLiteral("Speakerphone"), &outputs);
+    QCOMPARE(speaker.setVolume(percent), 0);
+    QCOMPARE(qint64(kernel.soundCardValue(0)), raw);
+    QCOMPARE(speaker.getVolume(), percent);
+}
+
 // The program's own device classes over the Linux ports: list and bind the
 // bar, open its extension unit by the same identity, query and command it.
 void TestLinuxPlatform::deviceLogicDrivesABarThroughTheLinuxLayer()
 {
     FakeKernel kernel;
-    kernel.addVirtualCamera(0, QStringLiteral("Dummy video device"));
+    FakeKernel::UsbCamera webcam = barOnPort(QStringLiteral("1-1"));
+    webcam.vendorId = 0x046d;
+    webcam.product = QStringLiteral("HD Pro Webcam C920");
+    kernel.plugCamera(0, webcam);
     simbar::SimBar& bar = kernel.plugCamera(2, barOnPort(QStringLiteral("1-2")));
     bar.setFirmwareVersion({1, 4, 20});
     LinuxVideoInputs videoInputs(kernel);
     LinuxMediaSources mediaSources(kernel);
     {
         DShowCameraWrapper cameras(videoInputs);
+        // The bound camera is process-wide: let it go before the kernel goes,
+        // also when a check below fails.
+        const std::unique_ptr<DShowCameraWrapper, void (*)(DShowCameraWrapper*)> releaseAtEnd(
+            &cameras, [](DShowCameraWrapper* wrapper) { wrapper->ReleaseCamera(); });
         QList<CameraEntry> entries;
         QCOMPARE(cameras.ListCameras(entries), 2);
         const CameraEntry entry = entries.at(1);
