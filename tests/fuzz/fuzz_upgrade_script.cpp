@@ -1,0 +1,102 @@
+// The upgrade script as a package carries it: any text runs against the
+// simulated bar's boot loader in u-Boot without a fault, every nesting ends,
+// and no file outside the package folder is read.
+//
+// Input: one byte of boot-loader faults (bits 0-2 garbage answers, bits 3-5
+// failed transfers), then the text of "auto_update.txt".
+#include "platform/sim/bar/bootloader.h"
+#include "tests/fuzz/fuzzinput.h"
+#include "upgrade/scriptrunner.h"
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+class LoaderPort : public MassStoragePort {
+public:
+    explicit LoaderPort(std::shared_ptr<simbar::BootLoader> loader) : m_loader(std::move(loader)) {}
+    QStringList deviceNames() override { return {QStringLiteral("loader")}; }
+    Status open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
+    {
+        class Device : public MassStorageDevice {
+        public:
+            explicit Device(std::shared_ptr<simbar::BootLoader> loader) : m_loader(std::move(loader)) {}
+            Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+            {
+                return m_loader->execute(command.cdb, command.cdbLength,
+                                         command.direction == ScsiCommand::Direction::In, data, length);
+            }
+
+        private:
+            std::shared_ptr<simbar::BootLoader> m_loader;
+        };
+        device = std::make_unique<Device>(m_loader);
+        return status::Ok;
+    }
+
+private:
+    std::shared_ptr<simbar::BootLoader> m_loader;
+};
+
+QTemporaryDir* packageFolder()
+{
+    static QTemporaryDir folder;
+    return &folder;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(path.section('/', 0, -2));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    file.write(content);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silenceLog();
+    setUpgradeSleepHook([](int) {});
+    const QString folder = packageFolder()->path();
+    writeFile(folder + "/kernel", QByteArray(70000, 'k'));
+    writeFile(folder + "/cis.bin", QByteArray());
+    writeFile(folder + "/scripts/flash.txt", "tftp 0x21000000 kernel\nestar scripts/flash.txt\n");
+    // Files beside the package folder that no script may reach.
+    writeFile(folder + "/../outside.txt", "reset\n");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    const std::uint8_t faults = input.byte();
+    const QByteArray script = input.bytes(size);
+    const QString folder = packageFolder()->path();
+    writeFile(folder + "/auto_update.txt", script);
+
+    auto loader = std::make_shared<simbar::BootLoader>(1, simbar::BootStage::UBoot, simbar::VersionTriple{1, 0, 0});
+    LoaderPort port(loader);
+    ScsiTransport transport(port);
+    DeviceState state;
+    if (!transport.probeDevice(1, state) || state != DeviceStateUBoot)
+        std::abort();
+    loader->answerGarbage(faults & 0x07);
+    loader->failNextTransfers((faults >> 3) & 0x07, status::GeneralFailure);
+    ScriptRunner runner(transport, folder);
+    const int result = runner.runScript("auto_update.txt");
+    if (result != 0 && result != -1)
+        std::abort();
+    // A command longer than the limit never reaches the bar.
+    for (const std::string& command : loader->commands())
+        if (command.size() > 1023)
+            std::abort();
+    return 0;
+}
