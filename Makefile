@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps configure build run test sanitize fuzz screenshots rig artwork clean
+.PHONY: deps configure build run test sanitize fuzz screenshots rig artwork clean helper-capability
 
 deps:
 	bash scripts/install-deps.sh
@@ -42,6 +42,10 @@ fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORIA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --target oria_fuzz_targets -j$(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_TARGETS)
+
+# Gives the firmware upgrade's sg helper its one capability (run as root).
+helper-capability: build
+	setcap cap_sys_rawio+ep $(BUILD)/bin/oria-sg-helper
 
 # Boots a QEMU guest and runs the Linux camera layer against the kernel's
 # uvcvideo driver, with the simulated bar behind a USB gadget (tests/rig).

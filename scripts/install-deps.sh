@@ -9,6 +9,7 @@ packages=(
   libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev
   libudev-dev libasound2-dev
   p7zip-full
+  libcap2-bin  # setcap: the firmware upgrade's sg helper capability
   librsvg2-bin imagemagick  # make artwork: renders resources/src
   xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
