@@ -23,6 +23,11 @@ private:
 
 }  // namespace
 
+std::unique_ptr<MassStorageDevice> bootLoaderDevice(std::shared_ptr<simbar::BootLoader> loader)
+{
+    return std::make_unique<SimMassStorageDevice>(std::move(loader));
+}
+
 QStringList SimMassStoragePort::deviceNames()
 {
     QStringList names;
@@ -38,6 +43,6 @@ Status SimMassStoragePort::open(const QString& name, std::unique_ptr<MassStorage
     std::shared_ptr<simbar::BootLoader> loader = m_system.bootLoader(id);
     if (!loader)
         return status::NotConnected;
-    device = std::make_unique<SimMassStorageDevice>(std::move(loader));
+    device = bootLoaderDevice(std::move(loader));
     return status::Ok;
 }

@@ -2,7 +2,16 @@
 
 #include "platform/massstorage.h"
 
+#include <memory>
+
+namespace simbar {
+class BootLoader;
+}
+
 class SimSystem;
+
+// A boot loader as an open mass-storage device.
+std::unique_ptr<MassStorageDevice> bootLoaderDevice(std::shared_ptr<simbar::BootLoader> loader);
 
 // The mass-storage port on the simulated system: the boot loaders of the
 // bars that are in their upgrade mode.

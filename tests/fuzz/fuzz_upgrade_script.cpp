@@ -5,6 +5,7 @@
 // Input: one byte of boot-loader faults (bits 0-2 garbage answers, bits 3-5
 // failed transfers), then the text of "auto_update.txt".
 #include "platform/sim/bar/bootloader.h"
+#include "platform/sim/simmassstorage.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
@@ -24,19 +25,7 @@ public:
     QStringList deviceNames() override { return {QStringLiteral("loader")}; }
     Status open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
     {
-        class Device : public MassStorageDevice {
-        public:
-            explicit Device(std::shared_ptr<simbar::BootLoader> loader) : m_loader(std::move(loader)) {}
-            Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
-            {
-                return m_loader->execute(command.cdb, command.cdbLength,
-                                         command.direction == ScsiCommand::Direction::In, data, length);
-            }
-
-        private:
-            std::shared_ptr<simbar::BootLoader> m_loader;
-        };
-        device = std::make_unique<Device>(m_loader);
+        device = bootLoaderDevice(m_loader);
         return status::Ok;
     }
 

@@ -1,5 +1,6 @@
 // The upgrade package: unpacking with 7-Zip into the package folder, hostile
 // archives, the file and model tests, and the removal after an upgrade.
+#include "packagefiles.h"
 #include "upgrade/archivelisting.h"
 #include "upgrade/packagemodel.h"
 #include "upgrade/upgradepackage.h"
@@ -13,14 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QByteArray readFile(const QString& path)
 {

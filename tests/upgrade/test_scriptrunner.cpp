@@ -1,6 +1,7 @@
 // The upgrade script: its lines as read and normalised, and the runner
 // against the simulated bar's boot loader, from the first command to the
 // bar booting back with the package's firmware.
+#include "packagefiles.h"
 #include "recordingport.h"
 
 #include "../device/logcapture.h"
@@ -16,14 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QStringList commandsOf(const simbar::BootLoader& loader)
 {
@@ -61,10 +54,13 @@ private slots:
 
 private:
     void startBar(simbar::BootStage stage);
+    // A bar in u-Boot that records what it is sent and acknowledges it all.
+    RecordingPort& startRecording();
     int run(const QByteArray& script);
 
     std::unique_ptr<SimSystem> m_system;
     std::unique_ptr<SimMassStoragePort> m_port;
+    std::unique_ptr<RecordingPort> m_recording;
     std::unique_ptr<ScsiTransport> m_transport;
     std::shared_ptr<simbar::BootLoader> m_loader;
     int m_barId = 0;
@@ -83,6 +79,7 @@ void TestScriptRunner::cleanup()
 {
     m_transport.reset();
     m_port.reset();
+    m_recording.reset();
     m_loader.reset();
     m_system.reset();
     setUpgradeSleepHook(nullptr);
@@ -97,6 +94,16 @@ void TestScriptRunner::startBar(simbar::BootStage stage)
     m_transport = std::make_unique<ScsiTransport>(*m_port);
     DeviceState state;
     QVERIFY(m_transport->probeDevice(1, state));
+}
+
+RecordingPort& TestScriptRunner::startRecording()
+{
+    m_recording = std::make_unique<RecordingPort>();
+    m_recording->devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
+    m_transport = std::make_unique<ScsiTransport>(*m_recording);
+    DeviceState state;
+    [&] { QVERIFY(m_transport->probeDevice(1, state)); }();
+    return *m_recording;
 }
 
 int TestScriptRunner::run(const QByteArray& script)
@@ -274,18 +281,12 @@ void TestScriptRunner::unansweredResetOrSaveenvEndsTheScript()
 
 void TestScriptRunner::nothingToRunSucceedsWithoutTransfers()
 {
-    m_port.reset();
-    RecordingPort recording;
-    recording.devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
-    m_transport = std::make_unique<ScsiTransport>(recording);
-    DeviceState state;
-    QVERIFY(m_transport->probeDevice(1, state));
+    RecordingPort& recording = startRecording();
     QCOMPARE(run(""), 0);
     QCOMPARE(run("# only\n\t\n%comments\n"), 0);
     QCOMPARE(recording.sent.size(), 1);  // the INQUIRY
     ScriptRunner runner(*m_transport, m_package->path());
     QCOMPARE(runner.runScript("missing.txt"), -1);
-    m_transport.reset();
 }
 
 void TestScriptRunner::corruptedImageIsSentAgain()
@@ -307,11 +308,7 @@ void TestScriptRunner::corruptedImageIsSentAgain()
 
 void TestScriptRunner::emptyImageSendsOnlyHeaderAndStatus()
 {
-    RecordingPort recording;
-    recording.devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
-    m_transport = std::make_unique<ScsiTransport>(recording);
-    DeviceState state;
-    QVERIFY(m_transport->probeDevice(1, state));
+    RecordingPort& recording = startRecording();
     writeFile(m_package->filePath("cis.bin"), QByteArray());
     QCOMPARE(run("tftp 0x1234 cis.bin\n"), 0);
     QCOMPARE(recording.sent.size(), 3);
@@ -321,21 +318,15 @@ void TestScriptRunner::emptyImageSendsOnlyHeaderAndStatus()
     QCOMPARE(header.mid(8), QCryptographicHash::hash(QByteArray(), QCryptographicHash::Md5));
     QCOMPARE(recording.sent.at(2).cdb.at(1), char(2));
     QVERIFY(m_sleeps.isEmpty());
-    m_transport.reset();
 }
 
 void TestScriptRunner::largeImageWaitsForTheFlashWrite()
 {
-    RecordingPort recording;
-    recording.devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
-    m_transport = std::make_unique<ScsiTransport>(recording);
-    DeviceState state;
-    QVERIFY(m_transport->probeDevice(1, state));
+    RecordingPort& recording = startRecording();
     writeFile(m_package->filePath("miservice.ubifs"), QByteArray(10485760, 'm'));
     QCOMPARE(run("tftp 0x21000000 miservice.ubifs\n"), 0);
     QCOMPARE(m_sleeps, QVector<int>{512});
     QCOMPARE(recording.sent.size(), 1 + 1 + 320 + 1);  // INQUIRY, header, chunks, status
-    m_transport.reset();
 }
 
 void TestScriptRunner::recoveryFromTheBootRom()
