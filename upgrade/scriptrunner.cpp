@@ -22,6 +22,8 @@ constexpr int MaxNesting = 8;
 // The size of the largest image a package carries is far below this; the
 // bound keeps a hostile package from exhausting the memory.
 constexpr qint64 MaxFileSize = qint64(1) << 30;
+// A script is a few lines of text.
+constexpr qint64 MaxScriptSize = qint64(1) << 20;
 
 void putLittleEndian32(char* at, std::uint32_t value)
 {
@@ -64,7 +66,11 @@ int ScriptRunner::runScriptAt(const QByteArray& path, int depth)
     QFile file(resolved);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    const QByteArray text = file.read(MaxFileSize);
+    if (file.size() > MaxScriptSize) {
+        qDebug("script too large: %s\n", path.constData());
+        return -1;
+    }
+    const QByteArray text = file.readAll();
     for (const QByteArray& raw : script::splitLines(text)) {
         const script::Line line = script::parse(script::normalise(raw));
         if (line.kind == script::Line::Kind::Skip)

@@ -244,6 +244,8 @@ void TestScriptRunner::failingScripts_data()
     QTest::newRow("missing image") << QByteArray("tftp 0x1000 kernel\n") << "load file fail: kernel" << QStringList{};
     QTest::newRow("address not hexadecimal") << QByteArray("tftp 0xZZ kernel\nsaveenv\n") << "tftp needs"
                                              << QStringList{};
+    QTest::newRow("script beyond 1 MiB") << "saveenv\n" + QByteArray(1 << 20, '#') << "script too large"
+                                         << QStringList{};
 }
 
 void TestScriptRunner::failingScripts()
