@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Packs the guest's initramfs: busybox, the guest init script, the given
 # programs with the shared libraries they load, and exactly the kernel modules
-# the rig needs (dummy_hcd, gadgetfs, uvcvideo and what they depend on), in
-# load order, so the guest loads them with plain insmod.
+# the guest needs (those named and what they depend on), in load order, so the
+# guest loads them with plain insmod.
 #
-# Usage: make-initramfs.sh KERNEL_TREE OUTPUT INIT_SCRIPT PROGRAM...
+# Usage: make-initramfs.sh KERNEL_TREE OUTPUT INIT_SCRIPT "MODULE..." PROGRAM...
 set -euo pipefail
 
-tree=${1:?usage: make-initramfs.sh KERNEL_TREE OUTPUT INIT_SCRIPT PROGRAM...}
+tree=${1:?usage: make-initramfs.sh KERNEL_TREE OUTPUT INIT_SCRIPT "MODULE..." PROGRAM...}
 output=${2:?missing OUTPUT}
 init_script=${3:?missing INIT_SCRIPT}
-shift 3
+modules=${4:?missing MODULE list}
+shift 4
 
 log() { echo "rig: $*" >&2; }
 
@@ -29,7 +30,7 @@ install -m 0755 "$init_script" "$root/init"
 
 # Modules in load order, each once.
 n=0
-for module in dummy_hcd gadgetfs uvcvideo; do
+for module in $modules; do
     modprobe -d "$tree" -S "$version" --show-depends "$module" | while read -r verb path _; do
         [ "$verb" = insmod ] || continue
         name=$(basename "$path")

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Runs the kernel rig: fetches the guest kernel (cached in WORK), packs the
-# initramfs with the camera's device program and the client, boots the guest
-# under QEMU (TCG, one virtual CPU) and reads the verdict off its console.
+# initramfs with a guest's device program, client and modules, boots it under
+# QEMU (TCG, one virtual CPU) and reads the verdict off its console.
 # The last line is always "rig: PASS ...", "rig: FAIL ..." or "rig: SKIP ...".
 #
-# Usage: run-rig.sh WORK DEVICE_PROGRAM CLIENT [FAMILY]
+# Guests: "camera" (the bar's camera on gadgetfs, bound by uvcvideo) and
+# "upgrade" (its boot loader as a mass-storage device on FunctionFS, bound by
+# usb-storage and sg); each has its init script guest-init-GUEST.sh.
+#
+# Usage: run-rig.sh WORK GUEST FAMILY PROGRAM...
 # Exit status: 0 pass, 1 fail, 77 skipped (QEMU or a guest tool is missing).
 # RIG_TIME_LIMIT (seconds, default 300) bounds the boot and the checks.
 set -uo pipefail
 export PATH=$PATH:/usr/sbin:/sbin   # modprobe and depmod, also for a user without them on PATH
 
-work=${1:?usage: run-rig.sh WORK DEVICE_PROGRAM CLIENT [FAMILY]}
-device_program=${2:?missing DEVICE_PROGRAM}
-client=${3:?missing CLIENT}
-family=${4:-1}
+work=${1:?usage: run-rig.sh WORK GUEST FAMILY PROGRAM...}
+guest=${2:?missing GUEST}
+family=${3:?missing FAMILY}
+shift 3
+case $guest in
+    camera) modules="dummy_hcd gadgetfs uvcvideo" ;;
+    upgrade) modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg" ;;
+    *) echo "rig: FAIL: unknown guest $guest"; exit 1 ;;
+esac
 time_limit=${RIG_TIME_LIMIT:-300}
 here=$(cd "$(dirname "$0")" && pwd)
 started=$SECONDS
@@ -28,14 +37,15 @@ for tool in qemu-system-x86_64 cpio modprobe depmod apt-get dpkg-deb; do
 done
 [ -x /bin/busybox ] || { echo "rig: SKIP: /bin/busybox is missing (install busybox-static)"; exit 77; }
 
+work=$work/$guest
 mkdir -p "$work"
-kernel=$("$here/fetch-kernel.sh" "$work/cache") || fail "cannot fetch the guest kernel"
+kernel=$("$here/fetch-kernel.sh" "${work%/*}/cache") || fail "cannot fetch the guest kernel"
 version=$(ls "$kernel/lib/modules")
-"$here/make-initramfs.sh" "$kernel" "$work/initramfs.cpio.gz" "$here/guest-init.sh" \
-    "$device_program" "$client" || fail "cannot pack the initramfs"
+"$here/make-initramfs.sh" "$kernel" "$work/initramfs.cpio.gz" "$here/guest-init-$guest.sh" \
+    "$modules" "$@" || fail "cannot pack the initramfs"
 
 console=$work/console-family$family.log
-echo "rig: booting $version under QEMU (limit ${time_limit} s), bar of product family $family, console in $console"
+echo "rig: booting $version under QEMU (limit ${time_limit} s), $guest guest, bar of product family $family, console in $console"
 boot_started=$SECONDS
 # The guest may hang; timeout ends QEMU and the verdict below says so.
 timeout -k 10 "$time_limit" qemu-system-x86_64 \
@@ -60,4 +70,4 @@ if ! grep -q '^RIG-DONE pass$' "$console" || [ "$checks_passed" -eq 0 ]; then
     reason=$(grep '^rig-guest: ' "$console" | grep -v '^rig-guest: video[0-9]*:' | head -n1)
     fail "the guest stopped before its checks were done${reason:+ (${reason#rig-guest: })} (console in $console)"
 fi
-echo "rig: PASS: $checks_passed checks against uvcvideo of $version, bar of product family $family (guest ${boot_seconds} s, total $((SECONDS - started)) s)"
+echo "rig: PASS: $checks_passed checks of the $guest guest on $version, bar of product family $family (guest ${boot_seconds} s, total $((SECONDS - started)) s)"

@@ -1,0 +1,138 @@
+// rig-upgrade-client: runs the program's Linux mass-storage transport and
+// script runner in the rig's guest, against the kernel's usb-storage and sg
+// and the simulated boot loader behind FunctionFS. Prints one
+// "CHECK PASS|FAIL" line per check; exits 0 only when every check passed.
+//
+// Usage: rig-upgrade-client --family N --helper PATH --user UID
+#include "../client/checklist.h"
+
+#include "platform/linux/linuxmassstorage.h"
+#include "platform/linux/linuxsystem.h"
+#include "platform/linux/sghelperclient.h"
+#include "upgrade/scriptrunner.h"
+#include "upgrade/scsitransport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+namespace {
+
+// The running kernel, with the sg helper taken from the given path (none:
+// no helper installed).
+class RigSystem : public RealLinuxSystem {
+public:
+    explicit RigSystem(QString helper) : m_helper(std::move(helper)) {}
+    std::unique_ptr<MassStorageDevice> startSgHelper(const QString& sgNode) override
+    {
+        return m_helper.isEmpty() ? nullptr : startSgHelperProcess(m_helper, sgNode);
+    }
+
+private:
+    QString m_helper;
+};
+
+bool writePackage(const QString& folder, const QByteArray& script)
+{
+    QDir().mkpath(folder);
+    QFile scriptFile(folder + "/auto_update.txt");
+    QFile image(folder + "/kernel");
+    if (!scriptFile.open(QIODevice::WriteOnly) || !image.open(QIODevice::WriteOnly))
+        return false;
+    scriptFile.write(script);
+    QByteArray data(100000, '\0');
+    for (int i = 0; i < data.size(); ++i) data[i] = char(i * 31 + 7);
+    image.write(data);
+    return true;
+}
+
+// Probes and runs the package's script; 0 when it ran to its end, 1 when it
+// failed, 2 when the permission was missing, 3 when no bar was found.
+int runPackage(const QString& helper, int family, const QString& folder)
+{
+    RigSystem system(helper);
+    LinuxMassStorage port(system);
+    ScsiTransport transport(port);
+    DeviceState state;
+    if (!transport.probeDevice(family, state) || state != DeviceStateUBoot)
+        return 3;
+    ScriptRunner runner(transport, folder);
+    const int result = runner.runScript("auto_update.txt");
+    if (transport.accessDenied())
+        return 2;
+    return result == 0 ? 0 : 1;
+}
+
+// The same in a child process that has given up root for `uid`.
+int runPackageAs(uid_t uid, const QString& helper, int family, const QString& folder)
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0
+            || geteuid() == 0)
+            _exit(4);
+        _exit(runPackage(helper, family, folder));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 5;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const auto option = [&args](const char* name) {
+        const int at = args.indexOf(QLatin1String(name));
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    };
+    const int family = option("--family").toInt();
+    const QString helper = option("--helper");
+    const uid_t user = option("--user").toUInt();
+    rig::Checklist checks;
+
+    RealLinuxSystem system;
+    LinuxMassStorage port(system);
+    const QStringList names = port.deviceNames();
+    checks.check("msd: the boot loader's sg node is listed", names == QStringList{"/dev/sg0"},
+                 names.join(' ').toStdString());
+    {
+        ScsiTransport transport(port);
+        DeviceState state;
+        checks.check("msd: the other branding's probe passes the bar over",
+                     !transport.probeDevice(1 - family, state) && state == DeviceStateUnrecognised);
+        const bool found = transport.probeDevice(family, state);
+        checks.check("msd: probe finds the bar in u-Boot", found && state == DeviceStateUBoot,
+                     "state " + std::to_string(state));
+    }
+
+    const QString package = QStringLiteral("/tmp/package");
+    const QByteArray script = "# rig package\nsetenv ota_upgrade_status 1\ntftp 0x21000000 kernel\nsaveenv\n";
+    if (!checks.check("msd: package written", writePackage(package, script)))
+        return 1;
+    checks.check("msd: the script runs to its end over SG_IO as root", runPackage(QString(), family, package) == 0);
+    const int refused = runPackageAs(user, QString(), family, package);
+    checks.check("msd: as a user without the helper the kernel refuses the vendor command", refused == 2,
+                 "result " + std::to_string(refused));
+    const int helped = runPackageAs(user, helper, family, package);
+    checks.check("msd: as a user the script runs to its end through oria-sg-helper", helped == 0,
+                 "result " + std::to_string(helped));
+
+    // "reset" reboots the bar: unanswered, it ends the script successfully.
+    writePackage(package, "saveenv\nreset\nsetenv never 1\n");
+    checks.check("msd: an unanswered reset ends the script", runPackage(QString(), family, package) == 0);
+    {
+        ScsiTransport transport(port);
+        DeviceState state;
+        checks.check("msd: after reset no boot loader answers", !transport.probeDevice(family, state));
+    }
+    std::printf("rig: %d of %d upgrade checks passed\n", checks.total() - checks.failures(), checks.total());
+    return checks.failures() == 0 ? 0 : 1;
+}
