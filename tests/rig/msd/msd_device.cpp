@@ -165,8 +165,13 @@ private:
             const Status result = m_loader.execute(cdb, cdbLength, in, data, length);
             std::fprintf(stderr, "msd: %02x %02x %u bytes %s: status 0x%08x\n", cdb[0], cdb[1], length,
                          in ? "in" : "out", static_cast<unsigned>(result));
+            // Not a hardware error: usb-storage has the midlayer retry those
+            // without end. A boot loader gone after "reset" is a medium not
+            // present, a refused command an illegal request.
+            if (result == status::NotConnected)
+                return fail(0x02, 0x3A);  // NOT READY, MEDIUM NOT PRESENT
             if (result != status::Ok)
-                return fail(0x04, 0x44);  // HARDWARE ERROR, INTERNAL TARGET FAILURE
+                return fail(0x05, 0x24);  // ILLEGAL REQUEST, INVALID FIELD IN CDB
             return in ? static_cast<int>(length) : 0;
         }
         case 0x00:  // TEST UNIT READY

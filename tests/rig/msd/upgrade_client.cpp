@@ -18,15 +18,27 @@
 
 #include <sys/wait.h>
 #include <grp.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 // The running kernel, with the sg helper taken from the given path (none:
-// no helper installed).
+// no helper installed). `readOnly` opens the nodes as a user who may only
+// read them: the sg driver then refuses every command outside its list of
+// standard ones, the vendor opcode included, unless the caller holds
+// CAP_SYS_RAWIO.
 class RigSystem : public RealLinuxSystem {
 public:
-    explicit RigSystem(QString helper) : m_helper(std::move(helper)) {}
+    RigSystem(QString helper, bool readOnly) : m_helper(std::move(helper)), m_readOnly(readOnly) {}
+    int openNode(const QString& path) override
+    {
+        if (!m_readOnly)
+            return RealLinuxSystem::openNode(path);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return fd < 0 ? -errno : fd;
+    }
     std::unique_ptr<MassStorageDevice> startSgHelper(const QString& sgNode) override
     {
         return m_helper.isEmpty() ? nullptr : startSgHelperProcess(m_helper, sgNode);
@@ -34,6 +46,7 @@ public:
 
 private:
     QString m_helper;
+    bool m_readOnly;
 };
 
 bool writePackage(const QString& folder, const QByteArray& script)
@@ -52,14 +65,19 @@ bool writePackage(const QString& folder, const QByteArray& script)
 
 // Probes and runs the package's script; 0 when it ran to its end, 1 when it
 // failed, 2 when the permission was missing, 3 when no bar was found.
-int runPackage(const QString& helper, int family, const QString& folder)
+int runPackage(const QString& helper, bool readOnly, int family, const QString& folder)
 {
-    RigSystem system(helper);
+    RigSystem system(helper, readOnly);
     LinuxMassStorage port(system);
     ScsiTransport transport(port);
     DeviceState state;
-    if (!transport.probeDevice(family, state) || state != DeviceStateUBoot)
+    if (!transport.probeDevice(family, state) || state != DeviceStateUBoot) {
+        std::unique_ptr<MassStorageDevice> device;
+        for (const QString& name : port.deviceNames())
+            std::printf("rig-client: %s opens with status 0x%08x as uid %u\n", qPrintable(name),
+                     static_cast<unsigned>(port.open(name, device)), getuid());
         return 3;
+    }
     ScriptRunner runner(transport, folder);
     const int result = runner.runScript("auto_update.txt");
     if (transport.accessDenied())
@@ -68,7 +86,7 @@ int runPackage(const QString& helper, int family, const QString& folder)
 }
 
 // The same in a child process that has given up root for `uid`.
-int runPackageAs(uid_t uid, const QString& helper, int family, const QString& folder)
+int runPackageAs(uid_t uid, const QString& helper, bool readOnly, int family, const QString& folder)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -76,7 +94,9 @@ int runPackageAs(uid_t uid, const QString& helper, int family, const QString& fo
         if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0
             || geteuid() == 0)
             _exit(4);
-        _exit(runPackage(helper, family, folder));
+        const int result = runPackage(helper, readOnly, family, folder);
+        std::fflush(nullptr);
+        _exit(result);
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -117,17 +137,23 @@ int main(int argc, char** argv)
     const QByteArray script = "# rig package\nsetenv ota_upgrade_status 1\ntftp 0x21000000 kernel\nsaveenv\n";
     if (!checks.check("msd: package written", writePackage(package, script)))
         return 1;
-    checks.check("msd: the script runs to its end over SG_IO as root", runPackage(QString(), family, package) == 0);
-    const int refused = runPackageAs(user, QString(), family, package);
-    checks.check("msd: as a user without the helper the kernel refuses the vendor command", refused == 2,
-                 "result " + std::to_string(refused));
-    const int helped = runPackageAs(user, helper, family, package);
-    checks.check("msd: as a user the script runs to its end through oria-sg-helper", helped == 0,
+    checks.check("msd: the script runs to its end over SG_IO as root",
+                 runPackage(QString(), false, family, package) == 0);
+    // The sg driver checks CAP_SYS_RAWIO only on a node opened read-only:
+    // a user who may open it read-write (the udev rules) needs no helper.
+    const int direct = runPackageAs(user, QString(), false, family, package);
+    checks.check("msd: as a user, the node opened read-write carries the vendor commands", direct == 0,
+                 "result " + std::to_string(direct));
+    const int refused = runPackageAs(user, QString(), true, family, package);
+    checks.check("msd: as a user, read-only and without the helper, the kernel refuses the vendor command",
+                 refused == 2, "result " + std::to_string(refused));
+    const int helped = runPackageAs(user, helper, true, family, package);
+    checks.check("msd: as a user, read-only, the script runs to its end through oria-sg-helper", helped == 0,
                  "result " + std::to_string(helped));
 
     // "reset" reboots the bar: unanswered, it ends the script successfully.
     writePackage(package, "saveenv\nreset\nsetenv never 1\n");
-    checks.check("msd: an unanswered reset ends the script", runPackage(QString(), family, package) == 0);
+    checks.check("msd: an unanswered reset ends the script", runPackage(QString(), false, family, package) == 0);
     {
         ScsiTransport transport(port);
         DeviceState state;

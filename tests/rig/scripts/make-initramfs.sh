@@ -24,6 +24,8 @@ fi
 
 root=$(mktemp -d "${output%/*}/initramfs.XXXXXX")
 trap 'rm -rf "$root"' EXIT
+# The guest's "/": mktemp makes it 0700, which would shut out its other users.
+chmod 0755 "$root"
 mkdir -p "$root"/{bin,sbin,proc,sys,dev,tmp,modules}
 cp "$busybox" "$root/bin/busybox"
 install -m 0755 "$init_script" "$root/init"
