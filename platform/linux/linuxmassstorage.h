@@ -5,10 +5,11 @@
 class LinuxSystem;
 
 // The mass-storage port on Linux: the SCSI generic nodes (/dev/sgN) of USB
-// mass-storage devices, in node order, and SG_IO on them. The kernel lets a
-// process without CAP_SYS_RAWIO send only standard commands; a refused
-// vendor command goes through oria-sg-helper beside the executable when it
-// is installed, and is otherwise reported with the missing permission.
+// mass-storage devices, in node order, opened read-write, and SG_IO on them.
+// Without CAP_SYS_RAWIO the sg driver refuses commands outside its standard
+// list on a node opened read-only; a vendor command refused so goes through
+// oria-sg-helper beside the executable when it is installed, and is
+// otherwise reported with the missing permission.
 class LinuxMassStorage : public MassStoragePort {
 public:
     explicit LinuxMassStorage(LinuxSystem& system)

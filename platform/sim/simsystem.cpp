@@ -160,8 +160,12 @@ std::shared_ptr<simbar::BootLoader> SimSystem::enterBootLoader(int id, simbar::B
             QMetaObject::invokeMethod(self, [self, id, firmware] { if (self) self->onBootedBack(id, firmware); },
                                       Qt::QueuedConnection);
     });
-    std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
-    m_bootLoaders.emplace_back(id, loader);
+    {
+        std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
+        forgetBootLoader(id);
+        m_bootLoaders.emplace_back(id, loader);
+    }
+    emit devicesChanged();
     return loader;
 }
 
@@ -169,12 +173,17 @@ void SimSystem::onBootedBack(int id, simbar::VersionTriple firmware)
 {
     {
         std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
-        m_bootLoaders.erase(std::remove_if(m_bootLoaders.begin(), m_bootLoaders.end(),
-                                           [id](const auto& entry) { return entry.first == id; }),
-                            m_bootLoaders.end());
+        forgetBootLoader(id);
     }
     if (std::shared_ptr<simbar::SimBar> found = bar(id)) found->setFirmwareVersion(firmware);
-    replug(id);
+    if (!replug(id)) emit devicesChanged();
+}
+
+void SimSystem::forgetBootLoader(int id)
+{
+    m_bootLoaders.erase(std::remove_if(m_bootLoaders.begin(), m_bootLoaders.end(),
+                                       [id](const auto& entry) { return entry.first == id; }),
+                        m_bootLoaders.end());
 }
 
 std::vector<SimSystem::MassStorageEntry> SimSystem::massStorageDevices() const

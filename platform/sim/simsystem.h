@@ -103,6 +103,7 @@ private:
     void announce(const Device& device, bool arrived);
     void onBarEvent(int id, simbar::BarEvent event);
     void onBootedBack(int id, simbar::VersionTriple firmware);
+    void forgetBootLoader(int id);  // with m_bootLoaderMutex held
 
     std::vector<Device> m_devices;
     int m_nextId = 1;

@@ -1,6 +1,7 @@
 #include "platform/sim/simulatorwindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +37,16 @@ SimSystem::DeviceDescription otherCamera(int number)
     return description;
 }
 
+QString stageText(simbar::BootStage stage)
+{
+    switch (stage) {
+    case simbar::BootStage::Rom: return SimulatorWindow::tr("boot loader: ROM");
+    case simbar::BootStage::Updater: return SimulatorWindow::tr("boot loader: Updater");
+    case simbar::BootStage::UBoot: return SimulatorWindow::tr("boot loader: u-Boot");
+    }
+    return QString();
+}
+
 }  // namespace
 
 SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
@@ -63,6 +74,10 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     m_fail = new QPushButton(tr("Fail next transfers"), this);
     m_garble = new QPushButton(tr("Answer garbage"), this);
     m_clearFaults = new QPushButton(tr("Clear faults"), this);
+    m_bootStage = new QComboBox(this);
+    m_bootStage->addItems({tr("ROM"), tr("Updater"), tr("u-Boot")});
+    m_bootLoader = new QPushButton(tr("Enter boot loader"), this);
+    m_drop = new QPushButton(tr("Drop off after transfers"), this);
 
     auto* plugRow = new QHBoxLayout;
     for (QPushButton* button : {plugBar0, plugBar1, plugOther})
@@ -73,13 +88,18 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     auto* faultRow = new QHBoxLayout;
     faultRow->addWidget(new QLabel(tr("Transfers:"), this));
     faultRow->addWidget(m_faultCount);
-    for (QPushButton* button : {m_fail, m_garble, m_clearFaults})
+    for (QPushButton* button : {m_fail, m_garble, m_drop, m_clearFaults})
         faultRow->addWidget(button);
+    auto* bootRow = new QHBoxLayout;
+    bootRow->addWidget(m_bootStage);
+    bootRow->addWidget(m_bootLoader);
+    bootRow->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
     layout->addLayout(plugRow);
     layout->addLayout(deviceRow);
+    layout->addLayout(bootRow);
     layout->addLayout(faultRow);
 
     connect(plugBar0, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(0); });
@@ -91,6 +111,8 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     connect(m_fail, &QPushButton::clicked, this, &SimulatorWindow::failSelected);
     connect(m_garble, &QPushButton::clicked, this, &SimulatorWindow::garbleSelected);
     connect(m_clearFaults, &QPushButton::clicked, this, &SimulatorWindow::clearSelectedFaults);
+    connect(m_bootLoader, &QPushButton::clicked, this, &SimulatorWindow::enterBootLoaderSelected);
+    connect(m_drop, &QPushButton::clicked, this, &SimulatorWindow::dropSelected);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &SimulatorWindow::updateButtons);
     connect(&m_system, &SimSystem::devicesChanged, this, &SimulatorWindow::refresh);
 
@@ -149,22 +171,42 @@ void SimulatorWindow::restartSelected()
     m_system.restart(selectedId());
 }
 
+// Faults go to the boot loader while the bar is in one, else to the camera.
 void SimulatorWindow::failSelected()
 {
-    if (auto bar = m_system.bar(selectedId()))
+    if (auto loader = m_system.bootLoader(selectedId()))
+        loader->failNextTransfers(m_faultCount->value(), status::GeneralFailure);
+    else if (auto bar = m_system.bar(selectedId()))
         bar->failNextTransfers(m_faultCount->value(), status::GeneralFailure);
 }
 
 void SimulatorWindow::garbleSelected()
 {
-    if (auto bar = m_system.bar(selectedId()))
+    if (auto loader = m_system.bootLoader(selectedId()))
+        loader->answerGarbage(m_faultCount->value());
+    else if (auto bar = m_system.bar(selectedId()))
         bar->answerGarbage(m_faultCount->value());
+}
+
+void SimulatorWindow::dropSelected()
+{
+    if (auto loader = m_system.bootLoader(selectedId()))
+        loader->vanishAfterTransfers(m_faultCount->value());
+    else if (auto bar = m_system.bar(selectedId()))
+        bar->vanishAfterTransfers(m_faultCount->value());
 }
 
 void SimulatorWindow::clearSelectedFaults()
 {
+    if (auto loader = m_system.bootLoader(selectedId()))
+        loader->clearFaults();
     if (auto bar = m_system.bar(selectedId()))
         bar->clearFaults();
+}
+
+void SimulatorWindow::enterBootLoaderSelected()
+{
+    m_system.enterBootLoader(selectedId(), static_cast<simbar::BootStage>(m_bootStage->currentIndex()));
 }
 
 // Rebuilds the table from the system, keeping the selected device selected.
@@ -180,7 +222,9 @@ void SimulatorWindow::refresh()
             QStringLiteral("%1:%2")
                 .arg(device.description.vendorId, 4, 16, QLatin1Char('0'))
                 .arg(device.description.productId, 4, 16, QLatin1Char('0')),
-            device.isPlugged() ? tr("plugged in") : tr("unplugged")};
+            device.isPlugged() ? tr("plugged in")
+            : m_system.bootLoader(device.id) ? stageText(m_system.bootLoader(device.id)->stage())
+                                              : tr("unplugged")};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setData(Qt::UserRole, device.id);
@@ -200,8 +244,9 @@ void SimulatorWindow::updateButtons()
     m_unplug->setEnabled(plugged);
     m_replug->setEnabled(device && !plugged);
     m_restart->setEnabled(plugged && bar);
-    for (QPushButton* button : {m_fail, m_garble, m_clearFaults})
+    for (QPushButton* button : {m_fail, m_garble, m_drop, m_clearFaults})
         button->setEnabled(device && device->bar);
+    m_bootLoader->setEnabled(bar);
 }
 
 int SimulatorWindow::selectedId() const

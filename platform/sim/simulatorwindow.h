@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
@@ -9,8 +10,9 @@ class SimSystem;
 
 // The "Simulator" window of oria-sim: lists the simulated devices and lets a
 // person plug and unplug video bars of both brandings and other makers'
-// cameras, restart a bar and make its next transfers fail, so that the main
-// window's reactions can be tried by hand.
+// cameras, restart a bar, put it in a stage of its boot loader, and make its
+// next transfers (or its boot loader's) fail, so that the main window's
+// reactions can be tried by hand.
 class SimulatorWindow : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ private:
     void failSelected();
     void garbleSelected();
     void clearSelectedFaults();
+    void enterBootLoaderSelected();
+    void dropSelected();
     void refresh();
     void updateButtons();
     int selectedId() const;  // 0 when no row is selected
@@ -42,6 +46,9 @@ private:
     QPushButton* m_fail;
     QPushButton* m_garble;
     QPushButton* m_clearFaults;
+    QComboBox* m_bootStage;
+    QPushButton* m_bootLoader;
+    QPushButton* m_drop;
     QSpinBox* m_faultCount;
     int m_otherCameras = 0;
 };

@@ -1,4 +1,5 @@
 // The Simulator window of oria-sim drives the simulated system.
+#include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -33,6 +34,7 @@ class TestSimulatorWindow : public QObject
 private slots:
     void plugsUnplugsAndRestarts();
     void armsFaultsOnTheSelectedBar();
+    void putsTheSelectedBarInItsBootLoader();
 };
 
 void TestSimulatorWindow::plugsUnplugsAndRestarts()
@@ -89,6 +91,28 @@ void TestSimulatorWindow::armsFaultsOnTheSelectedBar()
     button(window, "Fail next transfers")->click();
     button(window, "Clear faults")->click();
     QCOMPARE(bar->xuGet(2, reply, sizeof reply), status::Ok);
+}
+
+void TestSimulatorWindow::putsTheSelectedBarInItsBootLoader()
+{
+    SimSystem system;
+    SimulatorWindow window(system);
+    const int id = system.plugVideoBar(1);
+    auto* table = window.findChild<QTableWidget*>();
+    table->selectRow(0);
+    window.findChild<QComboBox*>()->setCurrentIndex(1);
+    button(window, "Enter boot loader")->click();
+    QVERIFY(!system.devices()[0].isPlugged());
+    QCOMPARE(cell(table, 0, 3), QStringLiteral("boot loader: Updater"));
+    QCOMPARE(int(system.massStorageDevices().size()), 1);
+
+    // Faults now go to the boot loader: its next answer fails.
+    button(window, "Fail next transfers")->click();
+    const std::uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+    std::uint8_t data[36];
+    QVERIFY(system.bootLoader(id)->execute(inquiry, 6, true, data, 36) != status::Ok);
+    QCOMPARE(system.bootLoader(id)->execute(inquiry, 6, true, data, 36), status::Ok);
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(data) + 16, 3), QByteArray("UPD"));
 }
 
 QTEST_MAIN(TestSimulatorWindow)
