@@ -162,7 +162,7 @@ simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, 
     capture.deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
     capture.card = camera.product.left(31);
     capture.bar = std::make_shared<simbar::SimBar>();
-    capture.extensionUnitId = 4;
+    capture.extensionUnitId = camera.extensionUnitId;
     capture.hasHueAuto = camera.hasHueAuto;
     Node metadata = capture;
     metadata.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING;

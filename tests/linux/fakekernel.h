@@ -32,6 +32,7 @@ public:
         int interfaceNumber = 0;  // its video-control interface
         QByteArray descriptors;   // the raw "descriptors" file; empty: a bar's, see barDescriptors
         bool hasHueAuto = true;
+        int extensionUnitId = 4;  // the unit of the vendor's GUID that the bar answers on
         QString driver = QStringLiteral("uvcvideo");  // the driver bound to its video-control interface
     };
 

@@ -118,6 +118,16 @@ ExtensionUnitPath openExtensionUnit(LinuxSystem& system)
     return path;
 }
 
+// Opens the extension unit of the first camera listed, by the identity the
+// window opens it with.
+bool openFirstCamera(LinuxSystem& system, UVCExtensionUnit& unit)
+{
+    LinuxVideoInputs inputs(system);
+    QList<CameraEntry> entries;
+    return DShowCameraWrapper(inputs).ListCameras(entries) > 0
+           && unit.InitVideoDevice(entries.at(0).id, entries.at(0).name);
+}
+
 std::unique_ptr<CaptureFilter> bindFirst(LinuxSystem& system)
 {
     LinuxVideoInputs inputs(system);
@@ -153,6 +163,8 @@ private slots:
     void extensionUnitFailuresBecomeErrnoStatuses();
     void topologyHoldsOnlyTheFunctionsOwnUnits();
     void topologyRefusesMalformedDescriptors();
+    void findsTheVendorUnitBehindOtherMakersUnits();
+    void unpluggedCameraFailsAtTheIoctlAndAsksForAReopen();
 
     void hotplugReportsCaptureNodesComingAndGoing();
 
@@ -538,6 +550,51 @@ void TestLinuxPlatform::topologyRefusesMalformedDescriptors()
     ExtensionUnitPath unit = openExtensionUnit(kernel);
     QCOMPARE(quint32(unit.status), 0x8007004Au);  // EBADMSG
     QVERIFY(!unit.topology);
+}
+
+// A camera built on a chip whose maker's extension units come first: the
+// node search still lands on the vendor's unit, and no command fails.
+void TestLinuxPlatform::findsTheVendorUnitBehindOtherMakersUnits()
+{
+    FakeKernel kernel;
+    FakeKernel::UsbCamera camera = barOnPort(QStringLiteral("1-2"));
+    camera.descriptors = loadDescriptorFixture(QStringLiteral("sunplus-camera-with-vendor-unit.hex"));
+    QVERIFY(!camera.descriptors.isEmpty());
+    camera.extensionUnitId = 6;
+    kernel.plugCamera(0, camera).setFirmwareVersion({2, 0, 7});
+    LinuxMediaSources sources(kernel);
+    UVCExtensionUnit unit(sources);
+    QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+    QVERIFY(openFirstCamera(kernel, unit));
+
+    QString version;
+    QVERIFY(unit.QueryFirmwareVersion(version));
+    QCOMPARE(version, QStringLiteral("2.0.7"));
+    QCOMPARE(reopens.count(), 0);
+    for (const FakeKernel::ExtensionUnitQuery& query : kernel.extensionUnitQueries())
+        QCOMPARE(query.unit, 6);
+}
+
+// The descriptors are read when the camera is opened: once it is unplugged,
+// a transfer reaches the ioctl, fails there with ENODEV and asks for the
+// re-open that lets go of the dead node.
+void TestLinuxPlatform::unpluggedCameraFailsAtTheIoctlAndAsksForAReopen()
+{
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    LinuxMediaSources sources(kernel);
+    UVCExtensionUnit unit(sources);
+    QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+    QVERIFY(openFirstCamera(kernel, unit));
+    kernel.unplugCamera(0);
+
+    std::uint8_t block[8] = {xu::CmdMirror, 1, 1};
+    std::uint32_t returned = 0;
+    const Status result = unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorCommand,
+                                                   KsNodeProperty::FlagSet | KsNodeProperty::FlagTopology, block,
+                                                   sizeof block, returned);
+    QCOMPARE(quint32(result), 0x80070013u);  // ENODEV
+    QCOMPARE(reopens.count(), 1);
 }
 
 void TestLinuxPlatform::hotplugReportsCaptureNodesComingAndGoing()
