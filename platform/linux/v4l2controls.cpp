@@ -1,5 +1,6 @@
 #include "platform/linux/v4l2controls.h"
 
+#include "platform/linux/busyretry.h"
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/linuxsystem.h"
 #include "platform/standardproperty.h"
@@ -177,7 +178,7 @@ Status V4l2Controls::extendedControl(unsigned long request, std::uint32_t contro
     controls.ctrl_class = V4L2_CTRL_ID2CLASS(control);
     controls.count = 1;
     controls.controls = &item;
-    const int result = m_system.ioctl(m_fd, request, &controls);
+    const int result = ioctlRetryingWhileBusy(m_system, m_fd, request, &controls);
     if (result < 0) {
         const QString what = request == VIDIOC_S_EXT_CTRLS
                                  ? QStringLiteral("setting %1 to %2").arg(controlName(control)).arg(value)

@@ -212,6 +212,11 @@ void FakeKernel::failOpen(const QString& devNode, int error)
     m_nodes[devNode].openError = error;
 }
 
+void FakeKernel::answerBusy(const QString& devNode, int count)
+{
+    m_nodes[devNode].busyAnswers = count;
+}
+
 // Like udev, only a monitor open at the time hears of the event.
 void FakeKernel::announce(const QString& action, const QString& devNode, const QString& sysPath)
 {
@@ -249,9 +254,15 @@ int FakeKernel::ioctl(int fd, unsigned long request, void* argument)
 {
     if (!m_openFds.contains(fd))
         return -EBADF;
-    const auto node = m_nodes.constFind(m_openFds.value(fd));
-    if (node == m_nodes.constEnd())
+    const auto node = m_nodes.find(m_openFds.value(fd));
+    if (node == m_nodes.end())
         return -ENODEV;  // unplugged while open
+    const bool controlRequest =
+        request == VIDIOC_G_EXT_CTRLS || request == VIDIOC_S_EXT_CTRLS || request == UVCIOC_CTRL_QUERY;
+    if (controlRequest && node->busyAnswers > 0) {
+        --node->busyAnswers;
+        return -EBUSY;
+    }
     switch (request) {
     case VIDIOC_QUERYCAP:
         return queryCapabilities(*node, argument);

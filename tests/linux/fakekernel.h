@@ -63,6 +63,10 @@ public:
     void unplugCamera(int nodeNumber, bool announce = false);
     // The next opens of this node fail with this errno (0: open again).
     void failOpen(const QString& devNode, int error);
+    // The next `count` control requests (V4L2 controls set or read, extension
+    // unit queries) on this node answer EBUSY, as uvcvideo does while an
+    // asynchronous control is still being carried out.
+    void answerBusy(const QString& devNode, int count);
 
     // The raw descriptors of a video bar with one extension unit.
     static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
@@ -95,6 +99,7 @@ private:
         int extensionUnitId = -1;
         bool hasHueAuto = false;
         int openError = 0;
+        int busyAnswers = 0;
     };
 
     void writeFile(const QString& sysPath, const QByteArray& content);

@@ -6,6 +6,7 @@
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
 #include "platform/knownguids.h"
+#include "platform/linux/busyretry.h"
 #include "platform/linux/linuxaudiooutputs.h"
 #include "platform/linux/linuxhotplug.h"
 #include "platform/linux/linuxmediasources.h"
@@ -165,6 +166,8 @@ private slots:
     void topologyRefusesMalformedDescriptors();
     void findsTheVendorUnitBehindOtherMakersUnits();
     void unpluggedCameraFailsAtTheIoctlAndAsksForAReopen();
+    void busyControlsAreTriedAgain_data();
+    void busyControlsAreTriedAgain();
 
     void hotplugReportsCaptureNodesComingAndGoing();
 
@@ -595,6 +598,53 @@ void TestLinuxPlatform::unpluggedCameraFailsAtTheIoctlAndAsksForAReopen()
                                                    sizeof block, returned);
     QCOMPARE(quint32(result), 0x80070013u);  // ENODEV
     QCOMPARE(reopens.count(), 1);
+}
+
+void TestLinuxPlatform::busyControlsAreTriedAgain_data()
+{
+    QTest::addColumn<bool>("extensionUnit");
+    QTest::addColumn<int>("busyAnswers");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("pan, busy twice") << false << 2 << true;
+    QTest::newRow("pan, busy throughout") << false << kBusyRetryAttempts << false;
+    QTest::newRow("extension unit, busy twice") << true << 2 << true;
+    QTest::newRow("extension unit, busy throughout") << true << kBusyRetryAttempts << false;
+}
+
+// A request the camera answers EBUSY (an asynchronous control still being
+// carried out) is tried again a few times before it counts as a failure,
+// and only then asks for a re-open.
+void TestLinuxPlatform::busyControlsAreTriedAgain()
+{
+    QFETCH(bool, extensionUnit);
+    QFETCH(int, busyAnswers);
+    QFETCH(bool, succeeds);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    const QString devNode = QStringLiteral("/dev/video0");
+    if (extensionUnit) {
+        LinuxMediaSources sources(kernel);
+        UVCExtensionUnit unit(sources);
+        QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+        QVERIFY(openFirstCamera(kernel, unit));
+        kernel.answerBusy(devNode, busyAnswers);
+        QCOMPARE(unit.SetMirror(1), succeeds);
+        QCOMPARE(reopens.count(), succeeds ? 0 : 1);
+        return;
+    }
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    kernel.answerBusy(devNode, busyAnswers);
+    VideoPropertyTransfer request;
+    request.propertySet = knownguids::CameraControlPropertySet;
+    request.id = 0;  // pan
+    request.type = VideoPropertyTransfer::TypeSet;
+    request.value = 10;
+    request.flags = VideoPropertyTransfer::FlagManual;
+    VideoPropertyTransfer::Bytes buffer = request.encode();
+    std::uint32_t returned = 0;
+    const Status result = filter->transferProperty(buffer, returned);
+    QCOMPARE(quint32(result), succeeds ? quint32(status::Ok) : 0x80070010u);  // EBUSY
 }
 
 void TestLinuxPlatform::hotplugReportsCaptureNodesComingAndGoing()
