@@ -46,10 +46,12 @@ const ControlOfBar* controlOfBar(quint32 control)
     return nullptr;
 }
 
-// What uvcvideo makes of a failed USB control request: a stall (EPIPE), or
-// ENODEV once the device is gone.
+// What uvcvideo makes of a failed USB control request: a stall (EPIPE),
+// ETIMEDOUT when the camera does not answer, or ENODEV once it is gone.
 int errnoOf(Status status)
 {
+    if (status == status::TimedOut)
+        return ETIMEDOUT;
     return status == status::NotConnected ? ENODEV : EPIPE;
 }
 

@@ -82,6 +82,7 @@ private slots:
     void handlersSendReadBackAndLog();
     void garbledRepliesKeepTheZoomSliderSane();
     void aFailedQueryAtOpenIsSkipped();
+    void aStalledBarCostsOneTimeoutPerRefresh();
     void trackingOffShowsZoomAndResendsPosition();
     void trackingEffectRows();
     void failedSendShowsTimeout_data();
@@ -209,6 +210,31 @@ void TestVideoPage::aFailedQueryAtOpenIsSkipped()
     QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
     QVERIFY(rig.widget<QPushButton>("btnMirror")->isEnabled());
     QVERIFY(rig.messageBoxes().isEmpty());
+}
+
+// A bar whose firmware hangs: the first request of the open times out, the
+// rest of the open is skipped and the message shows once. The next refresh
+// (coming to the Color Adjustment page) asks the bar again.
+void TestVideoPage::aStalledBarCostsOneTimeoutPerRefresh()
+{
+    SimWindowRig rig;
+    const int id = rig.system().plugVideoBar(0);
+    const std::shared_ptr<simbar::SimBar> bar = rig.system().bar(id);
+    bar->failNextTransfers(1000, status::TimedOut);
+    rig.open();
+    QTRY_COMPARE(rig.messageBoxes(), QStringList{kTimeout});
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("failed, Error code")), 1);
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("did not answer in time")), 1);
+
+    bar->clearFaults();
+    bar->propertySet(CameraProperty::Brightness, 42, false);
+    rig.clearMessageBoxes();
+    SimWindowRig::clearLog();
+    QTest::mouseClick(rig.widget<QAbstractButton>("btnColorControl"), Qt::LeftButton);
+    QCOMPARE(rig.widget<QSlider>("sliderBrightness")->value(), 42);
+    QTest::qWait(50);
+    QCOMPARE(rig.messageBoxes(), QStringList());
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("failed, Error code")), 0);
 }
 
 void TestVideoPage::trackingOffShowsZoomAndResendsPosition()
