@@ -219,6 +219,11 @@ void FakeKernel::answerBusy(const QString& devNode, int count)
     m_nodes[devNode].busyAnswers = count;
 }
 
+void FakeKernel::reportRawValue(const QString& devNode, quint32 control, qint32 value)
+{
+    m_nodes[devNode].rawValues.insert(control, value);
+}
+
 // Like udev, only a monitor open at the time hears of the event.
 void FakeKernel::announce(const QString& action, const QString& devNode, const QString& sysPath)
 {
@@ -350,7 +355,7 @@ int FakeKernel::extendedControls(const Node& node, void* argument, bool set)
             result = hueAuto ? node.bar->propertySet(control->property, value, item.value != 0)
                              : node.bar->propertySet(control->property, item.value / control->scale, automatic);
         } else if (result == status::Ok) {
-            item.value = hueAuto ? std::int32_t(automatic) : value * control->scale;
+            item.value = hueAuto ? std::int32_t(automatic) : node.rawValues.value(item.id, value * control->scale);
         }
         if (result != status::Ok) {
             controls->error_idx = i;

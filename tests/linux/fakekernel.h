@@ -67,6 +67,9 @@ public:
     // unit queries) on this node answer EBUSY, as uvcvideo does while an
     // asynchronous control is still being carried out.
     void answerBusy(const QString& devNode, int count);
+    // Reads of this V4L2 control answer a raw value in the kernel's units
+    // (arc-seconds for pan and tilt), which need not be whole degrees.
+    void reportRawValue(const QString& devNode, quint32 control, qint32 value);
 
     // The raw descriptors of a video bar with one extension unit.
     static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
@@ -100,6 +103,7 @@ private:
         bool hasHueAuto = false;
         int openError = 0;
         int busyAnswers = 0;
+        QHash<quint32, qint32> rawValues;
     };
 
     void writeFile(const QString& sysPath, const QByteArray& content);

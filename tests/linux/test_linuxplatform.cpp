@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <limits>
 #include <linux/usb/video.h>
+#include <linux/videodev2.h>
 
 using simbar::CameraProperty;
 
@@ -154,6 +155,8 @@ private slots:
 
     void reportsRangesInProgramUnits_data();
     void reportsRangesInProgramUnits();
+    void arcSecondsRoundToWholeDegrees_data();
+    void arcSecondsRoundToWholeDegrees();
     void setsAndReadsPropertiesThroughTransfers_data();
     void setsAndReadsPropertiesThroughTransfers();
     void propertyFailuresBecomeErrnoStatuses_data();
@@ -319,6 +322,32 @@ void TestLinuxPlatform::reportsRangesInProgramUnits()
     VideoPropertyRange range;
     QCOMPARE(filter->getRange(group, id, range), status::Ok);
     QCOMPARE((QVector<int>{range.minimum, range.maximum, range.step, range.defaultValue, range.flags}), expected);
+}
+
+void TestLinuxPlatform::arcSecondsRoundToWholeDegrees_data()
+{
+    QTest::addColumn<int>("arcSeconds");
+    QTest::addColumn<int>("degrees");
+    QTest::newRow("1.5 degrees") << 5400 << 2;
+    QTest::newRow("-1.5 degrees") << -5400 << -2;
+    QTest::newRow("just under half a degree") << 1799 << 0;
+}
+
+// A camera that moved by itself may stand between whole degrees; the value
+// is rounded, not cut.
+void TestLinuxPlatform::arcSecondsRoundToWholeDegrees()
+{
+    QFETCH(int, arcSeconds);
+    QFETCH(int, degrees);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.reportRawValue(QStringLiteral("/dev/video0"), V4L2_CID_PAN_ABSOLUTE, arcSeconds);
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    std::int32_t value = 0;
+    std::int32_t flags = 0;
+    QCOMPARE(filter->getValue(VideoPropertyGroup::CameraControl, 0, value, flags), status::Ok);
+    QCOMPARE(value, degrees);
 }
 
 void TestLinuxPlatform::setsAndReadsPropertiesThroughTransfers_data()
