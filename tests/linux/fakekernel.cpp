@@ -224,6 +224,11 @@ void FakeKernel::reportRawValue(const QString& devNode, quint32 control, qint32 
     m_nodes[devNode].rawValues.insert(control, value);
 }
 
+void FakeKernel::setControlFlags(const QString& devNode, quint32 control, quint32 flags)
+{
+    m_nodes[devNode].controlFlags.insert(control, flags);
+}
+
 // Like udev, only a monitor open at the time hears of the event.
 void FakeKernel::announce(const QString& action, const QString& devNode, const QString& sysPath)
 {
@@ -313,6 +318,7 @@ int FakeKernel::queryControl(const Node& node, void* argument)
         query->maximum = 1;
         query->step = 1;
         std::strncpy(reinterpret_cast<char*>(query->name), "Hue, Auto", sizeof query->name - 1);
+        query->flags = node.controlFlags.value(id);
         return 0;
     }
     const ControlOfBar* control = controlOfBar(id);
@@ -327,6 +333,7 @@ int FakeKernel::queryControl(const Node& node, void* argument)
     query->maximum = range.maximum * control->scale;
     query->step = range.step * control->scale;
     query->default_value = range.defaultValue * control->scale;
+    query->flags = node.controlFlags.value(id);
     std::strncpy(reinterpret_cast<char*>(query->name), control->name, sizeof query->name - 1);
     return 0;
 }

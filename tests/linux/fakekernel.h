@@ -70,6 +70,8 @@ public:
     // Reads of this V4L2 control answer a raw value in the kernel's units
     // (arc-seconds for pan and tilt), which need not be whole degrees.
     void reportRawValue(const QString& devNode, quint32 control, qint32 value);
+    // VIDIOC_QUERYCTRL reports these V4L2_CTRL_FLAG_* flags for the control.
+    void setControlFlags(const QString& devNode, quint32 control, quint32 flags);
 
     // The raw descriptors of a video bar with one extension unit.
     static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
@@ -104,6 +106,7 @@ private:
         int openError = 0;
         int busyAnswers = 0;
         QHash<quint32, qint32> rawValues;
+        QHash<quint32, quint32> controlFlags;
     };
 
     void writeFile(const QString& sysPath, const QByteArray& content);

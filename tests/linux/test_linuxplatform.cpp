@@ -155,6 +155,8 @@ private slots:
 
     void reportsRangesInProgramUnits_data();
     void reportsRangesInProgramUnits();
+    void controlsNotAdjustableAreNotOffered_data();
+    void controlsNotAdjustableAreNotOffered();
     void arcSecondsRoundToWholeDegrees_data();
     void arcSecondsRoundToWholeDegrees();
     void setsAndReadsPropertiesThroughTransfers_data();
@@ -322,6 +324,32 @@ void TestLinuxPlatform::reportsRangesInProgramUnits()
     VideoPropertyRange range;
     QCOMPARE(filter->getRange(group, id, range), status::Ok);
     QCOMPARE((QVector<int>{range.minimum, range.maximum, range.step, range.defaultValue, range.flags}), expected);
+}
+
+void TestLinuxPlatform::controlsNotAdjustableAreNotOffered_data()
+{
+    QTest::addColumn<quint32>("flags");
+    QTest::newRow("read-only") << quint32(V4L2_CTRL_FLAG_READ_ONLY);
+    QTest::newRow("write-only") << quint32(V4L2_CTRL_FLAG_WRITE_ONLY);
+    QTest::newRow("inactive") << quint32(V4L2_CTRL_FLAG_INACTIVE);
+    QTest::newRow("disabled") << quint32(V4L2_CTRL_FLAG_DISABLED);
+}
+
+// A control the kernel flags as not adjustable has no range to offer, and an
+// automatic switch so flagged is no automatic mode.
+void TestLinuxPlatform::controlsNotAdjustableAreNotOffered()
+{
+    QFETCH(quint32, flags);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.setControlFlags(QStringLiteral("/dev/video0"), V4L2_CID_PAN_ABSOLUTE, flags);
+    kernel.setControlFlags(QStringLiteral("/dev/video0"), V4L2_CID_HUE_AUTO, flags);
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    VideoPropertyRange range;
+    QCOMPARE(quint32(filter->getRange(VideoPropertyGroup::CameraControl, 0, range)), 0x8007000Du);  // EACCES
+    QCOMPARE(filter->getRange(VideoPropertyGroup::VideoProcAmp, 2, range), status::Ok);
+    QCOMPARE(range.flags, std::int32_t(VideoPropertyTransfer::FlagManual));  // hue without its automatic mode
 }
 
 void TestLinuxPlatform::arcSecondsRoundToWholeDegrees_data()
