@@ -12,6 +12,7 @@
 #include "app/language.h"
 #include "app/logging.h"
 #include "app/productsettings.h"
+#include "app/quitsignals.h"
 #include "app/restart.h"
 #include "ui/mainwindow.h"
 
@@ -60,6 +61,7 @@ int runApplication(int argc, char* argv[])
         app.installTranslator(&translator);
     }
 
+    closeWindowsOnTerminationSignals();
     int loopResult = 0;
     // An exception out of the event loop still unwinds the window, which
     // lets go of the camera, before the platform is uninstalled.

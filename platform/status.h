@@ -16,4 +16,5 @@ constexpr Status AccessDenied = static_cast<Status>(0x80070005);    // E_ACCESSD
 constexpr Status InvalidArgument = static_cast<Status>(0x80070057); // E_INVALIDARG
 constexpr Status GeneralFailure = static_cast<Status>(0x8007001F);  // a device did not function
 constexpr Status NotConnected = static_cast<Status>(0x8007048F);    // the device is gone
+constexpr Status TimedOut = static_cast<Status>(0x800705B4);        // the device did not answer in time
 }  // namespace status

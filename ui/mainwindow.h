@@ -13,6 +13,7 @@
 
 #include "ui/arrowstyles.h"
 
+class CameraRefresh;
 class DShowCameraWrapper;
 class FormPrompt;
 class QComboBox;
@@ -143,6 +144,8 @@ private:
     // --- dialogs and the information bubble (mainwindow.cpp) ---
     // Runs the message box with OK alone, centred over the window.
     int showMessage(const QString& text, bool autoClose);
+    // Shows the timeout message once when a request of this refresh timed out.
+    void reportTimeoutOf(const CameraRefresh& refresh);
     void closePrompt();
     FormPrompt* m_prompt = nullptr;  // the open information bubble
 

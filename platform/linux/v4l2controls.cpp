@@ -1,5 +1,6 @@
 #include "platform/linux/v4l2controls.h"
 
+#include "platform/linux/busyretry.h"
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/linuxsystem.h"
 #include "platform/standardproperty.h"
@@ -36,6 +37,13 @@ const ControlMapping kMappings[] = {
     {StandardProperty::Saturation, V4L2_CID_SATURATION, 0, 1, "saturation"},
     {StandardProperty::Sharpness, V4L2_CID_SHARPNESS, 0, 1, "sharpness"},
 };
+
+// A control with any of these flags is not one the user can adjust: the
+// camera has it but does not take it (read-only), cannot report it
+// (write-only), or ignores it for now (inactive, e.g. while its automatic
+// mode is on).
+constexpr std::uint32_t kNotAdjustable =
+    V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY | V4L2_CTRL_FLAG_INACTIVE;
 
 const ControlMapping* findMapping(VideoPropertyGroup group, std::int32_t id)
 {
@@ -91,8 +99,10 @@ Status V4l2Controls::range(VideoPropertyGroup group, std::int32_t id, VideoPrope
         qWarning().noquote() << "v4l2: VIDIOC_QUERYCTRL of" << mapping->name << "failed:" << std::strerror(-result);
         return statusFromErrno(-result);
     }
-    if (query.flags & V4L2_CTRL_FLAG_DISABLED)
-        return statusFromErrno(EINVAL);
+    if (query.flags & kNotAdjustable) {
+        qInfo().noquote() << "v4l2:" << mapping->name << "is not adjustable, flags" << Qt::hex << query.flags;
+        return statusFromErrno(EACCES);
+    }
     range.minimum = toProgramUnits(*mapping, query.minimum);
     range.maximum = toProgramUnits(*mapping, query.maximum);
     range.defaultValue = toProgramUnits(*mapping, query.default_value);
@@ -151,7 +161,7 @@ bool V4l2Controls::hasControl(std::uint32_t control)
     v4l2_queryctrl query;
     std::memset(&query, 0, sizeof query);
     query.id = control;
-    return m_system.ioctl(m_fd, VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED);
+    return m_system.ioctl(m_fd, VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & kNotAdjustable);
 }
 
 Status V4l2Controls::getControl(std::uint32_t control, std::int32_t& value)
@@ -177,7 +187,7 @@ Status V4l2Controls::extendedControl(unsigned long request, std::uint32_t contro
     controls.ctrl_class = V4L2_CTRL_ID2CLASS(control);
     controls.count = 1;
     controls.controls = &item;
-    const int result = m_system.ioctl(m_fd, request, &controls);
+    const int result = ioctlRetryingWhileBusy(m_system, m_fd, request, &controls);
     if (result < 0) {
         const QString what = request == VIDIOC_S_EXT_CTRLS
                                  ? QStringLiteral("setting %1 to %2").arg(controlName(control)).arg(value)

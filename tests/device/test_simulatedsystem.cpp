@@ -335,6 +335,7 @@ void TestSimulatedSystem::vanishingMidQuery()
     QVERIFY(!opened.open());  // gone until plugged in again
     QVERIFY(opened.desk.system().replug(opened.desk.bar));
     QVERIFY(opened.open());
+    QVERIFY(opened.unit.QueryHdr(value));  // and it answers again
 }
 
 void TestSimulatedSystem::oldHandlesStayDeadAfterAReplug()

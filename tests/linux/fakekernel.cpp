@@ -47,10 +47,12 @@ const ControlOfBar* controlOfBar(quint32 control)
     return nullptr;
 }
 
-// What uvcvideo makes of a failed USB control request: a stall (EPIPE), or
-// ENODEV once the device is gone.
+// What uvcvideo makes of a failed USB control request: a stall (EPIPE),
+// ETIMEDOUT when the camera does not answer, or ENODEV once it is gone.
 int errnoOf(Status status)
 {
+    if (status == status::TimedOut)
+        return ETIMEDOUT;
     return status == status::NotConnected ? ENODEV : EPIPE;
 }
 
@@ -163,7 +165,7 @@ simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, 
     capture.deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
     capture.card = camera.product.left(31);
     capture.bar = std::make_shared<simbar::SimBar>();
-    capture.extensionUnitId = 4;
+    capture.extensionUnitId = camera.extensionUnitId;
     capture.hasHueAuto = camera.hasHueAuto;
     Node metadata = capture;
     metadata.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING;
@@ -213,6 +215,21 @@ void FakeKernel::failOpen(const QString& devNode, int error)
     m_nodes[devNode].openError = error;
 }
 
+void FakeKernel::answerBusy(const QString& devNode, int count)
+{
+    m_nodes[devNode].busyAnswers = count;
+}
+
+void FakeKernel::reportRawValue(const QString& devNode, quint32 control, qint32 value)
+{
+    m_nodes[devNode].rawValues.insert(control, value);
+}
+
+void FakeKernel::setControlFlags(const QString& devNode, quint32 control, quint32 flags)
+{
+    m_nodes[devNode].controlFlags.insert(control, flags);
+}
+
 // Like udev, only a monitor open at the time hears of the event.
 void FakeKernel::announce(const QString& action, const QString& devNode, const QString& sysPath)
 {
@@ -250,9 +267,15 @@ int FakeKernel::ioctl(int fd, unsigned long request, void* argument)
 {
     if (!m_openFds.contains(fd))
         return -EBADF;
-    const auto node = m_nodes.constFind(m_openFds.value(fd));
-    if (node == m_nodes.constEnd())
+    const auto node = m_nodes.find(m_openFds.value(fd));
+    if (node == m_nodes.end())
         return -ENODEV;  // unplugged while open
+    const bool controlRequest =
+        request == VIDIOC_G_EXT_CTRLS || request == VIDIOC_S_EXT_CTRLS || request == UVCIOC_CTRL_QUERY;
+    if (controlRequest && node->busyAnswers > 0) {
+        --node->busyAnswers;
+        return -EBUSY;
+    }
     switch (request) {
     case VIDIOC_QUERYCAP:
         return queryCapabilities(*node, argument);
@@ -298,6 +321,7 @@ int FakeKernel::queryControl(const Node& node, void* argument)
         query->maximum = 1;
         query->step = 1;
         std::strncpy(reinterpret_cast<char*>(query->name), "Hue, Auto", sizeof query->name - 1);
+        query->flags = node.controlFlags.value(id);
         return 0;
     }
     const ControlOfBar* control = controlOfBar(id);
@@ -312,6 +336,7 @@ int FakeKernel::queryControl(const Node& node, void* argument)
     query->maximum = range.maximum * control->scale;
     query->step = range.step * control->scale;
     query->default_value = range.defaultValue * control->scale;
+    query->flags = node.controlFlags.value(id);
     std::strncpy(reinterpret_cast<char*>(query->name), control->name, sizeof query->name - 1);
     return 0;
 }
@@ -340,7 +365,7 @@ int FakeKernel::extendedControls(const Node& node, void* argument, bool set)
             result = hueAuto ? node.bar->propertySet(control->property, value, item.value != 0)
                              : node.bar->propertySet(control->property, item.value / control->scale, automatic);
         } else if (result == status::Ok) {
-            item.value = hueAuto ? std::int32_t(automatic) : value * control->scale;
+            item.value = hueAuto ? std::int32_t(automatic) : node.rawValues.value(item.id, value * control->scale);
         }
         if (result != status::Ok) {
             controls->error_idx = i;

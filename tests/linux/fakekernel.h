@@ -34,6 +34,7 @@ public:
         int interfaceNumber = 0;  // its video-control interface
         QByteArray descriptors;   // the raw "descriptors" file; empty: a bar's, see barDescriptors
         bool hasHueAuto = true;
+        int extensionUnitId = 4;  // the unit of the vendor's GUID that the bar answers on
         QString driver = QStringLiteral("uvcvideo");  // the driver bound to its video-control interface
     };
 
@@ -64,6 +65,15 @@ public:
     void unplugCamera(int nodeNumber, bool announce = false);
     // The next opens of this node fail with this errno (0: open again).
     void failOpen(const QString& devNode, int error);
+    // The next `count` control requests (V4L2 controls set or read, extension
+    // unit queries) on this node answer EBUSY, as uvcvideo does while an
+    // asynchronous control is still being carried out.
+    void answerBusy(const QString& devNode, int count);
+    // Reads of this V4L2 control answer a raw value in the kernel's units
+    // (arc-seconds for pan and tilt), which need not be whole degrees.
+    void reportRawValue(const QString& devNode, quint32 control, qint32 value);
+    // VIDIOC_QUERYCTRL reports these V4L2_CTRL_FLAG_* flags for the control.
+    void setControlFlags(const QString& devNode, quint32 control, quint32 flags);
 
     // The raw descriptors of a video bar with one extension unit.
     static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
@@ -118,6 +128,9 @@ private:
         bool hasHueAuto = false;
         int openError = 0;
         std::shared_ptr<simbar::BootLoader> loader;  // an sg node
+        int busyAnswers = 0;
+        QHash<quint32, qint32> rawValues;
+        QHash<quint32, quint32> controlFlags;
     };
 
     void writeFile(const QString& sysPath, const QByteArray& content);

@@ -6,6 +6,7 @@
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
 #include "platform/knownguids.h"
+#include "platform/linux/busyretry.h"
 #include "platform/linux/linuxaudiooutputs.h"
 #include "platform/linux/linuxhotplug.h"
 #include "platform/linux/linuxmediasources.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <limits>
 #include <linux/usb/video.h>
+#include <linux/videodev2.h>
 
 using simbar::CameraProperty;
 
@@ -118,6 +120,16 @@ ExtensionUnitPath openExtensionUnit(LinuxSystem& system)
     return path;
 }
 
+// Opens the extension unit of the first camera listed, by the identity the
+// window opens it with.
+bool openFirstCamera(LinuxSystem& system, UVCExtensionUnit& unit)
+{
+    LinuxVideoInputs inputs(system);
+    QList<CameraEntry> entries;
+    return DShowCameraWrapper(inputs).ListCameras(entries) > 0
+           && unit.InitVideoDevice(entries.at(0).id, entries.at(0).name);
+}
+
 std::unique_ptr<CaptureFilter> bindFirst(LinuxSystem& system)
 {
     LinuxVideoInputs inputs(system);
@@ -143,6 +155,10 @@ private slots:
 
     void reportsRangesInProgramUnits_data();
     void reportsRangesInProgramUnits();
+    void controlsNotAdjustableAreNotOffered_data();
+    void controlsNotAdjustableAreNotOffered();
+    void arcSecondsRoundToWholeDegrees_data();
+    void arcSecondsRoundToWholeDegrees();
     void setsAndReadsPropertiesThroughTransfers_data();
     void setsAndReadsPropertiesThroughTransfers();
     void propertyFailuresBecomeErrnoStatuses_data();
@@ -153,6 +169,10 @@ private slots:
     void extensionUnitFailuresBecomeErrnoStatuses();
     void topologyHoldsOnlyTheFunctionsOwnUnits();
     void topologyRefusesMalformedDescriptors();
+    void findsTheVendorUnitBehindOtherMakersUnits();
+    void unpluggedCameraFailsAtTheIoctlAndAsksForAReopen();
+    void busyControlsAreTriedAgain_data();
+    void busyControlsAreTriedAgain();
 
     void hotplugReportsCaptureNodesComingAndGoing();
 
@@ -304,6 +324,58 @@ void TestLinuxPlatform::reportsRangesInProgramUnits()
     VideoPropertyRange range;
     QCOMPARE(filter->getRange(group, id, range), status::Ok);
     QCOMPARE((QVector<int>{range.minimum, range.maximum, range.step, range.defaultValue, range.flags}), expected);
+}
+
+void TestLinuxPlatform::controlsNotAdjustableAreNotOffered_data()
+{
+    QTest::addColumn<quint32>("flags");
+    QTest::newRow("read-only") << quint32(V4L2_CTRL_FLAG_READ_ONLY);
+    QTest::newRow("write-only") << quint32(V4L2_CTRL_FLAG_WRITE_ONLY);
+    QTest::newRow("inactive") << quint32(V4L2_CTRL_FLAG_INACTIVE);
+    QTest::newRow("disabled") << quint32(V4L2_CTRL_FLAG_DISABLED);
+}
+
+// A control the kernel flags as not adjustable has no range to offer, and an
+// automatic switch so flagged is no automatic mode.
+void TestLinuxPlatform::controlsNotAdjustableAreNotOffered()
+{
+    QFETCH(quint32, flags);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.setControlFlags(QStringLiteral("/dev/video0"), V4L2_CID_PAN_ABSOLUTE, flags);
+    kernel.setControlFlags(QStringLiteral("/dev/video0"), V4L2_CID_HUE_AUTO, flags);
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    VideoPropertyRange range;
+    QCOMPARE(quint32(filter->getRange(VideoPropertyGroup::CameraControl, 0, range)), 0x8007000Du);  // EACCES
+    QCOMPARE(filter->getRange(VideoPropertyGroup::VideoProcAmp, 2, range), status::Ok);
+    QCOMPARE(range.flags, std::int32_t(VideoPropertyTransfer::FlagManual));  // hue without its automatic mode
+}
+
+void TestLinuxPlatform::arcSecondsRoundToWholeDegrees_data()
+{
+    QTest::addColumn<int>("arcSeconds");
+    QTest::addColumn<int>("degrees");
+    QTest::newRow("1.5 degrees") << 5400 << 2;
+    QTest::newRow("-1.5 degrees") << -5400 << -2;
+    QTest::newRow("just under half a degree") << 1799 << 0;
+}
+
+// A camera that moved by itself may stand between whole degrees; the value
+// is rounded, not cut.
+void TestLinuxPlatform::arcSecondsRoundToWholeDegrees()
+{
+    QFETCH(int, arcSeconds);
+    QFETCH(int, degrees);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.reportRawValue(QStringLiteral("/dev/video0"), V4L2_CID_PAN_ABSOLUTE, arcSeconds);
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    std::int32_t value = 0;
+    std::int32_t flags = 0;
+    QCOMPARE(filter->getValue(VideoPropertyGroup::CameraControl, 0, value, flags), status::Ok);
+    QCOMPARE(value, degrees);
 }
 
 void TestLinuxPlatform::setsAndReadsPropertiesThroughTransfers_data()
@@ -538,6 +610,98 @@ void TestLinuxPlatform::topologyRefusesMalformedDescriptors()
     ExtensionUnitPath unit = openExtensionUnit(kernel);
     QCOMPARE(quint32(unit.status), 0x8007004Au);  // EBADMSG
     QVERIFY(!unit.topology);
+}
+
+// A camera built on a chip whose maker's extension units come first: the
+// node search still lands on the vendor's unit, and no command fails.
+void TestLinuxPlatform::findsTheVendorUnitBehindOtherMakersUnits()
+{
+    FakeKernel kernel;
+    FakeKernel::UsbCamera camera = barOnPort(QStringLiteral("1-2"));
+    camera.descriptors = loadDescriptorFixture(QStringLiteral("sunplus-camera-with-vendor-unit.hex"));
+    QVERIFY(!camera.descriptors.isEmpty());
+    camera.extensionUnitId = 6;
+    kernel.plugCamera(0, camera).setFirmwareVersion({2, 0, 7});
+    LinuxMediaSources sources(kernel);
+    UVCExtensionUnit unit(sources);
+    QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+    QVERIFY(openFirstCamera(kernel, unit));
+
+    QString version;
+    QVERIFY(unit.QueryFirmwareVersion(version));
+    QCOMPARE(version, QStringLiteral("2.0.7"));
+    QCOMPARE(reopens.count(), 0);
+    for (const FakeKernel::ExtensionUnitQuery& query : kernel.extensionUnitQueries())
+        QCOMPARE(query.unit, 6);
+}
+
+// The descriptors are read when the camera is opened: once it is unplugged,
+// a transfer reaches the ioctl, fails there with ENODEV and asks for the
+// re-open that lets go of the dead node.
+void TestLinuxPlatform::unpluggedCameraFailsAtTheIoctlAndAsksForAReopen()
+{
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    LinuxMediaSources sources(kernel);
+    UVCExtensionUnit unit(sources);
+    QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+    QVERIFY(openFirstCamera(kernel, unit));
+    kernel.unplugCamera(0);
+
+    std::uint8_t block[8] = {xu::CmdMirror, 1, 1};
+    std::uint32_t returned = 0;
+    const Status result = unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorCommand,
+                                                   KsNodeProperty::FlagSet | KsNodeProperty::FlagTopology, block,
+                                                   sizeof block, returned);
+    QCOMPARE(quint32(result), 0x80070013u);  // ENODEV
+    QCOMPARE(reopens.count(), 1);
+}
+
+void TestLinuxPlatform::busyControlsAreTriedAgain_data()
+{
+    QTest::addColumn<bool>("extensionUnit");
+    QTest::addColumn<int>("busyAnswers");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("pan, busy twice") << false << 2 << true;
+    QTest::newRow("pan, busy throughout") << false << kBusyRetryAttempts << false;
+    QTest::newRow("extension unit, busy twice") << true << 2 << true;
+    QTest::newRow("extension unit, busy throughout") << true << kBusyRetryAttempts << false;
+}
+
+// A request the camera answers EBUSY (an asynchronous control still being
+// carried out) is tried again a few times before it counts as a failure,
+// and only then asks for a re-open.
+void TestLinuxPlatform::busyControlsAreTriedAgain()
+{
+    QFETCH(bool, extensionUnit);
+    QFETCH(int, busyAnswers);
+    QFETCH(bool, succeeds);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    const QString devNode = QStringLiteral("/dev/video0");
+    if (extensionUnit) {
+        LinuxMediaSources sources(kernel);
+        UVCExtensionUnit unit(sources);
+        QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+        QVERIFY(openFirstCamera(kernel, unit));
+        kernel.answerBusy(devNode, busyAnswers);
+        QCOMPARE(unit.SetMirror(1), succeeds);
+        QCOMPARE(reopens.count(), succeeds ? 0 : 1);
+        return;
+    }
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    kernel.answerBusy(devNode, busyAnswers);
+    VideoPropertyTransfer request;
+    request.propertySet = knownguids::CameraControlPropertySet;
+    request.id = 0;  // pan
+    request.type = VideoPropertyTransfer::TypeSet;
+    request.value = 10;
+    request.flags = VideoPropertyTransfer::FlagManual;
+    VideoPropertyTransfer::Bytes buffer = request.encode();
+    std::uint32_t returned = 0;
+    const Status result = filter->transferProperty(buffer, returned);
+    QCOMPARE(quint32(result), succeeds ? quint32(status::Ok) : 0x80070010u);  // EBUSY
 }
 
 void TestLinuxPlatform::hotplugReportsCaptureNodesComingAndGoing()
