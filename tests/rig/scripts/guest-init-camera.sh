@@ -3,30 +3,8 @@
 # the camera's device program on gadgetfs, waits for uvcvideo to bind it, runs
 # the client's checks and powers off. Its last line is "RIG-DONE pass" or
 # "RIG-DONE fail"; every wait is bounded.
-/bin/busybox --install -s /bin
-export PATH=/bin:/sbin
-mount -t proc proc /proc
-mount -t sysfs sysfs /sys
-mount -t devtmpfs devtmpfs /dev
-mount -t tmpfs tmpfs /tmp
-
-say() { echo "rig-guest: $*"; }
-finish() {
-    if [ "$1" != pass ]; then
-        say "client log (last lines):"
-        tail -n 40 /tmp/client.log 2>/dev/null
-        say "device program log (last lines):"
-        tail -n 40 /tmp/device.log 2>/dev/null
-        say "kernel messages about USB and video:"
-        dmesg | grep -iE 'usb|uvc|gadget|video|dummy' | tail -n 30
-    fi
-    echo "RIG-DONE $1"
-    poweroff -f
-}
-
-for module in /modules/*.ko; do
-    insmod "$module" || { say "cannot load $module"; finish fail; }
-done
+KERNEL_TOPICS='usb|uvc|gadget|video|dummy'
+. /guest-common.sh
 mkdir -p /dev/gadget
 mount -t gadgetfs gadgetfs /dev/gadget || { say "cannot mount gadgetfs"; finish fail; }
 

@@ -29,6 +29,7 @@ chmod 0755 "$root"
 mkdir -p "$root"/{bin,sbin,proc,sys,dev,tmp,modules}
 cp "$busybox" "$root/bin/busybox"
 install -m 0755 "$init_script" "$root/init"
+install -m 0644 "$(dirname "$init_script")/guest-common.sh" "$root/guest-common.sh"
 
 # Modules in load order, each once.
 n=0

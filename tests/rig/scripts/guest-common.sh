@@ -1,0 +1,27 @@
+# Sourced first by every guest's init: the shell's tools and file systems,
+# the console helpers and the loading of the guest's modules. A guest sets
+# KERNEL_TOPICS (a grep pattern) for the kernel messages a failure shows.
+/bin/busybox --install -s /bin
+export PATH=/bin:/sbin
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t devtmpfs devtmpfs /dev
+mount -t tmpfs tmpfs /tmp
+
+say() { echo "rig-guest: $*"; }
+finish() {
+    if [ "$1" != pass ]; then
+        say "client log (last lines):"
+        tail -n 40 /tmp/client.log 2>/dev/null
+        say "device program log (last lines):"
+        tail -n 40 /tmp/device.log 2>/dev/null
+        say "kernel messages about $KERNEL_TOPICS:"
+        dmesg | grep -iE "$KERNEL_TOPICS" | tail -n 30
+    fi
+    echo "RIG-DONE $1"
+    poweroff -f
+}
+
+for module in /modules/*.ko; do
+    insmod "$module" || { say "cannot load $module"; finish fail; }
+done
