@@ -36,6 +36,9 @@ public:
     QVector<FakeDevice> devices;
     QVector<Sent> sent;
     int failures = 0;         // vendor commands to fail from now on
+    // Whether the vendor command with this number (from 0) fails, instead.
+    std::function<bool(int)> failsAt;
+    int vendorCommands = 0;
     QByteArray statusWord = QByteArray("\x0D\x00\x00\x00", 4);
     int opened = 0;
     int closed = 0;
@@ -69,8 +72,9 @@ public:
             std::memcpy(data, m_device.inquiry.constData(), std::min<std::size_t>(length, 36));
             return status::Ok;
         }
-        if (m_port.failures > 0) {
-            --m_port.failures;
+        const int number = m_port.vendorCommands++;
+        if (m_port.failsAt ? m_port.failsAt(number) : m_port.failures > 0) {
+            if (!m_port.failsAt) --m_port.failures;
             return status::GeneralFailure;
         }
         if (in && command.cdb[1] == 2)

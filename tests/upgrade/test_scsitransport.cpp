@@ -217,6 +217,13 @@ void TestScsiTransport::retryBudgetIsSharedByAllChunks()
     m_port.failures = 101;  // the 101st failure ends it
     QCOMPARE(transport.sendData(data, image.size(), 32768), -1);
     QCOMPARE(m_sleeps.size(), 101);
+
+    // 60 failures of the first chunk and 41 of the second are 101 in all.
+    m_sleeps.clear();
+    m_port.vendorCommands = 0;
+    m_port.failsAt = [](int n) { return n < 60 || (n > 60 && n < 102); };
+    QCOMPARE(transport.sendData(data, image.size(), 32768), -1);
+    QCOMPARE(m_sleeps.size(), 101);
 }
 
 void TestScsiTransport::statusReadsThatFailLeaveTheWordUnset()
