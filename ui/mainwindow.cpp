@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
+#include <QMouseEvent>
 #include <QMovie>
 #include <QScreen>
 
@@ -35,6 +37,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    stopPreviewWorker();
     delete ui;
 }
 
@@ -63,7 +66,7 @@ void MainWindow::initWidgets()
 
     for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
                          ui->labelHyperlinksContactSupport}) {
-        link->setMouseTracking(true);
+        link->setAttribute(Qt::WA_Hover);
         link->setOpenExternalLinks(true);
     }
     initSupportLinks();
@@ -80,9 +83,9 @@ void MainWindow::initWidgets()
     ui->labelloading->setMovie(m_loadingLight);
     ui->labelloading->setStyleSheet(QStringLiteral("border:0px"));
 
-    ui->labelStop->setMouseTracking(true);
-    ui->labelTips->setMouseTracking(true);
-    ui->labPreview->setMouseTracking(true);
+    ui->labelStop->setAttribute(Qt::WA_Hover);
+    ui->labelTips->setAttribute(Qt::WA_Hover);
+    ui->labPreview->setAttribute(Qt::WA_Hover);
 
     applyTheme(m_styleIndex);
     setControlsEnabled(false);
@@ -123,10 +126,6 @@ void MainWindow::initDialogOverlay()
                              QStringLiteral("FormUpgrade")});
 }
 
-// Texts of the Support page's three links.
-void MainWindow::initSupportLinks() {}
-// The program version on the Support page.
-void MainWindow::showAppVersion() {}
 // The watcher that finds cameras stuck in a boot-loader state.
 void MainWindow::startAbnormalWatcher() {}
 
@@ -187,6 +186,21 @@ void MainWindow::buttonColorControl()
     ui->stackedWidgetControl->setCurrentIndex(page);
     if (page == 1)
         reloadSlidersIfCameraOpen();
+}
+
+// Presses on the watched labels are the labels' clicks: logged and kept
+// from the labels themselves; everything else passes on.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool leftPress = event->type() == QEvent::MouseButtonPress &&
+                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() == QEvent::MouseButtonPress && !leftPress)
+        return QMainWindow::eventFilter(watched, event);
+    if (leftPress)
+        qDebug() << "label mouse clicked";
+    filterPreviewEvent(watched, event);
+    filterSupportEvent(watched, event);
+    return leftPress || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
