@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include "app/language.h"
@@ -467,8 +468,11 @@ void TestMainWindow::chineseForm()
     {
         MainWindow window;
         const QRegularExpression latin(QStringLiteral("[A-Za-z]{3,}"));
-        for (QLabel* label : window.findChildren<QLabel*>())
-            QVERIFY2(!label->text().contains(latin), qPrintable(label->objectName() + ": " + label->text()));
+        // What a label shows: rich text (the links) without its markup.
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            const QString shown = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+            QVERIFY2(!shown.contains(latin), qPrintable(label->objectName() + ": " + shown));
+        }
         for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
             QVERIFY2(!button->text().contains(latin), qPrintable(button->objectName() + ": " + button->text()));
         QCOMPARE(child<QToolButton>(window, "btnNavControl")->text(), QStringLiteral("控制"));
