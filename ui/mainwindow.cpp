@@ -5,7 +5,9 @@
 #include <QDebug>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QLayout>
 #include <QScreen>
+#include <QStyle>
 
 #include "app/language.h"
 #include "ui/formcustomizemessagebox.h"
@@ -41,11 +43,50 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+namespace {
+
+// Sides of three layouts of the form that are left at the style's default
+// margin. The form compiler writes such a side as 0 as soon as another side
+// of the same layout is given, which set the "HD:" row and the "About" head
+// apart from their neighbours and the Up arrow against the direction pad's
+// rim; the sides are set again at start.
+struct DefaultMarginSides
+{
+    const char* layout;
+    bool left, top, right, bottom;
+};
+
+const DefaultMarginSides kDefaultMarginSides[] = {
+    {"horizontalLayout", true, false, true, false},   // the "HD:" row
+    {"horizontalLayout_3", true, false, true, true},  // the "About" head
+    {"gridLayout_19", false, true, false, true},      // the direction pad
+};
+
+}  // namespace
+
+void MainWindow::applyDefaultMargins()
+{
+    for (const DefaultMarginSides& sides : kDefaultMarginSides) {
+        QLayout* layout = findChild<QLayout*>(QLatin1String(sides.layout));
+        QWidget* owner = layout->parentWidget();
+        const auto metric = [owner](QStyle::PixelMetric which) {
+            return owner->style()->pixelMetric(which, nullptr, owner);
+        };
+        QMargins margins = layout->contentsMargins();
+        if (sides.left) margins.setLeft(metric(QStyle::PM_LayoutLeftMargin));
+        if (sides.top) margins.setTop(metric(QStyle::PM_LayoutTopMargin));
+        if (sides.right) margins.setRight(metric(QStyle::PM_LayoutRightMargin));
+        if (sides.bottom) margins.setBottom(metric(QStyle::PM_LayoutBottomMargin));
+        layout->setContentsMargins(margins);
+    }
+}
+
 // The state every widget is in before any camera is known; the order is the
 // one the pages rely on (the theme before the controls are disabled, the
 // feature widgets hidden last so that nothing shows them again).
 void MainWindow::initWidgets()
 {
+    applyDefaultMargins();
     fillControlCombos();
     ui->widgetTitlebar->setLanguageIcon(g_languageCN);
 
@@ -103,6 +144,8 @@ void MainWindow::initPageSwitches()
 {
     m_navButtons = {ui->btnNavControl, ui->btnNavSupport};
     for (QToolButton* button : m_navButtons) {
+        button->setProperty("chinese", g_languageCN);
+        button->style()->polish(button);  // the sheet selects on that property
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(button, &QToolButton::clicked, this, &MainWindow::buttonClickedNavTop);

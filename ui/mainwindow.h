@@ -129,6 +129,7 @@ protected:
 private:
     // --- construction order and widget initialisation (mainwindow.cpp) ---
     void initWidgets();
+    void applyDefaultMargins();
     void initPageSwitches();
     void initDialogOverlay();
     void watchScreenCount();
