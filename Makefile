@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps configure build run test screenshots rig artwork clean
+.PHONY: deps configure build run test bench screenshots rig artwork clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -21,6 +21,11 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# The live preview against FFmpeg's bare decode of a 1080p MJPEG clip.
+bench: configure
+	cmake --build $(BUILD) --target preview_bench -j$(JOBS)
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/preview_bench
 
 # Boots a QEMU guest and runs the Linux camera layer against the kernel's
 # uvcvideo driver, with the simulated bar behind a USB gadget (tests/rig).

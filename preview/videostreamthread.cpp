@@ -28,9 +28,14 @@ const int kStreamBufferSize = 64 * 1024;
 }  // namespace
 
 VideoStreamThread::VideoStreamThread(const QString& name, QObject* parent)
+    : VideoStreamThread(name, previewInputFor(name), parent)
+{
+}
+
+VideoStreamThread::VideoStreamThread(const QString& name, std::optional<PreviewInput> input, QObject* parent)
     : QObject(parent)
     , m_inputName(QStringLiteral("video=") + name)
-    , m_input(previewInputFor(name))
+    , m_input(std::move(input))
 {
 }
 
@@ -180,6 +185,8 @@ bool VideoStreamThread::openDecoder()
     // Decode no larger than the label shows (MJPEG halves, quarters...).
     m_codecContext->lowres = FrameConverter::lowresFor(QSize(parameters->width, parameters->height),
                                                        displaySize(), m_codec->max_lowres);
+    qDebug() << "preview stream" << parameters->width << "x" << parameters->height << "decoded at 1 /"
+             << (1 << m_codecContext->lowres) << "for" << displaySize();
     if (avcodec_parameters_to_context(m_codecContext, parameters) < 0 ||
         avcodec_open2(m_codecContext, m_codec, nullptr) < 0) {
         qDebug() << "Could not open codec.\n";

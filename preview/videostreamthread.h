@@ -29,7 +29,11 @@ class VideoStreamThread : public QObject
     Q_OBJECT
 
 public:
+    // The capture input of the camera with this friendly name, as the
+    // installed platform offers it.
     explicit VideoStreamThread(const QString& name, QObject* parent = nullptr);
+    // A given input (a recorded stream, for measurements).
+    VideoStreamThread(const QString& name, std::optional<PreviewInput> input, QObject* parent = nullptr);
     ~VideoStreamThread() override;
 
     // The size of the label the pictures are shown in; any thread.
