@@ -1,11 +1,16 @@
 # Two commands do all set-up on a fresh Debian 12 machine (as root):
 #   make run    builds and starts oria-sim, the program on simulated video bars
 #   make test   builds and runs the whole test suite headless
+#   make sanitize, make fuzz: the suite under the sanitizers, the fuzz targets
 BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
+# How long `make fuzz` runs each target, in seconds.
+FUZZ_SECONDS ?= 180
 
-.PHONY: deps configure build run test bench screenshots rig artwork clean
+.PHONY: deps configure build run test bench sanitize fuzz screenshots rig artwork clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -27,6 +32,22 @@ bench: configure
 	cmake --build $(BUILD) --target preview_bench -j$(JOBS)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/preview_bench
 
+# The whole suite (the kernel rig aside) built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own folder; any report fails its test.
+# -O1 keeps the build quick and the reports' stacks readable.
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORIA_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# Builds the fuzz targets with clang and libFuzzer and runs each for
+# FUZZ_SECONDS; `make fuzz FUZZ_TARGETS=fuzz_log_line` runs only some.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORIA_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target oria_fuzz_targets -j$(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_TARGETS)
+
 # Boots a QEMU guest and runs the Linux camera layer against the kernel's
 # uvcvideo driver, with the simulated bar behind a USB gadget (tests/rig).
 rig: configure
@@ -42,4 +63,4 @@ screenshots: configure
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/render_screenshots docs
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

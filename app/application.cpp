@@ -7,9 +7,12 @@
 #include <QIcon>
 #include <QTranslator>
 
+#include <exception>
+
 #include "app/language.h"
 #include "app/logging.h"
 #include "app/productsettings.h"
+#include "app/quitsignals.h"
 #include "app/restart.h"
 #include "ui/mainwindow.h"
 
@@ -58,6 +61,18 @@ int runApplication(int argc, char* argv[])
         app.installTranslator(&translator);
     }
 
-    const int loopResult = runMainWindow(app);
+    closeWindowsOnTerminationSignals();
+    int loopResult = 0;
+    // An exception out of the event loop still unwinds the window, which
+    // lets go of the camera, before the platform is uninstalled.
+    try {
+        loopResult = runMainWindow(app);
+    } catch (const std::exception& exception) {
+        qCritical() << "unhandled exception:" << exception.what();
+        return 1;
+    } catch (...) {
+        qCritical() << "unhandled exception";
+        return 1;
+    }
     return Restart::exitCodeAfterEventLoop(loopResult, Restart::startDetachedCopy);
 }

@@ -3,6 +3,6 @@
 
 int main(int argc, char* argv[])
 {
-    installPlatform(createLinuxPlatform());
+    const ScopedPlatform platform(createLinuxPlatform());
     return runApplication(argc, argv);
 }

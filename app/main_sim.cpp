@@ -22,6 +22,6 @@ int main(int argc, char* argv[])
     const QString applicationDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     auto platform = std::make_unique<SimPlatform>();
     platform->system().plugVideoBar(ProductSettings(applicationDir).productFamily());
-    installPlatform(std::move(platform));
+    const ScopedPlatform installed(std::move(platform));
     return runApplication(argc, argv);
 }

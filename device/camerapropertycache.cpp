@@ -1,5 +1,7 @@
 #include "device/camerapropertycache.h"
 
+#include "platform/standardproperty.h"
+
 CameraPropertyCache CameraPropertyCache::initial()
 {
     CameraPropertyCache cache;
@@ -16,22 +18,19 @@ CameraPropertyCache CameraPropertyCache::initial()
 
 CachedProperty* CameraPropertyCache::find(VideoPropertyGroup group, int id)
 {
-    if (group == VideoPropertyGroup::CameraControl) {
-        switch (id) {
-        case 0: return &pan;
-        case 1: return &tilt;
-        case 3: return &zoom;
-        default: return nullptr;
-        }
+    const std::optional<StandardProperty> property = standardPropertyOf(group, id);
+    if (!property) return nullptr;
+    switch (*property) {
+    case StandardProperty::Pan: return &pan;
+    case StandardProperty::Tilt: return &tilt;
+    case StandardProperty::Zoom: return &zoom;
+    case StandardProperty::Brightness: return &brightness;
+    case StandardProperty::Contrast: return &contrast;
+    case StandardProperty::Hue: return &hue;
+    case StandardProperty::Saturation: return &saturation;
+    case StandardProperty::Sharpness: return &sharpness;
     }
-    switch (id) {
-    case 0: return &brightness;
-    case 1: return &contrast;
-    case 2: return &hue;
-    case 3: return &saturation;
-    case 4: return &sharpness;
-    default: return nullptr;
-    }
+    return nullptr;
 }
 
 CameraPropertyCache g_cameraProperties = CameraPropertyCache::initial();

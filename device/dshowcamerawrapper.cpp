@@ -1,6 +1,7 @@
 #include "device/dshowcamerawrapper.h"
 
 #include "device/camerapropertycache.h"
+#include "device/camerarefresh.h"
 #include "device/failurelog.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
@@ -47,15 +48,24 @@ constexpr PropertyReading ProcAmpReadings[] = {
 // Range first: a property whose range cannot be read keeps all its cached values.
 void readProperty(CaptureFilter& filter, const PropertyReading& reading)
 {
+    if (CameraRefresh::skipsRequests()) return;
     VideoPropertyRange range;
-    if (filter.getRange(reading.group, reading.id, range) != status::Ok) {
+    const Status rangeResult = filter.getRange(reading.group, reading.id, range);
+    CameraRefresh::noteResult(rangeResult);
+    if (rangeResult != status::Ok) {
         qDebug() << reading.error;
         return;
     }
     CachedProperty* cached = g_cameraProperties.find(reading.group, reading.id);
+    if (!cached) {
+        qWarning() << "no cached property for id" << reading.id;
+        return;
+    }
     std::int32_t value = 0;
     std::int32_t flags = 0;
-    if (filter.getValue(reading.group, reading.id, value, flags) == status::Ok) cached->current = value;
+    const Status valueResult = filter.getValue(reading.group, reading.id, value, flags);
+    CameraRefresh::noteResult(valueResult);
+    if (valueResult == status::Ok) cached->current = value;
     cached->minimum = range.minimum;
     cached->maximum = range.maximum;
     cached->defaultValue = range.defaultValue;
@@ -175,7 +185,7 @@ bool DShowCameraWrapper::ReadCameraProperties(int index)
 bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type,
                                   int value, std::uint32_t flags, VideoPropertyTransfer& answer)
 {
-    if (!g_boundFilter || !g_boundFilter->offersPropertyTransfer()) return false;
+    if (!g_boundFilter || !g_boundFilter->offersPropertyTransfer() || CameraRefresh::skipsRequests()) return false;
     VideoPropertyTransfer request;
     request.propertySet = group == VideoPropertyGroup::CameraControl ? knownguids::CameraControlPropertySet
                                                                      : knownguids::VideoProcAmpPropertySet;
@@ -186,6 +196,7 @@ bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group
     VideoPropertyTransfer::Bytes buffer = request.encode();
     std::uint32_t bytesReturned = 0;
     const Status result = g_boundFilter->transferProperty(buffer, bytesReturned);
+    CameraRefresh::noteResult(result);
     if (result != status::Ok) {
         // A failed call leaves the buffer as it was sent: its value is no answer.
         logDeviceFailure(function, "KsProperty", result);

@@ -1,5 +1,6 @@
 #include "device/uvcextensionunit.h"
 
+#include "device/camerarefresh.h"
 #include "device/failurelog.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
@@ -134,6 +135,7 @@ Status UVCExtensionUnit::SetGetExtensionUnit(const Guid& propertySet, std::uint3
                                              std::uint32_t& bytesReturned)
 {
     if (!m_mediaSource) return status::NullPointer;
+    if (CameraRefresh::skipsRequests()) return status::TimedOut;
 
     std::unique_ptr<KsTopology> topology;
     Status result = m_mediaSource->queryTopology(topology);
@@ -168,6 +170,7 @@ Status UVCExtensionUnit::SetGetExtensionUnit(const Guid& propertySet, std::uint3
 
     const KsNodeProperty property{propertySet, selector, flags, node, 0};
     result = control->property(property, buffer, length, bytesReturned);
+    CameraRefresh::noteResult(result);
     // The node handles go before anyone hears of a failure: the re-open that
     // answers reInitUvc() replaces the media source they came from.
     control.reset();

@@ -26,3 +26,15 @@ public:
 void installPlatform(std::unique_ptr<Platform> platform);
 // The installed platform, or null before installPlatform.
 Platform* installedPlatform();
+
+// Installs a platform for the life of this object and uninstalls (deletes)
+// it at the end: the entry point holds one, so that the platform goes when
+// main() returns, after the window and everything holding its nodes, and
+// not at some point among the process-wide objects destroyed at exit.
+class ScopedPlatform {
+public:
+    explicit ScopedPlatform(std::unique_ptr<Platform> platform) { installPlatform(std::move(platform)); }
+    ~ScopedPlatform() { installPlatform(nullptr); }
+    ScopedPlatform(const ScopedPlatform&) = delete;
+    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+};

@@ -15,4 +15,5 @@ constexpr Status Fail = static_cast<Status>(0x80004005);            // E_FAIL
 constexpr Status InvalidArgument = static_cast<Status>(0x80070057); // E_INVALIDARG
 constexpr Status GeneralFailure = static_cast<Status>(0x8007001F);  // a device did not function
 constexpr Status NotConnected = static_cast<Status>(0x8007048F);    // the device is gone
+constexpr Status TimedOut = static_cast<Status>(0x800705B4);        // the device did not answer in time
 }  // namespace status

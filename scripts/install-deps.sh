@@ -13,6 +13,7 @@ packages=(
   xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod
+  clang libclang-rt-14-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
 )
 
 missing=()

@@ -40,6 +40,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     stopPreviewWorker();
+    // The restart (and any way out but the close button) ends the window
+    // without closeEvent; the bound camera is process-wide and would
+    // otherwise outlive the platform its nodes belong to.
+    releaseCameraChannels();
     delete ui;
 }
 

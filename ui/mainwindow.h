@@ -17,6 +17,7 @@
 #include "preview/videostreamthread.h"
 #include "ui/arrowstyles.h"
 
+class CameraRefresh;
 class DShowCameraWrapper;
 class FormPrompt;
 class QComboBox;
@@ -151,6 +152,8 @@ private:
     // --- dialogs and the information bubble (mainwindow.cpp) ---
     // Runs the message box with OK alone, centred over the window.
     int showMessage(const QString& text, bool autoClose);
+    // Shows the timeout message once when a request of this refresh timed out.
+    void reportTimeoutOf(const CameraRefresh& refresh);
     void closePrompt();
     FormPrompt* m_prompt = nullptr;  // the open information bubble
 
@@ -172,6 +175,8 @@ private:
     void openListedCamera(QListWidgetItem* item);
     bool openCamera(const QString& id, const QString& name);
     bool closeCamera();
+    // Lets go of the camera's nodes, including the process-wide bound camera.
+    void releaseCameraChannels();
     void setCameraOpen(bool open);
     QIcon themeListIcon() const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties

@@ -7,6 +7,7 @@
 #include <QSlider>
 
 #include "device/camerapropertycache.h"
+#include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
 #include "ui/videopagerules.h"
 #include "ui_mainwindow.h"
@@ -131,8 +132,11 @@ void MainWindow::reloadSliders()
 
 void MainWindow::reloadSlidersIfCameraOpen()
 {
-    if (m_bCameraOpen)
-        reloadSliders();
+    if (!m_bCameraOpen)
+        return;
+    const CameraRefresh refresh;
+    reloadSliders();
+    reportTimeoutOf(refresh);
 }
 
 void MainWindow::on_btnDefaultColor_clicked()

@@ -7,6 +7,7 @@
 #include "app/constants.h"
 #include "app/language.h"
 #include "device/camerapropertycache.h"
+#include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
@@ -29,6 +30,13 @@ QString MainWindow::timeoutText() const
 QString MainWindow::tipText() const
 {
     return tr("Any change in the setting takes effect only if the camera is working.");
+}
+
+// Once the loop runs: a refresh may be part of building the window.
+void MainWindow::reportTimeoutOf(const CameraRefresh& refresh)
+{
+    if (refresh.timedOut())
+        QTimer::singleShot(0, this, [this] { showMessage(timeoutText(), false); });
 }
 
 void MainWindow::reportIfFailed(bool sent)

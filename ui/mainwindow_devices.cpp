@@ -6,6 +6,7 @@
 
 #include "app/language.h"
 #include "app/modelcatalogue.h"
+#include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/uvcextensionunit.h"
 #include "platform/hotplug.h"
@@ -185,7 +186,9 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
         return false;
     }
     emit onCameraState(bound ? ModelCatalogue::kStateConnected : ModelCatalogue::kStateDisconnected, name);
+    const CameraRefresh refresh;
     queryAllSettings();
+    reportTimeoutOf(refresh);
     return true;
 }
 
@@ -197,11 +200,16 @@ bool MainWindow::closeCamera()
         clearPreviewPicture();
     }
     m_bPreviewRunning = false;
+    releaseCameraChannels();
+    setControlsEnabled(false);
+    return true;
+}
+
+void MainWindow::releaseCameraChannels()
+{
     m_uvc->Release();
     setCameraOpen(false);
     m_dshow->ReleaseCamera();
-    setControlsEnabled(false);
-    return true;
 }
 
 void MainWindow::slotOnCameraPlugged(bool plug, QString path)

@@ -68,10 +68,25 @@ bool readHex(LinuxSystem& system, const QString& path, int* value)
     return ok;
 }
 
+// Opening a node can power its hardware up, and sub-devices, radios and other
+// drivers' nodes are none of the program's business: only the video nodes of
+// uvcvideo, the USB video class driver, are opened.
+bool isUvcVideoNode(LinuxSystem& system, const QString& sysPath)
+{
+    static const QRegularExpression videoNode(QStringLiteral("^video\\d+$"));
+    return videoNode.match(sysPath.section('/', -1)).hasMatch()
+           && system.resolveSysfs(sysPath + QStringLiteral("/device/driver")).section('/', -1)
+                  == QLatin1String("uvcvideo");
+}
+
 }  // namespace
 
 bool describeCaptureNode(LinuxSystem& system, const QString& sysPath, const QString& devNode, CaptureNode* node)
 {
+    if (!isUvcVideoNode(system, sysPath)) {
+        qDebug().noquote() << "v4l2:" << sysPath.section('/', -1) << "is no uvcvideo video node, left unopened";
+        return false;
+    }
     NodeCapabilities caps;
     if (!queryCapabilities(system, devNode, &caps))
         return false;
@@ -89,21 +104,19 @@ bool describeCaptureNode(LinuxSystem& system, const QString& sysPath, const QStr
     const QString interfaceDir = system.resolveSysfs(sysPath + QStringLiteral("/device"));
     const QString usbDevice = interfaceDir.section('/', 0, -2);
     UsbVideoFunction function;
-    const bool onUsb = !interfaceDir.isEmpty()
-                       && readHex(system, interfaceDir + QStringLiteral("/bInterfaceNumber"), &function.interfaceNumber)
-                       && readHex(system, usbDevice + QStringLiteral("/idVendor"), &function.vendorId)
-                       && readHex(system, usbDevice + QStringLiteral("/idProduct"), &function.productId);
-    if (onUsb) {
-        function.portPath = usbDevice.section('/', -1);
-        result.usbDevice = usbDevice;
-        result.interfaceNumber = function.interfaceNumber;
-        result.devicePath = usbCaptureDevicePath(function, result.index);
-        const QString product = system.readSysfsText(usbDevice + QStringLiteral("/product"));
-        if (!product.isEmpty())
-            result.friendlyName = product;
-    } else {
-        result.devicePath = otherCaptureDevicePath(result.sysName, result.index);
+    if (!readHex(system, interfaceDir + QStringLiteral("/bInterfaceNumber"), &function.interfaceNumber)
+        || !readHex(system, usbDevice + QStringLiteral("/idVendor"), &function.vendorId)
+        || !readHex(system, usbDevice + QStringLiteral("/idProduct"), &function.productId)) {
+        qWarning().noquote() << "v4l2:" << devNode << "has no readable USB interface and ids in" << interfaceDir;
+        return false;
     }
+    function.portPath = usbDevice.section('/', -1);
+    result.usbDevice = usbDevice;
+    result.interfaceNumber = function.interfaceNumber;
+    result.devicePath = usbCaptureDevicePath(function, result.index);
+    const QString product = system.readSysfsText(usbDevice + QStringLiteral("/product"));
+    if (!product.isEmpty())
+        result.friendlyName = product;
     *node = result;
     return true;
 }

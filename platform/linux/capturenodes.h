@@ -13,13 +13,13 @@ struct CaptureNode {
     int index = 0;         // the node's "index" attribute
     QString friendlyName;  // the USB product string, else the V4L2 card name
     QString devicePath;    // Windows-shaped, see devicepath.h
-    QString usbDevice;     // sysfs path of the USB device ("/sys/devices/.../1-2"); empty off USB
-    int interfaceNumber = -1;  // the video-control interface of the function; -1 off USB
+    QString usbDevice;     // sysfs path of the USB device ("/sys/devices/.../1-2")
+    int interfaceNumber = -1;  // the video-control interface of the function
 };
 
 // Every capture node of the system in a stable order (by node number, so
-// video2 comes before video10). Nodes that cannot be opened or queried are
-// logged and left out.
+// video2 comes before video10). Only the video nodes of uvcvideo are opened
+// at all; nodes that cannot be opened or queried are logged and left out.
 QVector<CaptureNode> listCaptureNodes(LinuxSystem& system);
 
 // Describes one node given by its sysfs path ("/sys/class/video4linux/video0"

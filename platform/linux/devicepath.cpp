@@ -29,8 +29,3 @@ QString usbCaptureDevicePath(const UsbVideoFunction& function, int nodeIndex)
     const QString instance = QStringLiteral("6&%1&0").arg(QString::fromLatin1(hash.left(4).toHex()));
     return interfacePath(hardware, instance, nodeIndex);
 }
-
-QString otherCaptureDevicePath(const QString& sysName, int nodeIndex)
-{
-    return interfacePath(QStringLiteral("root#video4linux"), sysName.toLower(), nodeIndex);
-}

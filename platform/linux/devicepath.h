@@ -18,7 +18,3 @@ struct UsbVideoFunction {
 // `nodeIndex` is the V4L2 node's "index" attribute: 0 for a function's
 // capture node, 1 for its metadata node.
 QString usbCaptureDevicePath(const UsbVideoFunction& function, int nodeIndex);
-
-// A capture node that is not on USB (a virtual or PCI camera), named by its
-// sysfs name ("video4").
-QString otherCaptureDevicePath(const QString& sysName, int nodeIndex);

@@ -1,5 +1,6 @@
 #include "platform/linux/extensionunitcontrol.h"
 
+#include "platform/linux/busyretry.h"
 #include "platform/linux/errnostatus.h"
 
 #include <QDebug>
@@ -48,7 +49,7 @@ Status ExtensionUnitControl::property(const KsNodeProperty& property, std::uint8
     query.query = isSet ? UVC_SET_CUR : UVC_GET_CUR;
     query.size = std::uint16_t(length);
     query.data = buffer;
-    const int result = m_units.node->system().ioctl(m_units.node->fd(), UVCIOC_CTRL_QUERY, &query);
+    const int result = ioctlRetryingWhileBusy(m_units.node->system(), m_units.node->fd(), UVCIOC_CTRL_QUERY, &query);
     if (result < 0) {
         const Status status = statusFromErrno(-result);
         qWarning().noquote() << context << "UVCIOC_CTRL_QUERY unit" << unit.unitId << (isSet ? "SET_CUR" : "GET_CUR")

@@ -4,24 +4,27 @@
 
 #include <QtGlobal>
 
-#include <cmath>
-
 // Percent maps linearly onto the mixer element's raw range: 0 % is its
 // minimum, 100 % its maximum, rounded to the nearest step either way, so a
 // level set is the level read back. (ALSA's raw steps are what the device
 // offers; desktop mixers that show decibels may show another percentage.)
+// Computed in 128-bit integers: the span of a 64-bit range times 100 fits,
+// and every step of a range wider than a double's mantissa stays exact.
 namespace {
+
+using Wide = __int128;
 
 int percentOf(const MixerLevel& level)
 {
-    const double span = double(level.maximum) - double(level.minimum);
-    return qBound(0, int(std::lround((double(level.value) - double(level.minimum)) * 100.0 / span)), 100);
+    const Wide span = Wide(level.maximum) - level.minimum;
+    const Wide offset = qBound(Wide(0), Wide(level.value) - level.minimum, span);
+    return int((offset * 100 + span / 2) / span);
 }
 
 long rawOf(const MixerLevel& level, int percent)
 {
-    const double span = double(level.maximum) - double(level.minimum);
-    return level.minimum + std::lround(span * qBound(0, percent, 100) / 100.0);
+    const Wide span = Wide(level.maximum) - level.minimum;
+    return long(level.minimum + (span * qBound(0, percent, 100) + 50) / 100);
 }
 
 }  // namespace

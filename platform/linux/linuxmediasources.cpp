@@ -41,11 +41,16 @@ public:
         return status::Ok;
     }
 
+    // Cameras often carry other makers' extension units beside the vendor's,
+    // in any order. Only a unit whose GUID the program speaks counts as the
+    // device-specific node that the program searches for; the others are
+    // listed under their own GUID.
     Status nodeType(std::uint32_t node, Guid& type) override
     {
         if (node >= std::uint32_t(m_units.units.size()))
             return statusFromErrno(EINVAL);
-        type = knownguids::NodeTypeDevSpecific;
+        const Guid& unit = m_units.units.at(int(node)).guid;
+        type = unit == knownguids::ExtensionUnitPropertySet ? knownguids::NodeTypeDevSpecific : unit;
         return status::Ok;
     }
 
@@ -61,12 +66,27 @@ private:
     ExtensionUnits m_units;
 };
 
+// The descriptors are read once, when the camera is opened: a transfer then
+// costs its ioctl alone, and one on an unplugged camera fails there (ENODEV),
+// where the caller's re-open takes over.
 class CaptureNodeSource : public MediaSource {
 public:
     CaptureNodeSource(std::shared_ptr<OpenNode> node, const CaptureNode& capture)
-        : m_node(std::move(node))
-        , m_capture(capture)
+        : m_units{std::move(node), {}}
     {
+        const QString file = capture.usbDevice + QStringLiteral("/descriptors");
+        const QByteArray descriptors = m_units.node->system().readSysfs(file);
+        QVector<ExtensionUnitDescriptor> all;
+        QString error;
+        if (!findExtensionUnits(descriptors, &all, &error)) {
+            qWarning().noquote() << "uvc:" << file << "refused:" << error;
+            m_topologyStatus = statusFromErrno(descriptors.isNull() ? ENODEV : EBADMSG);
+            return;
+        }
+        for (const ExtensionUnitDescriptor& unit : all) {
+            if (unit.interfaceNumber == capture.interfaceNumber)
+                m_units.units.append(unit);
+        }
     }
 
     // The node is open and ready to stream; nothing more to prepare.
@@ -74,31 +94,15 @@ public:
 
     Status queryTopology(std::unique_ptr<KsTopology>& topology) override
     {
-        if (m_capture.usbDevice.isEmpty()) {
-            qWarning().noquote() << "uvc:" << m_capture.devNode << "is not a USB camera: no extension units";
-            return statusFromErrno(ENODEV);
-        }
-        // Read anew each time: the device may have been re-plugged.
-        const QString file = m_capture.usbDevice + QStringLiteral("/descriptors");
-        const QByteArray descriptors = m_node->system().readSysfs(file);
-        QVector<ExtensionUnitDescriptor> all;
-        QString error;
-        if (!findExtensionUnits(descriptors, &all, &error)) {
-            qWarning().noquote() << "uvc:" << file << "refused:" << error;
-            return statusFromErrno(descriptors.isNull() ? ENODEV : EBADMSG);
-        }
-        ExtensionUnits own{m_node, {}};
-        for (const ExtensionUnitDescriptor& unit : all) {
-            if (unit.interfaceNumber == m_capture.interfaceNumber)
-                own.units.append(unit);
-        }
-        topology = std::make_unique<ExtensionUnitTopology>(own);
+        if (m_topologyStatus != status::Ok)
+            return m_topologyStatus;
+        topology = std::make_unique<ExtensionUnitTopology>(m_units);
         return status::Ok;
     }
 
 private:
-    std::shared_ptr<OpenNode> m_node;
-    CaptureNode m_capture;
+    ExtensionUnits m_units;
+    Status m_topologyStatus = status::Ok;
 };
 
 class CaptureNodeActivation : public MediaSourceActivation {

@@ -1,16 +1,16 @@
 #include "platform/linux/linuxvideoinputs.h"
 
-#include "platform/knownguids.h"
 #include "platform/linux/capturenodes.h"
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/opennode.h"
 #include "platform/linux/v4l2controls.h"
+#include "platform/standardproperty.h"
 
 #include <cerrno>
 
 namespace {
 
-class V4l2CaptureFilter : public CaptureFilter {
+class V4l2CaptureFilter : public StandardPropertyFilter {
 public:
     explicit V4l2CaptureFilter(std::shared_ptr<OpenNode> node)
         : m_node(std::move(node))
@@ -32,52 +32,16 @@ public:
         return m_controls.value(group, id, value, flags);
     }
 
-    bool offersPropertyTransfer() const override { return true; }
-
-    Status transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned) override
+protected:
+    Status setValue(VideoPropertyGroup group, std::int32_t id, std::int32_t value, bool automatic) override
     {
-        bytesReturned = 0;
-        VideoPropertyTransfer transfer = VideoPropertyTransfer::decode(buffer);
-        VideoPropertyGroup group;
-        if (!groupOf(transfer.propertySet, &group))
-            return statusFromErrno(ENOENT);
-        Status result;
-        if (transfer.type == VideoPropertyTransfer::TypeGet) {
-            std::int32_t flags = 0;
-            result = m_controls.value(group, std::int32_t(transfer.id), transfer.value, flags);
-            transfer.flags = std::uint32_t(flags);
-            transfer.capabilities = std::uint32_t(flags);
-        } else if (transfer.type == VideoPropertyTransfer::TypeSet) {
-            result = (transfer.flags & VideoPropertyTransfer::FlagAuto)
-                         ? m_controls.setAutomatic(group, std::int32_t(transfer.id), transfer.value)
-                         : m_controls.setManual(group, std::int32_t(transfer.id), transfer.value);
-        } else {
-            return statusFromErrno(EINVAL);
-        }
-        if (result != status::Ok)
-            return result;
-        buffer = transfer.encode();
-        bytesReturned = VideoPropertyTransfer::ByteSize;
-        return status::Ok;
+        return automatic ? m_controls.setAutomatic(group, id, value) : m_controls.setManual(group, id, value);
     }
 
 private:
-    static bool groupOf(const Guid& propertySet, VideoPropertyGroup* group);
-
     std::shared_ptr<OpenNode> m_node;
     V4l2Controls m_controls;
 };
-
-bool V4l2CaptureFilter::groupOf(const Guid& propertySet, VideoPropertyGroup* group)
-{
-    if (propertySet == knownguids::CameraControlPropertySet)
-        *group = VideoPropertyGroup::CameraControl;
-    else if (propertySet == knownguids::VideoProcAmpPropertySet)
-        *group = VideoPropertyGroup::VideoProcAmp;
-    else
-        return false;
-    return true;
-}
 
 class CaptureNodeInput : public VideoInputDevice {
 public:

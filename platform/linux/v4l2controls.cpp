@@ -1,7 +1,9 @@
 #include "platform/linux/v4l2controls.h"
 
+#include "platform/linux/busyretry.h"
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/linuxsystem.h"
+#include "platform/standardproperty.h"
 
 #include <QDebug>
 
@@ -18,8 +20,7 @@ namespace {
 const std::int32_t kArcSecondsPerDegree = 3600;
 
 struct ControlMapping {
-    VideoPropertyGroup group;
-    std::int32_t id;
+    StandardProperty property;
     std::uint32_t control;      // the V4L2 control
     std::uint32_t autoControl;  // its automatic-mode switch, 0 when none
     std::int32_t scale;         // device units per program unit
@@ -27,20 +28,28 @@ struct ControlMapping {
 };
 
 const ControlMapping kMappings[] = {
-    {VideoPropertyGroup::CameraControl, 0, V4L2_CID_PAN_ABSOLUTE, 0, kArcSecondsPerDegree, "pan"},
-    {VideoPropertyGroup::CameraControl, 1, V4L2_CID_TILT_ABSOLUTE, 0, kArcSecondsPerDegree, "tilt"},
-    {VideoPropertyGroup::CameraControl, 3, V4L2_CID_ZOOM_ABSOLUTE, 0, 1, "zoom"},
-    {VideoPropertyGroup::VideoProcAmp, 0, V4L2_CID_BRIGHTNESS, 0, 1, "brightness"},
-    {VideoPropertyGroup::VideoProcAmp, 1, V4L2_CID_CONTRAST, 0, 1, "contrast"},
-    {VideoPropertyGroup::VideoProcAmp, 2, V4L2_CID_HUE, V4L2_CID_HUE_AUTO, 1, "hue"},
-    {VideoPropertyGroup::VideoProcAmp, 3, V4L2_CID_SATURATION, 0, 1, "saturation"},
-    {VideoPropertyGroup::VideoProcAmp, 4, V4L2_CID_SHARPNESS, 0, 1, "sharpness"},
+    {StandardProperty::Pan, V4L2_CID_PAN_ABSOLUTE, 0, kArcSecondsPerDegree, "pan"},
+    {StandardProperty::Tilt, V4L2_CID_TILT_ABSOLUTE, 0, kArcSecondsPerDegree, "tilt"},
+    {StandardProperty::Zoom, V4L2_CID_ZOOM_ABSOLUTE, 0, 1, "zoom"},
+    {StandardProperty::Brightness, V4L2_CID_BRIGHTNESS, 0, 1, "brightness"},
+    {StandardProperty::Contrast, V4L2_CID_CONTRAST, 0, 1, "contrast"},
+    {StandardProperty::Hue, V4L2_CID_HUE, V4L2_CID_HUE_AUTO, 1, "hue"},
+    {StandardProperty::Saturation, V4L2_CID_SATURATION, 0, 1, "saturation"},
+    {StandardProperty::Sharpness, V4L2_CID_SHARPNESS, 0, 1, "sharpness"},
 };
+
+// A control with any of these flags is not one the user can adjust: the
+// camera has it but does not take it (read-only), cannot report it
+// (write-only), or ignores it for now (inactive, e.g. while its automatic
+// mode is on).
+constexpr std::uint32_t kNotAdjustable =
+    V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_WRITE_ONLY | V4L2_CTRL_FLAG_INACTIVE;
 
 const ControlMapping* findMapping(VideoPropertyGroup group, std::int32_t id)
 {
+    const std::optional<StandardProperty> property = standardPropertyOf(group, id);
     for (const ControlMapping& mapping : kMappings) {
-        if (mapping.group == group && mapping.id == id)
+        if (property == mapping.property)
             return &mapping;
     }
     return nullptr;
@@ -90,8 +99,10 @@ Status V4l2Controls::range(VideoPropertyGroup group, std::int32_t id, VideoPrope
         qWarning().noquote() << "v4l2: VIDIOC_QUERYCTRL of" << mapping->name << "failed:" << std::strerror(-result);
         return statusFromErrno(-result);
     }
-    if (query.flags & V4L2_CTRL_FLAG_DISABLED)
-        return statusFromErrno(EINVAL);
+    if (query.flags & kNotAdjustable) {
+        qInfo().noquote() << "v4l2:" << mapping->name << "is not adjustable, flags" << Qt::hex << query.flags;
+        return statusFromErrno(EACCES);
+    }
     range.minimum = toProgramUnits(*mapping, query.minimum);
     range.maximum = toProgramUnits(*mapping, query.maximum);
     range.defaultValue = toProgramUnits(*mapping, query.default_value);
@@ -150,7 +161,7 @@ bool V4l2Controls::hasControl(std::uint32_t control)
     v4l2_queryctrl query;
     std::memset(&query, 0, sizeof query);
     query.id = control;
-    return m_system.ioctl(m_fd, VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & V4L2_CTRL_FLAG_DISABLED);
+    return m_system.ioctl(m_fd, VIDIOC_QUERYCTRL, &query) == 0 && !(query.flags & kNotAdjustable);
 }
 
 Status V4l2Controls::getControl(std::uint32_t control, std::int32_t& value)
@@ -176,7 +187,7 @@ Status V4l2Controls::extendedControl(unsigned long request, std::uint32_t contro
     controls.ctrl_class = V4L2_CTRL_ID2CLASS(control);
     controls.count = 1;
     controls.controls = &item;
-    const int result = m_system.ioctl(m_fd, request, &controls);
+    const int result = ioctlRetryingWhileBusy(m_system, m_fd, request, &controls);
     if (result < 0) {
         const QString what = request == VIDIOC_S_EXT_CTRLS
                                  ? QStringLiteral("setting %1 to %2").arg(controlName(control)).arg(value)

@@ -1,8 +1,8 @@
 #include "platform/sim/simvideoinput.h"
 
-#include "platform/knownguids.h"
 #include "platform/sim/simpreviewstream.h"
 #include "platform/sim/simsystem.h"
+#include "platform/standardproperty.h"
 
 #include <optional>
 
@@ -10,22 +10,18 @@ namespace {
 
 using simbar::CameraProperty;
 
+// The bar's model lists its properties in the program's order.
+static_assert(int(CameraProperty::Pan) == int(StandardProperty::Pan)
+              && int(CameraProperty::Zoom) == int(StandardProperty::Zoom)
+              && int(CameraProperty::Sharpness) == int(StandardProperty::Sharpness));
 std::optional<CameraProperty> propertyOf(VideoPropertyGroup group, std::int32_t id)
 {
-    static constexpr CameraProperty cameraControl[] = {CameraProperty::Pan, CameraProperty::Tilt};
-    static constexpr CameraProperty procAmp[] = {CameraProperty::Brightness, CameraProperty::Contrast,
-                                                 CameraProperty::Hue, CameraProperty::Saturation,
-                                                 CameraProperty::Sharpness};
-    if (group == VideoPropertyGroup::CameraControl) {
-        if (id == 0 || id == 1) return cameraControl[id];
-        if (id == 3) return CameraProperty::Zoom;
-    } else if (id >= 0 && id < 5) {
-        return procAmp[id];
-    }
-    return std::nullopt;
+    const std::optional<StandardProperty> property = standardPropertyOf(group, id);
+    if (!property) return std::nullopt;
+    return static_cast<CameraProperty>(*property);
 }
 
-class SimCaptureFilter : public CaptureFilter {
+class SimCaptureFilter : public StandardPropertyFilter {
 public:
     SimCaptureFilter(std::shared_ptr<simbar::SimBar> bar, SimSystem::Presence presence)
         : m_bar(std::move(bar)), m_presence(std::move(presence))
@@ -58,36 +54,11 @@ public:
         return result;
     }
 
-    bool offersPropertyTransfer() const override { return true; }
-
-    Status transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned) override
+protected:
+    Status setValue(VideoPropertyGroup group, std::int32_t id, std::int32_t value, bool automatic) override
     {
-        bytesReturned = 0;
-        VideoPropertyTransfer transfer = VideoPropertyTransfer::decode(buffer);
-        VideoPropertyGroup group;
-        if (transfer.propertySet == knownguids::CameraControlPropertySet)
-            group = VideoPropertyGroup::CameraControl;
-        else if (transfer.propertySet == knownguids::VideoProcAmpPropertySet)
-            group = VideoPropertyGroup::VideoProcAmp;
-        else
-            return status::InvalidArgument;
-        const auto property = propertyOf(group, static_cast<std::int32_t>(transfer.id));
-        if (!property) return status::InvalidArgument;
         if (!*m_presence) return status::NotConnected;
-
-        Status result = status::InvalidArgument;
-        if (transfer.type == VideoPropertyTransfer::TypeGet) {
-            bool automatic = false;
-            result = m_bar->propertyGet(*property, transfer.value, automatic);
-            transfer.flags = transfer.capabilities = valueFlags(automatic);
-        } else if (transfer.type == VideoPropertyTransfer::TypeSet) {
-            result = m_bar->propertySet(*property, transfer.value, transfer.flags == VideoPropertyTransfer::FlagAuto);
-        }
-        if (result == status::Ok) {
-            buffer = transfer.encode();
-            bytesReturned = VideoPropertyTransfer::ByteSize;
-        }
-        return result;
+        return m_bar->propertySet(*propertyOf(group, id), value, automatic);
     }
 
 private:

@@ -3,7 +3,9 @@
 // click on the window manager's close button would. With
 // ORIA_TEST_RESTART_MARKER naming a file that does not exist yet, it creates
 // the file and asks for a restart instead, as the language switch does; the
-// restarted copy then finds the file and closes normally.
+// restarted copy then finds the file and closes normally. With
+// ORIA_TEST_STAY_OPEN set it leaves the window open: the test ends the
+// program with a signal.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -34,6 +36,8 @@ void actOnMainWindow(QMainWindow* window)
 
 void actOnceMainWindowShown()
 {
+    if (qEnvironmentVariableIsSet("ORIA_TEST_STAY_OPEN"))
+        return;
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -194,7 +194,9 @@ void TestLogging::fileLine_data()
     QTest::newRow("warning long") << int(QtWarningMsg) << true << "x" << longForm.arg("-W- ", "x");
     QTest::newRow("critical long") << int(QtCriticalMsg) << true << "x" << longForm.arg("-C- ", "x");
     QTest::newRow("fatal long") << int(QtFatalMsg) << true << "x" << longForm.arg("-F- ", "x");
-    QTest::newRow("unknown type") << 42 << true << "x" << longForm.arg("-E- ", "x");
+    // 7: the enum's values fit in three bits, so 5 to 7 are the unnamed
+    // values it can hold; anything larger is undefined behaviour.
+    QTest::newRow("unknown type") << 7 << true << "x" << longForm.arg("-E- ", "x");
     QTest::newRow("info short") << int(QtInfoMsg) << false << "- System Start!"
                                 << "[" + kTimestamp + "] -I- : - System Start!";
     QTest::newRow("message with markers") << int(QtDebugMsg) << false << "50% %1 %2"
@@ -229,7 +231,7 @@ void TestLogging::debuggerLine_data()
                                     << "app/x.cpp(42): [Critical] <<static initializer>> msg";
     QTest::newRow("fatal") << int(QtFatalMsg) << true << kSignature
                            << "app/x.cpp(42): [Fatal] <<MainWindow::closeEvent>> msg";
-    QTest::newRow("unknown type") << 42 << true << kSignature
+    QTest::newRow("unknown type") << 7 << true << kSignature
                                   << "app/x.cpp(42): [Error] <<MainWindow::closeEvent>> msg";
     QTest::newRow("short") << int(QtInfoMsg) << false << kSignature << " [Info] msg";
 }

@@ -14,6 +14,7 @@ private slots:
     void runAndClose_data();
     void runAndClose();
     void restartStartsOneNewProcess();
+    void terminationSignalClosesLikeTheCloseButton();
 };
 
 namespace {
@@ -173,6 +174,31 @@ void TestStartup::restartStartsOneNewProcess()
     QTRY_COMPARE_WITH_TIMEOUT(linesContaining(logPath, "- System Start!"), 2, 10000);
     QTest::qWait(1000);  // a third start would show by now
     QCOMPARE(linesContaining(logPath, "- System Start!"), 2);
+}
+
+// SIGTERM (the session ending, kill) closes the window through the event
+// loop: the program saves its settings and ends with 0 instead of dying.
+void TestStartup::terminationSignalClosesLikeTheCloseButton()
+{
+    ScratchInstall install;
+    QVERIFY(install.prepare());
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", install.home.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ORIA_TEST_STAY_OPEN", "1");
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(install.program, QStringList());
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(linesContaining(install.logPath, "current open camera model:") == 1, 30000);
+    QTest::qWait(500);  // the event loop runs
+    process.terminate();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(linesContaining(install.logPath, "signal 15 received, closing the windows"), 1);
+    QVERIFY(QSettings(install.iniPath, QSettings::IniFormat).contains("window/width"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -21,6 +21,7 @@ private slots:
     void bindsByExactIdentity();
     void readsEveryPropertyIntoTheCache();
     void unreadableRangeKeepsCachedValues();
+    void unreadableValueKeepsCachedValue();
     void unbindableIndexFailsTheRead();
     void propertyTransfersGoToTheBoundCamera();
     void failedTransferKeepsTheCache();
@@ -153,6 +154,19 @@ void TestDShowCameraWrapper::unreadableRangeKeepsCachedValues()
     const CachedProperty zoom = g_cameraProperties.zoom;
     QCOMPARE((QList<int>{zoom.minimum, zoom.maximum, zoom.defaultValue, g_zoom}), (QList<int>{100, 800, 0, 100}));
     QCOMPARE(g_cameraProperties.pan.maximum, 170);  // the rest is read
+}
+
+// The zoom range reads, its value does not (the bar drops off in between):
+// the range is taken and the last known value kept, so the slider stays.
+void TestDShowCameraWrapper::unreadableValueKeepsCachedValue()
+{
+    SimDesk desk;
+    g_zoom = 321;
+    desk.system().bar(desk.bar)->vanishAfterTransfers(1);
+    DShowCameraWrapper wrapper(desk.platform.videoInputs());
+    QVERIFY(wrapper.ReadCameraProperties(0));
+    QCOMPARE(g_cameraProperties.zoom.maximum, 500);
+    QCOMPARE(g_zoom, 321);
 }
 
 void TestDShowCameraWrapper::unbindableIndexFailsTheRead()

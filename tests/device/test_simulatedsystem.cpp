@@ -56,6 +56,8 @@ private slots:
     void vanishingMidQuery();
     void oldHandlesStayDeadAfterAReplug();
     void speakerphoneVolume();
+    void transferSetsAutomaticModeByItsFlag_data();
+    void transferSetsAutomaticModeByItsFlag();
 };
 
 void TestSimulatedSystem::init()
@@ -333,6 +335,7 @@ void TestSimulatedSystem::vanishingMidQuery()
     QVERIFY(!opened.open());  // gone until plugged in again
     QVERIFY(opened.desk.system().replug(opened.desk.bar));
     QVERIFY(opened.open());
+    QVERIFY(opened.unit.QueryHdr(value));  // and it answers again
 }
 
 void TestSimulatedSystem::oldHandlesStayDeadAfterAReplug()
@@ -364,6 +367,43 @@ void TestSimulatedSystem::speakerphoneVolume()
     desk.system().unplug(desk.bar);
     desk.system().unplug(desk.secondBar);
     QCOMPARE(audio.playbackDevices().filter("Speakerphone").size(), 0);
+}
+
+void TestSimulatedSystem::transferSetsAutomaticModeByItsFlag_data()
+{
+    QTest::addColumn<quint32>("flags");
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("auto") << VideoPropertyTransfer::FlagAuto << true;
+    QTest::newRow("auto with the manual bit") << (VideoPropertyTransfer::FlagAuto | VideoPropertyTransfer::FlagManual)
+                                              << true;
+    QTest::newRow("manual") << VideoPropertyTransfer::FlagManual << false;
+}
+
+// The simulated and the Linux filters read a set's flags the same way: the
+// automatic bit switches the automatic mode on, whatever else is set.
+void TestSimulatedSystem::transferSetsAutomaticModeByItsFlag()
+{
+    QFETCH(quint32, flags);
+    QFETCH(bool, automatic);
+    OpenedBar opened;
+    QVERIFY(opened.open());
+    opened.wrapper.ReleaseCamera();
+    std::unique_ptr<CaptureFilter> filter;
+    QVERIFY(opened.wrapper.BindCameraByIndex(opened.index, filter));
+
+    VideoPropertyTransfer request;
+    request.propertySet = knownguids::VideoProcAmpPropertySet;
+    request.id = 2;  // hue
+    request.type = VideoPropertyTransfer::TypeSet;
+    request.value = 10;
+    request.flags = flags;
+    VideoPropertyTransfer::Bytes buffer = request.encode();
+    std::uint32_t returned = 0;
+    QCOMPARE(filter->transferProperty(buffer, returned), status::Ok);
+    std::int32_t value = 0;
+    bool isAutomatic = !automatic;
+    QCOMPARE(opened.bar->propertyGet(simbar::CameraProperty::Hue, value, isAutomatic), status::Ok);
+    QCOMPARE(isAutomatic, automatic);
 }
 
 QTEST_GUILESS_MAIN(TestSimulatedSystem)

@@ -46,10 +46,12 @@ const ControlOfBar* controlOfBar(quint32 control)
     return nullptr;
 }
 
-// What uvcvideo makes of a failed USB control request: a stall (EPIPE), or
-// ENODEV once the device is gone.
+// What uvcvideo makes of a failed USB control request: a stall (EPIPE),
+// ETIMEDOUT when the camera does not answer, or ENODEV once it is gone.
 int errnoOf(Status status)
 {
+    if (status == status::TimedOut)
+        return ETIMEDOUT;
     return status == status::NotConnected ? ENODEV : EPIPE;
 }
 
@@ -127,14 +129,12 @@ void FakeKernel::link(const QString& sysPath, const QString& target)
     QFile::link(target, path);
 }
 
-void FakeKernel::addNode(int nodeNumber, const QString& parentSysPath, Node node, int index)
+void FakeKernel::addNode(const QString& sysName, const QString& parentSysPath, Node node, int index)
 {
-    const QString sysName = QStringLiteral("video%1").arg(nodeNumber);
     node.sysPath = parentSysPath + QStringLiteral("/video4linux/") + sysName;
     writeFile(node.sysPath + QStringLiteral("/name"), node.card.toUtf8() + '\n');
     writeFile(node.sysPath + QStringLiteral("/index"), QByteArray::number(index) + '\n');
-    writeFile(node.sysPath + QStringLiteral("/uevent"), "MAJOR=81\nMINOR=" + QByteArray::number(nodeNumber)
-                                                            + "\nDEVNAME=" + sysName.toUtf8() + '\n');
+    writeFile(node.sysPath + QStringLiteral("/uevent"), "MAJOR=81\nDEVNAME=" + sysName.toUtf8() + '\n');
     if (parentSysPath.startsWith(kUsbHost))
         link(node.sysPath + QStringLiteral("/device"), QStringLiteral("../../../") + parentSysPath.section('/', -1));
     link(QStringLiteral("/sys/class/video4linux/") + sysName, QStringLiteral("../../") + node.sysPath.mid(5));
@@ -156,17 +156,20 @@ simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, 
     writeFile(usbDevice + QStringLiteral("/descriptors"), descriptors);
     writeFile(interfaceDir + QStringLiteral("/bInterfaceNumber"),
               QByteArray::number(camera.interfaceNumber, 16).rightJustified(2, '0') + '\n');
+    const QString driverDir = QStringLiteral("/sys/bus/usb/drivers/") + camera.driver;
+    QDir().mkpath(folder.path() + driverDir);
+    link(interfaceDir + QStringLiteral("/driver"), folder.path() + driverDir);
 
     Node capture;
     capture.deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
     capture.card = camera.product.left(31);
     capture.bar = std::make_shared<simbar::SimBar>();
-    capture.extensionUnitId = 4;
+    capture.extensionUnitId = camera.extensionUnitId;
     capture.hasHueAuto = camera.hasHueAuto;
     Node metadata = capture;
     metadata.deviceCaps = V4L2_CAP_META_CAPTURE | V4L2_CAP_STREAMING;
-    addNode(nodeNumber, interfaceDir, capture, 0);
-    addNode(nodeNumber + 1, interfaceDir, metadata, 1);
+    addNode(QStringLiteral("video%1").arg(nodeNumber), interfaceDir, capture, 0);
+    addNode(QStringLiteral("video%1").arg(nodeNumber + 1), interfaceDir, metadata, 1);
     if (announceIt) {
         for (int number : {nodeNumber, nodeNumber + 1}) {
             const QString devNode = QStringLiteral("/dev/video%1").arg(number);
@@ -181,7 +184,13 @@ void FakeKernel::addVirtualCamera(int nodeNumber, const QString& name)
     Node node;
     node.deviceCaps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
     node.card = name;
-    addNode(nodeNumber, QStringLiteral("/sys/devices/virtual"), node, 0);
+    addNode(QStringLiteral("video%1").arg(nodeNumber), QStringLiteral("/sys/devices/virtual"), node, 0);
+}
+
+void FakeKernel::addNodeBeside(int nodeNumber, const QString& sysName)
+{
+    Node node = m_nodes.value(QStringLiteral("/dev/video%1").arg(nodeNumber));
+    addNode(sysName, node.sysPath.section('/', 0, -3), node, 0);
 }
 
 void FakeKernel::unplugCamera(int nodeNumber, bool announceIt)
@@ -205,6 +214,21 @@ void FakeKernel::failOpen(const QString& devNode, int error)
     m_nodes[devNode].openError = error;
 }
 
+void FakeKernel::answerBusy(const QString& devNode, int count)
+{
+    m_nodes[devNode].busyAnswers = count;
+}
+
+void FakeKernel::reportRawValue(const QString& devNode, quint32 control, qint32 value)
+{
+    m_nodes[devNode].rawValues.insert(control, value);
+}
+
+void FakeKernel::setControlFlags(const QString& devNode, quint32 control, quint32 flags)
+{
+    m_nodes[devNode].controlFlags.insert(control, flags);
+}
+
 // Like udev, only a monitor open at the time hears of the event.
 void FakeKernel::announce(const QString& action, const QString& devNode, const QString& sysPath)
 {
@@ -222,6 +246,7 @@ void FakeKernel::addSoundCard(const QString& name, long minimum, long maximum, l
 
 int FakeKernel::openNode(const QString& path)
 {
+    m_openedNodes.append(path);
     const auto node = m_nodes.constFind(path);
     if (node == m_nodes.constEnd())
         return -ENOENT;
@@ -241,9 +266,15 @@ int FakeKernel::ioctl(int fd, unsigned long request, void* argument)
 {
     if (!m_openFds.contains(fd))
         return -EBADF;
-    const auto node = m_nodes.constFind(m_openFds.value(fd));
-    if (node == m_nodes.constEnd())
+    const auto node = m_nodes.find(m_openFds.value(fd));
+    if (node == m_nodes.end())
         return -ENODEV;  // unplugged while open
+    const bool controlRequest =
+        request == VIDIOC_G_EXT_CTRLS || request == VIDIOC_S_EXT_CTRLS || request == UVCIOC_CTRL_QUERY;
+    if (controlRequest && node->busyAnswers > 0) {
+        --node->busyAnswers;
+        return -EBUSY;
+    }
     switch (request) {
     case VIDIOC_QUERYCAP:
         return queryCapabilities(*node, argument);
@@ -287,6 +318,7 @@ int FakeKernel::queryControl(const Node& node, void* argument)
         query->maximum = 1;
         query->step = 1;
         std::strncpy(reinterpret_cast<char*>(query->name), "Hue, Auto", sizeof query->name - 1);
+        query->flags = node.controlFlags.value(id);
         return 0;
     }
     const ControlOfBar* control = controlOfBar(id);
@@ -301,6 +333,7 @@ int FakeKernel::queryControl(const Node& node, void* argument)
     query->maximum = range.maximum * control->scale;
     query->step = range.step * control->scale;
     query->default_value = range.defaultValue * control->scale;
+    query->flags = node.controlFlags.value(id);
     std::strncpy(reinterpret_cast<char*>(query->name), control->name, sizeof query->name - 1);
     return 0;
 }
@@ -329,7 +362,7 @@ int FakeKernel::extendedControls(const Node& node, void* argument, bool set)
             result = hueAuto ? node.bar->propertySet(control->property, value, item.value != 0)
                              : node.bar->propertySet(control->property, item.value / control->scale, automatic);
         } else if (result == status::Ok) {
-            item.value = hueAuto ? std::int32_t(automatic) : value * control->scale;
+            item.value = hueAuto ? std::int32_t(automatic) : node.rawValues.value(item.id, value * control->scale);
         }
         if (result != status::Ok) {
             controls->error_idx = i;

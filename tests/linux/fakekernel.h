@@ -32,6 +32,8 @@ public:
         int interfaceNumber = 0;  // its video-control interface
         QByteArray descriptors;   // the raw "descriptors" file; empty: a bar's, see barDescriptors
         bool hasHueAuto = true;
+        int extensionUnitId = 4;  // the unit of the vendor's GUID that the bar answers on
+        QString driver = QStringLiteral("uvcvideo");  // the driver bound to its video-control interface
     };
 
     // One UVCIOC_CTRL_QUERY as the kernel received it.
@@ -54,10 +56,22 @@ public:
     simbar::SimBar& plugCamera(int nodeNumber, const UsbCamera& camera, bool announce = false);
     // A capture node outside USB (a virtual camera), no controls.
     void addVirtualCamera(int nodeNumber, const QString& name);
+    // Another node of the camera at this node number, named `sysName`
+    // ("v4l-subdev0"), that would list as a camera if it were opened.
+    void addNodeBeside(int nodeNumber, const QString& sysName);
     // Takes a camera's nodes and sysfs entries away; `announce` sends "remove".
     void unplugCamera(int nodeNumber, bool announce = false);
     // The next opens of this node fail with this errno (0: open again).
     void failOpen(const QString& devNode, int error);
+    // The next `count` control requests (V4L2 controls set or read, extension
+    // unit queries) on this node answer EBUSY, as uvcvideo does while an
+    // asynchronous control is still being carried out.
+    void answerBusy(const QString& devNode, int count);
+    // Reads of this V4L2 control answer a raw value in the kernel's units
+    // (arc-seconds for pan and tilt), which need not be whole degrees.
+    void reportRawValue(const QString& devNode, quint32 control, qint32 value);
+    // VIDIOC_QUERYCTRL reports these V4L2_CTRL_FLAG_* flags for the control.
+    void setControlFlags(const QString& devNode, quint32 control, quint32 flags);
 
     // The raw descriptors of a video bar with one extension unit.
     static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
@@ -67,6 +81,8 @@ public:
 
     const QVector<ExtensionUnitQuery>& extensionUnitQueries() const { return m_xuQueries; }
     int openDescriptors() const { return m_openFds.size(); }
+    // Every node opened so far, in order, failed opens included.
+    const QStringList& openedNodes() const { return m_openedNodes; }
 
     // The seam.
     int openNode(const QString& path) override;
@@ -88,11 +104,14 @@ private:
         int extensionUnitId = -1;
         bool hasHueAuto = false;
         int openError = 0;
+        int busyAnswers = 0;
+        QHash<quint32, qint32> rawValues;
+        QHash<quint32, quint32> controlFlags;
     };
 
     void writeFile(const QString& sysPath, const QByteArray& content);
     void link(const QString& sysPath, const QString& target);
-    void addNode(int nodeNumber, const QString& parentSysPath, Node node, int index);
+    void addNode(const QString& sysName, const QString& parentSysPath, Node node, int index);
     void announce(const QString& action, const QString& devNode, const QString& sysPath);
 
     int queryCapabilities(const Node& node, void* argument);
@@ -102,6 +121,7 @@ private:
 
     QMap<QString, Node> m_nodes;  // by device node
     QHash<int, QString> m_openFds;
+    QStringList m_openedNodes;
     int m_nextFd = 100;
     int m_monitorPipe[2] = {-1, -1};
     QQueue<HotplugEvent> m_events;

@@ -6,6 +6,7 @@
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
 #include "platform/knownguids.h"
+#include "platform/linux/busyretry.h"
 #include "platform/linux/linuxaudiooutputs.h"
 #include "platform/linux/linuxhotplug.h"
 #include "platform/linux/linuxmediasources.h"
@@ -18,7 +19,9 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <limits>
 #include <linux/usb/video.h>
+#include <linux/videodev2.h>
 
 using simbar::CameraProperty;
 
@@ -117,6 +120,16 @@ ExtensionUnitPath openExtensionUnit(LinuxSystem& system)
     return path;
 }
 
+// Opens the extension unit of the first camera listed, by the identity the
+// window opens it with.
+bool openFirstCamera(LinuxSystem& system, UVCExtensionUnit& unit)
+{
+    LinuxVideoInputs inputs(system);
+    QList<CameraEntry> entries;
+    return DShowCameraWrapper(inputs).ListCameras(entries) > 0
+           && unit.InitVideoDevice(entries.at(0).id, entries.at(0).name);
+}
+
 std::unique_ptr<CaptureFilter> bindFirst(LinuxSystem& system)
 {
     LinuxVideoInputs inputs(system);
@@ -134,6 +147,7 @@ class TestLinuxPlatform : public QObject {
 
 private slots:
     void listsCaptureNodesInNodeOrder();
+    void opensOnlyTheVideoNodesOfUvcvideo();
     void devicePathHasTheWindowsShape_data();
     void devicePathHasTheWindowsShape();
     void devicePathStaysWithThePort();
@@ -141,6 +155,10 @@ private slots:
 
     void reportsRangesInProgramUnits_data();
     void reportsRangesInProgramUnits();
+    void controlsNotAdjustableAreNotOffered_data();
+    void controlsNotAdjustableAreNotOffered();
+    void arcSecondsRoundToWholeDegrees_data();
+    void arcSecondsRoundToWholeDegrees();
     void setsAndReadsPropertiesThroughTransfers_data();
     void setsAndReadsPropertiesThroughTransfers();
     void propertyFailuresBecomeErrnoStatuses_data();
@@ -151,12 +169,18 @@ private slots:
     void extensionUnitFailuresBecomeErrnoStatuses();
     void topologyHoldsOnlyTheFunctionsOwnUnits();
     void topologyRefusesMalformedDescriptors();
+    void findsTheVendorUnitBehindOtherMakersUnits();
+    void unpluggedCameraFailsAtTheIoctlAndAsksForAReopen();
+    void busyControlsAreTriedAgain_data();
+    void busyControlsAreTriedAgain();
 
     void hotplugReportsCaptureNodesComingAndGoing();
 
     void deviceLogicDrivesABarThroughTheLinuxLayer();
 
     void speakerVolumeFollowsTheSpeakerphoneCards();
+    void volumeMapsAnyMixerRange_data();
+    void volumeMapsAnyMixerRange();
 };
 
 void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
@@ -166,21 +190,20 @@ void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
     FakeKernel::UsbCamera second = barOnPort(QStringLiteral("3-1.4"));
     second.product = QStringLiteral("VelQuarin Bar Pro with a rather long product name");
     kernel.plugCamera(10, second);
-    kernel.addVirtualCamera(2, QStringLiteral("Dummy video device"));
+    kernel.plugCamera(2, barOnPort(QStringLiteral("1-3")));
     kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
 
     const QVector<ListedDevice> inputs = listVideoInputs(kernel);
-    QCOMPARE(inputs.size(), 3);  // the metadata nodes video1 and video11 are not cameras
+    QCOMPARE(inputs.size(), 3);  // the metadata nodes video1, video3 and video11 are not cameras
     QCOMPARE(inputs.at(0).name, QStringLiteral("VelQuarin Bar"));
-    QCOMPARE(inputs.at(1).name, QStringLiteral("Dummy video device"));
     // The full USB product string, not the 31 characters of the V4L2 card name.
     QCOMPARE(inputs.at(2).name, second.product);
     QVERIFY(inputs.at(0).path.startsWith(QStringLiteral("\\\\?\\usb#vid_343b&pid_010e&mi_00#")));
-    QCOMPARE(inputs.at(1).path,
-             QStringLiteral("\\\\?\\root#video4linux#video2&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global"));
+    QVERIFY(idOf(inputs.at(0).path) != idOf(inputs.at(1).path));
     QVERIFY(idOf(inputs.at(0).path) != idOf(inputs.at(2).path));
     // The preview opens the capture node itself.
     QCOMPARE(inputs.at(0).preview, QStringLiteral("video4linux2 /dev/video0"));
+    QCOMPARE(inputs.at(1).preview, QStringLiteral("video4linux2 /dev/video2"));
     QCOMPARE(inputs.at(2).preview, QStringLiteral("video4linux2 /dev/video10"));
 
     // The media sources are the same nodes, with the same names and paths.
@@ -191,6 +214,24 @@ void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
         QCOMPARE(sources.at(i).path, inputs.at(i).path);
     }
     QCOMPARE(kernel.openDescriptors(), 0);
+}
+
+// Opening a node can power its hardware up: nothing but uvcvideo's video
+// nodes is opened, not another driver's camera, a virtual one or a
+// sub-device.
+void TestLinuxPlatform::opensOnlyTheVideoNodesOfUvcvideo()
+{
+    FakeKernel kernel;
+    QVERIFY(kernel.isValid());
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.addNodeBeside(0, QStringLiteral("v4l-subdev0"));
+    FakeKernel::UsbCamera tuner = barOnPort(QStringLiteral("1-4"));
+    tuner.driver = QStringLiteral("em28xx");
+    kernel.plugCamera(4, tuner);
+    kernel.addVirtualCamera(2, QStringLiteral("Dummy video device"));
+
+    QCOMPARE(listVideoInputs(kernel).size(), 1);
+    QCOMPARE(kernel.openedNodes(), QStringList({QStringLiteral("/dev/video0"), QStringLiteral("/dev/video1")}));
 }
 
 void TestLinuxPlatform::devicePathHasTheWindowsShape_data()
@@ -283,6 +324,58 @@ void TestLinuxPlatform::reportsRangesInProgramUnits()
     VideoPropertyRange range;
     QCOMPARE(filter->getRange(group, id, range), status::Ok);
     QCOMPARE((QVector<int>{range.minimum, range.maximum, range.step, range.defaultValue, range.flags}), expected);
+}
+
+void TestLinuxPlatform::controlsNotAdjustableAreNotOffered_data()
+{
+    QTest::addColumn<quint32>("flags");
+    QTest::newRow("read-only") << quint32(V4L2_CTRL_FLAG_READ_ONLY);
+    QTest::newRow("write-only") << quint32(V4L2_CTRL_FLAG_WRITE_ONLY);
+    QTest::newRow("inactive") << quint32(V4L2_CTRL_FLAG_INACTIVE);
+    QTest::newRow("disabled") << quint32(V4L2_CTRL_FLAG_DISABLED);
+}
+
+// A control the kernel flags as not adjustable has no range to offer, and an
+// automatic switch so flagged is no automatic mode.
+void TestLinuxPlatform::controlsNotAdjustableAreNotOffered()
+{
+    QFETCH(quint32, flags);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.setControlFlags(QStringLiteral("/dev/video0"), V4L2_CID_PAN_ABSOLUTE, flags);
+    kernel.setControlFlags(QStringLiteral("/dev/video0"), V4L2_CID_HUE_AUTO, flags);
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    VideoPropertyRange range;
+    QCOMPARE(quint32(filter->getRange(VideoPropertyGroup::CameraControl, 0, range)), 0x8007000Du);  // EACCES
+    QCOMPARE(filter->getRange(VideoPropertyGroup::VideoProcAmp, 2, range), status::Ok);
+    QCOMPARE(range.flags, std::int32_t(VideoPropertyTransfer::FlagManual));  // hue without its automatic mode
+}
+
+void TestLinuxPlatform::arcSecondsRoundToWholeDegrees_data()
+{
+    QTest::addColumn<int>("arcSeconds");
+    QTest::addColumn<int>("degrees");
+    QTest::newRow("1.5 degrees") << 5400 << 2;
+    QTest::newRow("-1.5 degrees") << -5400 << -2;
+    QTest::newRow("just under half a degree") << 1799 << 0;
+}
+
+// A camera that moved by itself may stand between whole degrees; the value
+// is rounded, not cut.
+void TestLinuxPlatform::arcSecondsRoundToWholeDegrees()
+{
+    QFETCH(int, arcSeconds);
+    QFETCH(int, degrees);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    kernel.reportRawValue(QStringLiteral("/dev/video0"), V4L2_CID_PAN_ABSOLUTE, arcSeconds);
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    std::int32_t value = 0;
+    std::int32_t flags = 0;
+    QCOMPARE(filter->getValue(VideoPropertyGroup::CameraControl, 0, value, flags), status::Ok);
+    QCOMPARE(value, degrees);
 }
 
 void TestLinuxPlatform::setsAndReadsPropertiesThroughTransfers_data()
@@ -519,6 +612,98 @@ void TestLinuxPlatform::topologyRefusesMalformedDescriptors()
     QVERIFY(!unit.topology);
 }
 
+// A camera built on a chip whose maker's extension units come first: the
+// node search still lands on the vendor's unit, and no command fails.
+void TestLinuxPlatform::findsTheVendorUnitBehindOtherMakersUnits()
+{
+    FakeKernel kernel;
+    FakeKernel::UsbCamera camera = barOnPort(QStringLiteral("1-2"));
+    camera.descriptors = loadDescriptorFixture(QStringLiteral("sunplus-camera-with-vendor-unit.hex"));
+    QVERIFY(!camera.descriptors.isEmpty());
+    camera.extensionUnitId = 6;
+    kernel.plugCamera(0, camera).setFirmwareVersion({2, 0, 7});
+    LinuxMediaSources sources(kernel);
+    UVCExtensionUnit unit(sources);
+    QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+    QVERIFY(openFirstCamera(kernel, unit));
+
+    QString version;
+    QVERIFY(unit.QueryFirmwareVersion(version));
+    QCOMPARE(version, QStringLiteral("2.0.7"));
+    QCOMPARE(reopens.count(), 0);
+    for (const FakeKernel::ExtensionUnitQuery& query : kernel.extensionUnitQueries())
+        QCOMPARE(query.unit, 6);
+}
+
+// The descriptors are read when the camera is opened: once it is unplugged,
+// a transfer reaches the ioctl, fails there with ENODEV and asks for the
+// re-open that lets go of the dead node.
+void TestLinuxPlatform::unpluggedCameraFailsAtTheIoctlAndAsksForAReopen()
+{
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    LinuxMediaSources sources(kernel);
+    UVCExtensionUnit unit(sources);
+    QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+    QVERIFY(openFirstCamera(kernel, unit));
+    kernel.unplugCamera(0);
+
+    std::uint8_t block[8] = {xu::CmdMirror, 1, 1};
+    std::uint32_t returned = 0;
+    const Status result = unit.SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorCommand,
+                                                   KsNodeProperty::FlagSet | KsNodeProperty::FlagTopology, block,
+                                                   sizeof block, returned);
+    QCOMPARE(quint32(result), 0x80070013u);  // ENODEV
+    QCOMPARE(reopens.count(), 1);
+}
+
+void TestLinuxPlatform::busyControlsAreTriedAgain_data()
+{
+    QTest::addColumn<bool>("extensionUnit");
+    QTest::addColumn<int>("busyAnswers");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("pan, busy twice") << false << 2 << true;
+    QTest::newRow("pan, busy throughout") << false << kBusyRetryAttempts << false;
+    QTest::newRow("extension unit, busy twice") << true << 2 << true;
+    QTest::newRow("extension unit, busy throughout") << true << kBusyRetryAttempts << false;
+}
+
+// A request the camera answers EBUSY (an asynchronous control still being
+// carried out) is tried again a few times before it counts as a failure,
+// and only then asks for a re-open.
+void TestLinuxPlatform::busyControlsAreTriedAgain()
+{
+    QFETCH(bool, extensionUnit);
+    QFETCH(int, busyAnswers);
+    QFETCH(bool, succeeds);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    const QString devNode = QStringLiteral("/dev/video0");
+    if (extensionUnit) {
+        LinuxMediaSources sources(kernel);
+        UVCExtensionUnit unit(sources);
+        QSignalSpy reopens(&unit, &UVCExtensionUnit::reInitUvc);
+        QVERIFY(openFirstCamera(kernel, unit));
+        kernel.answerBusy(devNode, busyAnswers);
+        QCOMPARE(unit.SetMirror(1), succeeds);
+        QCOMPARE(reopens.count(), succeeds ? 0 : 1);
+        return;
+    }
+    const std::unique_ptr<CaptureFilter> filter = bindFirst(kernel);
+    QVERIFY(filter);
+    kernel.answerBusy(devNode, busyAnswers);
+    VideoPropertyTransfer request;
+    request.propertySet = knownguids::CameraControlPropertySet;
+    request.id = 0;  // pan
+    request.type = VideoPropertyTransfer::TypeSet;
+    request.value = 10;
+    request.flags = VideoPropertyTransfer::FlagManual;
+    VideoPropertyTransfer::Bytes buffer = request.encode();
+    std::uint32_t returned = 0;
+    const Status result = filter->transferProperty(buffer, returned);
+    QCOMPARE(quint32(result), succeeds ? quint32(status::Ok) : 0x80070010u);  // EBUSY
+}
+
 void TestLinuxPlatform::hotplugReportsCaptureNodesComingAndGoing()
 {
     qRegisterMetaType<Guid>();
@@ -579,18 +764,60 @@ void TestLinuxPlatform::speakerVolumeFollowsTheSpeakerphoneCards()
     QCOMPARE(other.setVolume(50), -1);
 }
 
+void TestLinuxPlatform::volumeMapsAnyMixerRange_data()
+{
+    QTest::addColumn<qint64>("minimum");
+    QTest::addColumn<qint64>("maximum");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<qint64>("raw");
+    const qint64 huge = qint64(1) << 62;
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    const qint64 highest = std::numeric_limits<qint64>::max();
+    QTest::newRow("0..127, 30 %") << qint64(0) << qint64(127) << 30 << qint64(38);
+    QTest::newRow("-20..80, 30 %") << qint64(-20) << qint64(80) << 30 << qint64(10);
+    QTest::newRow("+-2^62, 100 %") << -huge << huge << 100 << huge;
+    QTest::newRow("+-2^62, 0 %") << -huge << huge << 0 << -huge;
+    QTest::newRow("+-2^62, 50 %") << -huge << huge << 50 << qint64(0);
+    QTest::newRow("whole 64 bits, 100 %") << lowest << highest << 100 << highest;
+    QTest::newRow("whole 64 bits, 1 %") << lowest << highest << 1 << qint64(-9038904596117680292LL);
+}
+
+// Any range the mixer reports maps without overflow, and a level set is the
+// level read back.
+void TestLinuxPlatform::volumeMapsAnyMixerRange()
+{
+    QFETCH(qint64, minimum);
+    QFETCH(qint64, maximum);
+    QFETCH(int, percent);
+    QFETCH(qint64, raw);
+    FakeKernel kernel;
+    kernel.addSoundCard(QStringLiteral("VelQuarin Speakerphone"), minimum, maximum, minimum);
+    LinuxAudioOutputs outputs(kernel);
+    SpeakerVolume speaker(QStringLiteral("Speakerphone"), &outputs);
+    QCOMPARE(speaker.setVolume(percent), 0);
+    QCOMPARE(qint64(kernel.soundCardValue(0)), raw);
+    QCOMPARE(speaker.getVolume(), percent);
+}
+
 // The program's own device classes over the Linux ports: list and bind the
 // bar, open its extension unit by the same identity, query and command it.
 void TestLinuxPlatform::deviceLogicDrivesABarThroughTheLinuxLayer()
 {
     FakeKernel kernel;
-    kernel.addVirtualCamera(0, QStringLiteral("Dummy video device"));
+    FakeKernel::UsbCamera webcam = barOnPort(QStringLiteral("1-1"));
+    webcam.vendorId = 0x046d;
+    webcam.product = QStringLiteral("HD Pro Webcam C920");
+    kernel.plugCamera(0, webcam);
     simbar::SimBar& bar = kernel.plugCamera(2, barOnPort(QStringLiteral("1-2")));
     bar.setFirmwareVersion({1, 4, 20});
     LinuxVideoInputs videoInputs(kernel);
     LinuxMediaSources mediaSources(kernel);
     {
         DShowCameraWrapper cameras(videoInputs);
+        // The bound camera is process-wide: let it go before the kernel goes,
+        // also when a check below fails.
+        const std::unique_ptr<DShowCameraWrapper, void (*)(DShowCameraWrapper*)> releaseAtEnd(
+            &cameras, [](DShowCameraWrapper* wrapper) { wrapper->ReleaseCamera(); });
         QList<CameraEntry> entries;
         QCOMPARE(cameras.ListCameras(entries), 2);
         const CameraEntry entry = entries.at(1);

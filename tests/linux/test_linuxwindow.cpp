@@ -32,6 +32,7 @@ class TestLinuxWindow : public QObject {
 
 private slots:
     void listsOpensAndFollowsABar();
+    void restartWithTheBarOpenReleasesItsNodes();
 };
 
 void TestLinuxWindow::listsOpensAndFollowsABar()
@@ -41,7 +42,7 @@ void TestLinuxWindow::listsOpensAndFollowsABar()
     QVERIFY(kernel.isValid());
     kernel.plugCamera(0, kv05Bar(QStringLiteral("1-2")));
     kernel.addVirtualCamera(2, QStringLiteral("Dummy video device"));
-    installPlatform(createLinuxPlatform(std::move(owned)));
+    const ScopedPlatform platform(createLinuxPlatform(std::move(owned)));
 
     // Any message box would stop the test: answer it and remember it.
     QStringList boxes;
@@ -73,8 +74,26 @@ void TestLinuxWindow::listsOpensAndFollowsABar()
         kernel.unplugCamera(4, true);
         QTRY_COMPARE(list->count(), 0);
     }
-    installPlatform(nullptr);
     QCOMPARE(boxes, QStringList());
+}
+
+// The language switch leaves the event loop without closeEvent. The window
+// must still let go of the bar's nodes, the process-wide bound camera's
+// included, before the platform goes: closed later, at exit, they would be
+// closed through the deleted platform.
+void TestLinuxWindow::restartWithTheBarOpenReleasesItsNodes()
+{
+    auto owned = std::make_unique<FakeKernel>();
+    FakeKernel& kernel = *owned;
+    QVERIFY(kernel.isValid());
+    kernel.plugCamera(0, kv05Bar(QStringLiteral("1-2")));
+    const ScopedPlatform platform(createLinuxPlatform(std::move(owned)));
+    {
+        MainWindow window;
+        QVERIFY(kernel.openDescriptors() > 0);
+        QVERIFY(QMetaObject::invokeMethod(&window, "slotRestartApp"));
+    }
+    QCOMPARE(kernel.openDescriptors(), 0);
 }
 
 QTEST_MAIN(TestLinuxWindow)

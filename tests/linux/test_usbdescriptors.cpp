@@ -59,6 +59,11 @@ void TestUsbDescriptors::findsTheUnitsOfVideoControlInterfaces_data()
         << loadDescriptorFixture(QStringLiteral("two-video-functions.hex"))
         << QStringList{QStringLiteral("4@0 ") + kBarGuid, QStringLiteral("5@2 {A8BD5DF2-1A98-474E-8DD0-D92672D194FA}")};
 
+    QTest::newRow("the vendor's unit behind two of the chip maker's")
+        << loadDescriptorFixture(QStringLiteral("sunplus-camera-with-vendor-unit.hex"))
+        << QStringList{QStringLiteral("3@0 {0FB885C3-68C2-4547-90F7-8F47579D95FC}"),
+                       QStringLiteral("4@0 {63610682-5070-49AB-B8CC-B3855E8D221D}"), QStringLiteral("6@0 ") + kBarGuid};
+
     QByteArray withoutUnit = FakeKernel::barDescriptors(0x343b, 0x010e, 4);
     withoutUnit.remove(barUnitOffset(withoutUnit), 26);
     QTest::newRow("camera without extension unit") << withoutUnit << QStringList();
@@ -103,6 +108,9 @@ void TestUsbDescriptors::refusesMalformedDescriptors_data()
     QByteArray pins = bar.left(unit + 26);
     pins[unit + 21] = char(50);
     QTest::newRow("input pins beyond the unit") << pins << QStringLiteral("too short");
+    QByteArray bitmap = bar.left(unit + 26);
+    bitmap[unit + 23] = char(3);  // bControlSize: a control bitmap of 3 bytes where 1 fits
+    QTest::newRow("control bitmap beyond the unit") << bitmap << QStringLiteral("too short");
 }
 
 void TestUsbDescriptors::refusesMalformedDescriptors()

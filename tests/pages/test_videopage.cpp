@@ -82,6 +82,11 @@ private slots:
     void handlersSendReadBackAndLog();
     void garbledRepliesKeepTheZoomSliderSane();
     void aFailedQueryAtOpenIsSkipped();
+    void aStalledBarCostsOneTimeoutPerRefresh();
+    void maxZoomRepliesAtTheEdges_data();
+    void maxZoomRepliesAtTheEdges();
+    void reappliedPositionIsClamped_data();
+    void reappliedPositionIsClamped();
     void trackingOffShowsZoomAndResendsPosition();
     void trackingEffectRows();
     void failedSendShowsTimeout_data();
@@ -209,6 +214,81 @@ void TestVideoPage::aFailedQueryAtOpenIsSkipped()
     QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("CONNECTED"));
     QVERIFY(rig.widget<QPushButton>("btnMirror")->isEnabled());
     QVERIFY(rig.messageBoxes().isEmpty());
+}
+
+// A bar whose firmware hangs: the first request of the open times out, the
+// rest of the open is skipped and the message shows once. The next refresh
+// (coming to the Color Adjustment page) asks the bar again.
+void TestVideoPage::aStalledBarCostsOneTimeoutPerRefresh()
+{
+    SimWindowRig rig;
+    const int id = rig.system().plugVideoBar(0);
+    const std::shared_ptr<simbar::SimBar> bar = rig.system().bar(id);
+    bar->failNextTransfers(1000, status::TimedOut);
+    rig.open();
+    QTRY_COMPARE(rig.messageBoxes(), QStringList{kTimeout});
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("failed, Error code")), 1);
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("did not answer in time")), 1);
+
+    bar->clearFaults();
+    bar->propertySet(CameraProperty::Brightness, 42, false);
+    rig.clearMessageBoxes();
+    SimWindowRig::clearLog();
+    QTest::mouseClick(rig.widget<QAbstractButton>("btnColorControl"), Qt::LeftButton);
+    QCOMPARE(rig.widget<QSlider>("sliderBrightness")->value(), 42);
+    QTest::qWait(50);
+    QCOMPARE(rig.messageBoxes(), QStringList());
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("failed, Error code")), 0);
+}
+
+void TestVideoPage::maxZoomRepliesAtTheEdges_data()
+{
+    QTest::addColumn<int>("maxZoom");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1.0x") << 100 << true;
+    QTest::newRow("8.0x") << 800 << true;
+    QTest::newRow("below 1.0x") << 99 << false;
+    QTest::newRow("above 8.0x") << 801 << false;
+}
+
+// The bar's maximum zoom sets the slider's maximum only within 1.0x..8.0x.
+void TestVideoPage::maxZoomRepliesAtTheEdges()
+{
+    QFETCH(int, maxZoom);
+    QFETCH(bool, accepted);
+    SimWindowRig rig;
+    const int id = rig.system().plugVideoBar(0);
+    setBarValue(*rig.system().bar(id), xu::CmdMaxZoom, maxZoom);
+    rig.open();
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("query max zoom: reply out of range")), accepted ? 0 : 1);
+    if (accepted)
+        QCOMPARE(rig.widget<QSlider>("sliderZoom")->maximum(), maxZoom);
+}
+
+void TestVideoPage::reappliedPositionIsClamped_data()
+{
+    QTest::addColumn<int>("pan");
+    QTest::addColumn<int>("tilt");
+    QTest::addColumn<int>("sentPan");
+    QTest::addColumn<int>("sentTilt");
+    QTest::newRow("tilt above 30, pan below -30: clamped") << -45 << 45 << -30 << 30;
+    QTest::newRow("pan above 30, tilt below 30: kept") << 45 << -20 << 45 << -20;
+}
+
+// Re-applying the stored position (tracking off, a preset) limits tilt to at
+// most 30 and pan to at least -30 degrees, and nothing on the other side.
+void TestVideoPage::reappliedPositionIsClamped()
+{
+    QFETCH(int, pan);
+    QFETCH(int, tilt);
+    QFETCH(int, sentPan);
+    QFETCH(int, sentTilt);
+    OpenBar s;
+    g_pan = pan;
+    g_tilt = tilt;
+    QVERIFY(QMetaObject::invokeMethod(&s.rig.window(), "slotOnUpdateYuntaiValue"));
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Pan), sentPan);
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Tilt), sentTilt);
 }
 
 void TestVideoPage::trackingOffShowsZoomAndResendsPosition()

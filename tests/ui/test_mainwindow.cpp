@@ -415,6 +415,7 @@ void TestMainWindow::languageSwitchWritesAndRestarts_data()
     QTest::newRow("light, to Chinese") << QByteArray() << false << false << "0";
     QTest::newRow("dark by the theme button, to Chinese") << QByteArray() << true << false << "1";
     QTest::newRow("dark as read, to English") << QByteArray("1") << false << true << "1";
+    QTest::newRow("dark as read, one click gives light") << QByteArray("1") << true << false << "0";
     QTest::newRow("index 2 as read is written unchanged") << QByteArray("2") << false << false << "2";
 }
 

@@ -76,15 +76,23 @@ void checkVersions(Checklist &checks, UVCExtensionUnit &unit)
                  "read " + queried(stateRead, state84) + ", bar has " + std::to_string(kState84));
 }
 
-void checkPresets(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWrapper &cameras)
+// Without the autoupdate bit uvcvideo keeps serving the pan it last set or
+// read: a position the bar took by itself (a preset, the factory reset) does
+// not show on Linux, and no read reaches the bar. The checks say so.
+void checkPresets(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWrapper &cameras, bool autoUpdate)
 {
     const int stored = 30;
     const int elsewhere = -40;
     const bool done = cameras.SetCameraControl(kPan, stored) && unit.SavePreset(1) &&
                       cameras.SetCameraControl(kPan, elsewhere) && unit.LoadPreset(1) &&
                       cameras.GetCameraControl(kPan);
-    checks.check("extension unit: SavePreset 1, move, LoadPreset 1 brings pan back", done && g_pan == stored,
-                 "pan " + std::to_string(g_pan) + ", stored at " + std::to_string(stored));
+    const int shown = autoUpdate ? stored : elsewhere;
+    checks.check(autoUpdate ? "extension unit: SavePreset 1, move, LoadPreset 1 brings pan back"
+                            : "extension unit: SavePreset 1, move, LoadPreset 1: without autoupdate Linux still "
+                              "shows the pan it set before the recall",
+                 done && g_pan == shown,
+                 "pan read " + std::to_string(g_pan) + ", stored at " + std::to_string(stored) + ", moved to "
+                     + std::to_string(elsewhere));
 }
 
 // gadgetfs can drop a control-OUT request that arrives before the device
@@ -105,8 +113,10 @@ void checkBackToBackCommands(Checklist &checks, UVCExtensionUnit &unit)
 }
 
 void checkFactoryReset(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWrapper &cameras,
-                       const std::vector<SettingCase> &settings)
+                       const std::vector<SettingCase> &settings, bool autoUpdate)
 {
+    const bool panKnown = cameras.GetCameraControl(kPan);
+    const int panBefore = g_pan;
     if (!checks.check("extension unit: RestoreFactoryDefaults", unit.RestoreFactoryDefaults()))
         return;
     for (const SettingCase &s : settings) {
@@ -117,8 +127,12 @@ void checkFactoryReset(Checklist &checks, UVCExtensionUnit &unit, DShowCameraWra
                      "read " + queried(read, value) + ", factory " + std::to_string(s.factoryValue));
     }
     const bool panRead = cameras.GetCameraControl(kPan);
-    checks.check("extension unit: the factory reset centres pan", panRead && g_pan == 0,
-                 "pan " + std::to_string(g_pan));
+    const int shown = autoUpdate ? 0 : panBefore;
+    checks.check(autoUpdate ? "extension unit: the factory reset centres pan"
+                            : "extension unit: the factory reset centres pan, which without autoupdate Linux does "
+                              "not show (it shows the pan from before)",
+                 panKnown && panRead && g_pan == shown,
+                 "pan read " + std::to_string(g_pan) + ", before the reset " + std::to_string(panBefore));
 }
 
 // The command selector takes blocks and has nothing to read: the bar stalls a
@@ -193,7 +207,7 @@ void checkAudioModuleTransfers(Checklist &checks, UVCExtensionUnit &unit)
 
 } // namespace
 
-void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar)
+void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar, bool autoUpdate)
 {
     UVCExtensionUnit unit;
     int failedTransfers = 0;
@@ -210,10 +224,10 @@ void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const Ca
         checks.check(std::string("extension unit: ") + s.name + " set then queried", set && read && value == s.value,
                      "set " + std::to_string(s.value) + (set ? "" : " (failed)") + ", read " + queried(read, value));
     }
-    checkPresets(checks, unit, cameras);
+    checkPresets(checks, unit, cameras, autoUpdate);
     checkAudioModuleTransfers(checks, unit);
     checkBackToBackCommands(checks, unit);
-    checkFactoryReset(checks, unit, cameras, settings);
+    checkFactoryReset(checks, unit, cameras, settings, autoUpdate);
     checks.check("extension unit: no transfer failed", failedTransfers == 0,
                  std::to_string(failedTransfers) + " reInitUvc signals");
     checkRefusedRequest(checks, unit, failedTransfers);

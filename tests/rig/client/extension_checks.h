@@ -9,7 +9,9 @@
 namespace rig {
 
 // `cameras` has the bar bound: the preset checks move it through its properties.
-void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar);
+// `autoUpdate`: whether the bar's GET_INFO carries the autoupdate bit, which
+// decides what Linux shows of a position the bar took by itself.
+void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar, bool autoUpdate);
 
 // EnterUpgradeMode: the bar takes the fixed code and leaves its command
 // protocol for the boot loader. It answers no command afterwards, so this

@@ -47,13 +47,14 @@ int main(int argc, char **argv)
     const int at = args.indexOf(QStringLiteral("--family"));
     if (at >= 0 && at + 1 < args.size())
         family = args.at(at + 1).toInt();
+    const bool autoUpdate = !args.contains(QStringLiteral("--no-auto-update"));
 
-    installPlatform(createLinuxPlatform());
+    const ScopedPlatform platform(createLinuxPlatform());
     rig::Checklist checks;
     DShowCameraWrapper cameras;
     if (const auto bar = rig::checkEnumeration(checks, cameras, family)) {
         rig::checkVideoProperties(checks, cameras, *bar);
-        rig::checkExtensionUnit(checks, cameras, *bar);
+        rig::checkExtensionUnit(checks, cameras, *bar, autoUpdate);
         cameras.ReleaseCamera();
         const QString node = captureNode(bar->name);
         if (checks.check("stream: the bar's capture node", !node.isEmpty(), node.toStdString()))

@@ -109,8 +109,9 @@ void fillStreamingBlock(std::array<uint8_t, 34> &block)
 
 } // namespace
 
-ControlRequests::ControlRequests(simbar::SimBar &bar)
+ControlRequests::ControlRequests(simbar::SimBar &bar, bool autoUpdate)
     : m_bar(bar)
+    , m_valueControlInfo(autoUpdate ? kInfoGetSetAutoUpdate : kInfoGetSet)
 {
     m_probe.fill(0);
     putLe16(&m_probe[0], 1);  // bmHint: keep the frame interval
@@ -207,7 +208,7 @@ std::optional<std::vector<uint8_t>> ControlRequests::getValueControl(uint8_t req
     if (request == kGetLen)
         return lengthReply(length);
     if (request == kGetInfo)
-        return Block{kInfoGetSetAutoUpdate};
+        return Block{m_valueControlInfo};
     if (!isValueRequest(request))
         return fail(kErrorInvalidRequest);
     auto reply = read(request);
@@ -228,7 +229,7 @@ std::optional<std::vector<uint8_t>> ControlRequests::getHueAuto(uint8_t request)
         return Block{uint8_t(automatic ? 1 : 0)};
     case kGetDef: return Block{0};
     case kGetLen: return lengthReply(1);
-    case kGetInfo: return Block{kInfoGetSetAutoUpdate};
+    case kGetInfo: return Block{m_valueControlInfo};
     default: return fail(kErrorInvalidRequest);
     }
 }

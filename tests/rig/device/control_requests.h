@@ -24,7 +24,10 @@ struct ControlAddress {
 
 class ControlRequests {
 public:
-    explicit ControlRequests(simbar::SimBar &bar);
+    // `autoUpdate`: GET_INFO of the camera and colour controls carries the
+    // autoupdate bit. Many real cameras leave it out; uvcvideo then serves
+    // those controls from its cache once it has read or set them.
+    explicit ControlRequests(simbar::SimBar &bar, bool autoUpdate = true);
 
     // The reply to a GET_* request, or nothing when the request must stall.
     std::optional<std::vector<uint8_t>> get(uint8_t request, const ControlAddress &address);
@@ -51,6 +54,7 @@ private:
     bool writeProperty(simbar::CameraProperty property, int32_t value);
 
     simbar::SimBar &m_bar;
+    const uint8_t m_valueControlInfo;  // GET_INFO of pan/tilt, zoom, the colour controls, hue auto
     uint8_t m_lastError = 0;
     StreamingBlock m_probe;
     StreamingBlock m_commit;

@@ -2,7 +2,8 @@
 // gadgetfs, for the kernel rig's guest. Control requests are answered by the
 // simulated bar's device model.
 //
-// Usage: rig-uvc-device [--family N] [GADGETFS_DIR]   (default /dev/gadget)
+// Usage: rig-uvc-device [--family N] [--no-auto-update] [GADGETFS_DIR]   (default /dev/gadget)
+// --no-auto-update: GET_INFO without the autoupdate bit, as many real cameras answer.
 
 #include "control_requests.h"
 #include "descriptors.h"
@@ -40,10 +41,13 @@ void installStopHandler()
 int main(int argc, char **argv)
 {
     int family = 1;
+    bool autoUpdate = true;
     std::string gadgetDir = "/dev/gadget";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--family") && i + 1 < argc)
             family = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--no-auto-update"))
+            autoUpdate = false;
         else
             gadgetDir = argv[i];
     }
@@ -77,7 +81,7 @@ int main(int argc, char **argv)
                         event == simbar::BarEvent::EnterMassStorage ? "upgrade mode" : "vanished");
         }
     });
-    rig::ControlRequests requests(bar);
+    rig::ControlRequests requests(bar, autoUpdate);
     rig::Gadget gadget(gadgetDir, *branding, requests);
     if (!gadget.open())
         return 1;

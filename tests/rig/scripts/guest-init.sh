@@ -33,7 +33,9 @@ mount -t gadgetfs gadgetfs /dev/gadget || { say "cannot mount gadgetfs"; finish 
 # The device program answers control requests in real time; see the README's
 # note on lost control requests for why it runs pinned beside the client.
 family=${RIG_FAMILY:-1}
-taskset 1 /bin/rig-uvc-device --family "$family" /dev/gadget > /tmp/device.log 2>&1 &
+auto_update_option=
+[ "${RIG_AUTO_UPDATE:-1}" = 0 ] && auto_update_option=--no-auto-update
+taskset 1 /bin/rig-uvc-device --family "$family" $auto_update_option /dev/gadget > /tmp/device.log 2>&1 &
 
 bound=
 for i in $(seq 1 300); do
@@ -44,7 +46,7 @@ done
 for node in /sys/class/video4linux/*; do say "${node##*/}: $(cat "$node/name")"; done
 
 # The console gets the verdicts; the program's own log lines go to a file.
-taskset 1 timeout -s KILL "${RIG_CLIENT_SECONDS:-180}" /bin/rig-client --family "$family" 2> /tmp/client.log
+taskset 1 timeout -s KILL "${RIG_CLIENT_SECONDS:-180}" /bin/rig-client --family "$family" $auto_update_option 2> /tmp/client.log
 rc=$?
 [ "$rc" -eq 0 ] && finish pass
 [ "$rc" -eq 137 ] && say "the client did not finish within ${RIG_CLIENT_SECONDS:-180} s"

@@ -7,6 +7,8 @@
 # Usage: run-rig.sh WORK DEVICE_PROGRAM CLIENT [FAMILY]
 # Exit status: 0 pass, 1 fail, 77 skipped (QEMU or a guest tool is missing).
 # RIG_TIME_LIMIT (seconds, default 300) bounds the boot and the checks.
+# RIG_AUTO_UPDATE=0 makes the bar answer GET_INFO without the autoupdate bit,
+# as many real cameras do (uvcvideo then serves some controls from its cache).
 set -uo pipefail
 export PATH=$PATH:/usr/sbin:/sbin   # modprobe and depmod, also for a user without them on PATH
 
@@ -15,6 +17,7 @@ device_program=${2:?missing DEVICE_PROGRAM}
 client=${3:?missing CLIENT}
 family=${4:-1}
 time_limit=${RIG_TIME_LIMIT:-300}
+auto_update=${RIG_AUTO_UPDATE:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 started=$SECONDS
 
@@ -34,14 +37,14 @@ version=$(ls "$kernel/lib/modules")
 "$here/make-initramfs.sh" "$kernel" "$work/initramfs.cpio.gz" "$here/guest-init.sh" \
     "$device_program" "$client" || fail "cannot pack the initramfs"
 
-console=$work/console-family$family.log
+console=$work/console-family$family-autoupdate$auto_update.log
 echo "rig: booting $version under QEMU (limit ${time_limit} s), bar of product family $family, console in $console"
 boot_started=$SECONDS
 # The guest may hang; timeout ends QEMU and the verdict below says so.
 timeout -k 10 "$time_limit" qemu-system-x86_64 \
     -accel tcg -cpu max -m 512 -smp 1 \
     -kernel "$kernel/boot/vmlinuz-$version" -initrd "$work/initramfs.cpio.gz" \
-    -append "console=ttyS0 panic=-1 quiet RIG_FAMILY=$family" \
+    -append "console=ttyS0 panic=-1 quiet RIG_FAMILY=$family RIG_AUTO_UPDATE=$auto_update" \
     -display none -monitor none -serial stdio -no-reboot < /dev/null 2>&1 |
     tr -d '\r' | tee "$console"
 qemu_status=${PIPESTATUS[0]}

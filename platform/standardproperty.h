@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/videoinput.h"
+
+#include <cstdint>
+#include <optional>
+
+// The standard camera properties the program uses, and the one table that
+// maps the ids it knows them by onto them: DirectShow's camera-control ids
+// (pan 0, tilt 1, zoom 3) and video proc-amp ids (brightness 0, contrast 1,
+// hue 2, saturation 3, sharpness 4).
+enum class StandardProperty { Pan, Tilt, Zoom, Brightness, Contrast, Hue, Saturation, Sharpness };
+
+// nullopt for an id the program does not use.
+std::optional<StandardProperty> standardPropertyOf(VideoPropertyGroup group, std::int32_t id);
+
+// A capture filter whose raw property transfers are carried out by its own
+// value reads and writes, so that every platform reads a transfer the same
+// way: a get answers the value with its automatic/manual flags, a set with
+// FlagAuto among its flags switches the automatic mode on.
+class StandardPropertyFilter : public CaptureFilter {
+public:
+    bool offersPropertyTransfer() const override { return true; }
+    Status transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned) final;
+
+protected:
+    // Only called for properties of the table.
+    virtual Status setValue(VideoPropertyGroup group, std::int32_t id, std::int32_t value, bool automatic) = 0;
+};
