@@ -19,6 +19,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 {
     createCameraChannels();
     ui->setupUi(this);
+    // The preview area follows the window's width up to the size resizeEvent
+    // gives it; the form's minimum for it would keep the window at least
+    // 1397 pixels wide.
+    ui->labPreview->setMinimumSize(0, 0);
+    ui->labPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Frameless from the start: changing the flags of a shown window hides it,
     // and display-mode sizing may already show it maximised.
     setWindowFlag(Qt::FramelessWindowHint);

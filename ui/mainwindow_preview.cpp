@@ -161,7 +161,11 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     const QRect frame = frameGeometry();
     m_previewWidth = frame.width() - kPreviewWidthOffset;
     m_previewHeight = m_previewWidth * 9 / 16;
-    ui->labPreview->setFixedSize(m_previewWidth, m_previewHeight);
+    // The label takes this size where the window has room for it. Its
+    // minimum width stays 0: a fixed width would become the window's own
+    // minimum, and the window could then never be made narrower again.
+    ui->labPreview->setMinimumSize(0, qMax(0, m_previewHeight));
+    ui->labPreview->setMaximumSize(qMax(0, m_previewWidth), qMax(0, m_previewHeight));
     qDebug() << "preview_w:" << m_previewWidth << "width:" << frame.width() << "preview_h:" << m_previewHeight
              << "height:" << frame.height();
     qDebug() << "window size change" << "preview_w" << m_previewWidth << "preview_h" << m_previewHeight;

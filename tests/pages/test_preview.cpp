@@ -199,7 +199,7 @@ void TestPreview::previewAreaFollowsTheWindowWidth()
     QFETCH(QSize, area);
     PreviewWindow w;
     w.rig.window().resize(frameWidth, 800);
-    QCOMPARE(w.label("labPreview")->size(), area);
+    QTRY_COMPARE(w.label("labPreview")->size(), area);  // once the layout has settled
     QVERIFY(SimWindowRig::logCount(QStringLiteral("preview_w: %1 width: %2").arg(area.width()).arg(frameWidth)) > 0);
 
     // A running preview's pictures follow the new size.
