@@ -57,7 +57,7 @@ bool FrameConverter::prepareScaler(const QSize& source, int format, const QSize&
     bool fullRange = false;
     const AVPixelFormat plain = withoutFullRangeAlias(AVPixelFormat(format), &fullRange);
     m_scaler = sws_getContext(source.width(), source.height(), plain, target.width(), target.height(),
-                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                              AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler)
         return false;
     if (fullRange) {
