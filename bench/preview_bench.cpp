@@ -78,7 +78,10 @@ struct PreviewRun
     QThread thread;
     VideoStreamThread* worker;
     int shown = 0;
-    double workerCpu = 0;  // the worker thread's CPU seconds, whole run
+    // CPU seconds of the pipeline's two threads over the whole run, each by
+    // its own clock, so that no other thread of the process is counted.
+    double workerCpu = 0;
+    double guiCpu = 0;
     QElapsedTimer sinceFirst;
     qint64 lastShownMs = 0;
 
@@ -116,9 +119,11 @@ struct PreviewRun
     {
         QEventLoop loop;
         QObject::connect(worker, &VideoStreamThread::workFinished, &loop, &QEventLoop::quit);
+        const double guiStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         thread.start();
         loop.exec();
         QCoreApplication::processEvents();  // frames still queued
+        guiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - guiStart;
         stop();
     }
 
@@ -161,19 +166,19 @@ int main(int argc, char** argv)
 
     // Other work on the machine only ever adds to a figure: each is the
     // best of a few runs, the reference and the pipeline taken in turns.
-    double reference = 1e9, halfSize = 1e9, pipeline = 1e9, worker = 0;
+    double reference = 1e9, halfSize = 1e9, pipeline = 1e9, worker = 0, gui = 0;
     int shown = 0;
     for (int round = 0; round < kRounds; ++round) {
         reference = qMin(reference, bareDecode(clip, 0));
         halfSize = qMin(halfSize, bareDecode(clip, 1));
         PreviewRun run(std::make_shared<ClipStream>(clip, 0));
-        const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         run.runToEnd();
         shown = run.shown;
-        const double perFrame = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) / qMax(1, shown);
+        const double perFrame = (run.workerCpu + run.guiCpu) / qMax(1, shown);
         if (perFrame < pipeline) {
             pipeline = perFrame;
             worker = run.workerCpu / qMax(1, shown);
+            gui = run.guiCpu / qMax(1, shown);
         }
     }
 
@@ -211,9 +216,9 @@ int main(int argc, char** argv)
     printf("preview pipeline (read, decode, convert, hand-over, paint): %.2f ms CPU per displayed frame, %d of %d "
            "frames displayed\n",
            pipeline * 1000, shown, frames);
-    printf("  of which the worker's thread (read, decode, convert): %.2f ms, the GUI thread's hand-over and "
-           "painting: %.2f ms\n",
-           worker * 1000, (pipeline - worker) * 1000);
+    printf("  the worker's thread (read, decode, convert): %.2f ms, the GUI thread (hand-over, painting): %.2f ms, "
+           "each by its own CPU clock\n",
+           worker * 1000, gui * 1000);
     printf("ratio pipeline / reference: %.2f\n", pipeline / reference);
     printf("paced at 30 frames per second: %.1f frames shown per second\n", shownPerSecond);
     printf("stop with a stalled source: %.1f ms until the worker's thread has ended\n", stopMs);
