@@ -23,7 +23,7 @@ extern "C" {
 namespace {
 
 const QSize kLabelSize(800, 450);
-const int kRounds = 3;
+const int kRounds = 5;
 
 double cpuSeconds(clockid_t clock)
 {
