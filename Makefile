@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps configure build run test sanitize fuzz screenshots rig artwork clean helper-capability
+.PHONY: deps configure build run test bench sanitize fuzz screenshots rig artwork clean helper-capability
 
 deps:
 	bash scripts/install-deps.sh
@@ -26,6 +26,11 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# The live preview against FFmpeg's bare decode of a 1080p MJPEG clip.
+bench: configure
+	cmake --build $(BUILD) --target preview_bench -j$(JOBS)
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/preview_bench
 
 # The whole suite (the kernel rig aside) built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own folder; any report fails its test.

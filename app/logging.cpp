@@ -166,8 +166,19 @@ void appendLine(const QString& path, const QString& line)
     file.close();
 }
 
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+QString entryText(const QString& message)
 {
+    QString text = message;
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& rawMessage)
+{
+    const QString message = entryText(rawMessage);
     const QString timestamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     appendLine(resolvedLogPath(),
                fileLine(type, context.file, context.line, context.function, message, timestamp));

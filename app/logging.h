@@ -24,6 +24,11 @@ void prepareLogFile();
 // The resolved log file path ("" before prepareLogFile()).
 QString logFilePath();
 
+// A message as one entry of the log: its trailing line breaks dropped (many
+// messages end in "\n") and inner ones written as "\r\n", so that every
+// line of the file ends in carriage return and line feed.
+QString entryText(const QString& message);
+
 // The process-wide Qt message handler.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 

@@ -49,10 +49,23 @@ struct VideoPropertyTransfer {
     static VideoPropertyTransfer decode(const Bytes& bytes);
 };
 
+// Bytes of a capture stream that the live preview reads through FFmpeg's
+// custom I/O instead of opening a device (the simulated bar's MJPEG).
+// Called from the preview's own thread only.
+class PreviewByteSource {
+public:
+    virtual ~PreviewByteSource() = default;
+    // Copies at most `size` bytes into `buffer`, waiting at most `timeoutMs`
+    // for them. Returns the count copied, 0 when nothing came in time, or -1
+    // when the stream has ended for good (the device went away).
+    virtual int read(std::uint8_t* buffer, int size, int timeoutMs) = 0;
+};
+
 // How FFmpeg opens a capture device for the live preview.
 struct PreviewInput {
-    QString format;  // the FFmpeg input format: "dshow", "video4linux2"
+    QString format;  // the FFmpeg input format: "dshow", "video4linux2", "mjpeg"
     QString device;  // the input it opens: "video=" + friendly name, "/dev/video0"
+    std::shared_ptr<PreviewByteSource> stream;  // when set, read instead of `device`
 };
 
 // A bound capture device (the DirectShow filter of one camera).

@@ -32,7 +32,9 @@ QString normal(Arrow arrow, bool dark)
 QString disabled(Arrow arrow, bool dark)
 {
     const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-    return borderImage(QStringLiteral(":/qss/%1/icon-arrow-%2-disable.png").arg(theme, name(arrow)));
+    // No hover disc: an arrow at its limit must not look clickable.
+    return borderImage(QStringLiteral(":/qss/%1/icon-arrow-%2-disable.png").arg(theme, name(arrow))) +
+           QStringLiteral("background:transparent;");
 }
 
 bool atLimit(Arrow arrow, int axisValue)

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
+#include <QMouseEvent>
 #include <QMovie>
+#include <QLayout>
 #include <QScreen>
+#include <QStyle>
 
 #include "app/language.h"
 #include "ui/formcustomizemessagebox.h"
@@ -15,6 +19,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 {
     createCameraChannels();
     ui->setupUi(this);
+    // The preview area follows the window's width up to the size resizeEvent
+    // gives it; the form's minimum for it would keep the window at least
+    // 1397 pixels wide.
+    ui->labPreview->setMinimumSize(0, 0);
+    ui->labPreview->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Frameless from the start: changing the flags of a shown window hides it,
     // and display-mode sizing may already show it maximised.
     setWindowFlag(Qt::FramelessWindowHint);
@@ -35,6 +44,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    stopPreviewWorker();
     // The restart (and any way out but the close button) ends the window
     // without closeEvent; the bound camera is process-wide and would
     // otherwise outlive the platform its nodes belong to.
@@ -42,11 +52,50 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+namespace {
+
+// Sides of three layouts of the form that are left at the style's default
+// margin. The form compiler writes such a side as 0 as soon as another side
+// of the same layout is given, which set the "HD:" row and the "About" head
+// apart from their neighbours and the Up arrow against the direction pad's
+// rim; the sides are set again at start.
+struct DefaultMarginSides
+{
+    const char* layout;
+    bool left, top, right, bottom;
+};
+
+const DefaultMarginSides kDefaultMarginSides[] = {
+    {"horizontalLayout", true, false, true, false},   // the "HD:" row
+    {"horizontalLayout_3", true, false, true, true},  // the "About" head
+    {"gridLayout_19", false, true, false, true},      // the direction pad
+};
+
+}  // namespace
+
+void MainWindow::applyDefaultMargins()
+{
+    for (const DefaultMarginSides& sides : kDefaultMarginSides) {
+        QLayout* layout = findChild<QLayout*>(QLatin1String(sides.layout));
+        QWidget* owner = layout->parentWidget();
+        const auto metric = [owner](QStyle::PixelMetric which) {
+            return owner->style()->pixelMetric(which, nullptr, owner);
+        };
+        QMargins margins = layout->contentsMargins();
+        if (sides.left) margins.setLeft(metric(QStyle::PM_LayoutLeftMargin));
+        if (sides.top) margins.setTop(metric(QStyle::PM_LayoutTopMargin));
+        if (sides.right) margins.setRight(metric(QStyle::PM_LayoutRightMargin));
+        if (sides.bottom) margins.setBottom(metric(QStyle::PM_LayoutBottomMargin));
+        layout->setContentsMargins(margins);
+    }
+}
+
 // The state every widget is in before any camera is known; the order is the
 // one the pages rely on (the theme before the controls are disabled, the
 // feature widgets hidden last so that nothing shows them again).
 void MainWindow::initWidgets()
 {
+    applyDefaultMargins();
     fillControlCombos();
     ui->widgetTitlebar->setLanguageIcon(g_languageCN);
 
@@ -67,7 +116,7 @@ void MainWindow::initWidgets()
 
     for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
                          ui->labelHyperlinksContactSupport}) {
-        link->setMouseTracking(true);
+        link->setAttribute(Qt::WA_Hover);
         link->setOpenExternalLinks(true);
     }
     initSupportLinks();
@@ -84,9 +133,9 @@ void MainWindow::initWidgets()
     ui->labelloading->setMovie(m_loadingLight);
     ui->labelloading->setStyleSheet(QStringLiteral("border:0px"));
 
-    ui->labelStop->setMouseTracking(true);
-    ui->labelTips->setMouseTracking(true);
-    ui->labPreview->setMouseTracking(true);
+    ui->labelStop->setAttribute(Qt::WA_Hover);
+    ui->labelTips->setAttribute(Qt::WA_Hover);
+    ui->labPreview->setAttribute(Qt::WA_Hover);
 
     applyTheme(m_styleIndex);
     setControlsEnabled(false);
@@ -104,6 +153,8 @@ void MainWindow::initPageSwitches()
 {
     m_navButtons = {ui->btnNavControl, ui->btnNavSupport};
     for (QToolButton* button : m_navButtons) {
+        button->setProperty("chinese", g_languageCN);
+        button->style()->polish(button);  // the sheet selects on that property
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(button, &QToolButton::clicked, this, &MainWindow::buttonClickedNavTop);
@@ -127,10 +178,6 @@ void MainWindow::initDialogOverlay()
                              QStringLiteral("FormUpgrade")});
 }
 
-// Texts of the Support page's three links.
-void MainWindow::initSupportLinks() {}
-// The program version on the Support page.
-void MainWindow::showAppVersion() {}
 // The watcher that finds cameras stuck in a boot-loader state.
 void MainWindow::startAbnormalWatcher() {}
 
@@ -191,6 +238,21 @@ void MainWindow::buttonColorControl()
     ui->stackedWidgetControl->setCurrentIndex(page);
     if (page == 1)
         reloadSlidersIfCameraOpen();
+}
+
+// Presses on the watched labels are the labels' clicks: logged and kept
+// from the labels themselves; everything else passes on.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool leftPress = event->type() == QEvent::MouseButtonPress &&
+                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() == QEvent::MouseButtonPress && !leftPress)
+        return QMainWindow::eventFilter(watched, event);
+    if (leftPress)
+        qDebug() << "label mouse clicked";
+    filterPreviewEvent(watched, event);
+    filterSupportEvent(watched, event);
+    return leftPress || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -11,6 +12,9 @@
 
 #include <vector>
 
+#include <QThread>
+
+#include "preview/videostreamthread.h"
 #include "ui/arrowstyles.h"
 
 class CameraRefresh;
@@ -18,6 +22,7 @@ class DShowCameraWrapper;
 class FormPrompt;
 class QComboBox;
 class QIcon;
+class QLabel;
 class QListWidgetItem;
 class QPushButton;
 class TipScheduler;
@@ -115,6 +120,8 @@ public slots:
     void on_checkBoxSharpness_stateChanged(int state);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -123,6 +130,7 @@ protected:
 private:
     // --- construction order and widget initialisation (mainwindow.cpp) ---
     void initWidgets();
+    void applyDefaultMargins();
     void initPageSwitches();
     void initDialogOverlay();
     void watchScreenCount();
@@ -233,11 +241,31 @@ private:
     bool m_slidersBound = false;            // the sliders' slots are connected once
     bool m_restoringColourDefaults = false;  // "Default Settings" runs: no tips
 
+    // --- live preview (mainwindow_preview.cpp) ---
+    void filterPreviewEvent(QObject* watched, QEvent* event);
+    void startPreviewSoon();
+    void stopPreviewWorker();
+    void clearPreviewPicture();
+    void stopFromStopIcon();
+    // Both cleared by themselves when the worker's loop ends on its own.
+    QPointer<QThread> m_videoThread;
+    QPointer<VideoStreamThread> m_videoWorker;
+    int m_previewWidth = 0;
+    int m_previewHeight = 0;
+
+    // --- Support page (mainwindow_support.cpp) ---
+    void filterSupportEvent(QObject* watched, QEvent* event);
+    void toggleSection(bool& expanded, QWidget* section);
+    QString linkText(const QLabel* link, const QString& colour, bool hovered) const;
+    void updateLinkColors(const QString& colour);
+    bool m_devInfoExpanded = true;
+    bool m_devUpdateExpanded = true;
+    bool m_devSupportExpanded = true;
+
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
     void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked
     void applyTheme(int dark);
     void refreshDirectionPadForTheme();  // the pad takes the new theme's arrows
-    void setSupportLinkColour(const QString& colour);
     void attachResizeBorders();
     QString m_qssFile;  // path and text of the last sheet loaded
     QString m_qss;

@@ -195,7 +195,10 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
 bool MainWindow::closeCamera()
 {
     qDebug() << "Close camera!";
-    // The live preview's stop sequence joins here when the preview is built.
+    if (m_videoWorker && m_videoThread) {
+        stopPreviewWorker();
+        clearPreviewPicture();
+    }
     m_bPreviewRunning = false;
     releaseCameraChannels();
     setControlsEnabled(false);

@@ -73,11 +73,11 @@ void MainWindow::changeStyle(QString qssFile)
 void MainWindow::applyTheme(int dark)
 {
     if (dark) {
-        setSupportLinkColour(QStringLiteral("#F2F2F2"));
+        updateLinkColors(QStringLiteral("#F2F2F2"));
         ui->labelloading->setMovie(m_loadingDark);
         changeStyle(QStringLiteral(":/qss/dark.css"));
     } else {
-        setSupportLinkColour(QStringLiteral("#000000"));
+        updateLinkColors(QStringLiteral("#000000"));
         ui->labelloading->setMovie(m_loadingLight);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
@@ -93,9 +93,6 @@ void MainWindow::applyTheme(int dark)
     }
     refreshDirectionPadForTheme();
 }
-
-// Colour of the Support page's links.
-void MainWindow::setSupportLinkColour(const QString&) {}
 
 void MainWindow::on_btnModeLight_clicked()
 {

@@ -1,5 +1,175 @@
 #include "ui/mainwindow.h"
 
-void MainWindow::slotOnReader(QPixmap) {}
-void MainWindow::slotStartPreview() {}
-void MainWindow::stopCameraPreView() {}
+#include <QDebug>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QResizeEvent>
+#include <QThread>
+#include <QTimer>
+
+#include "preview/videostreamthread.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// Between the click on the start icon and the start, the loading animation shows.
+const int kStartDelayMs = 500;
+// The preview area is the window's width less the control column and margins.
+const int kPreviewWidthOffset = 802;
+// A worker sees a stop within one short wait (the capture never blocks on
+// the camera); this bound only guards the window against the unforeseen.
+const unsigned long kStopWaitMs = 3000;
+
+bool isHoverOn(QEvent::Type type)
+{
+    return type == QEvent::HoverEnter || type == QEvent::HoverMove;
+}
+
+}  // namespace
+
+// Hover feedback of the preview's three labels and the left-button presses
+// on the start and stop icons (the only presses the filter passes on).
+void MainWindow::filterPreviewEvent(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress) {
+        if (watched == ui->labelTips)
+            startPreviewSoon();
+        else if (watched == ui->labelStop)
+            stopFromStopIcon();
+        return;
+    }
+    if (watched == ui->labPreview && m_bPreviewRunning) {
+        if (isHoverOn(type))
+            ui->labelStop->show();
+        else if (type == QEvent::HoverLeave)
+            ui->labelStop->hide();
+    } else if (watched == ui->labelTips) {
+        if (isHoverOn(type))
+            ui->labelTips->setStyleSheet(QStringLiteral("background-image:url(:/qss/light/camera_disable-hover.png)"));
+        else if (type == QEvent::HoverLeave)
+            ui->labelTips->setStyleSheet(QStringLiteral("background-image:url(:/qss/light/camera_disable.png)"));
+    } else if (watched == ui->labelStop) {
+        if (isHoverOn(type))
+            ui->labelStop->setStyleSheet(QStringLiteral("background-image:url(:/qss/light/icon-stop-hover.png)"));
+        else if (type == QEvent::HoverLeave)
+            ui->labelStop->setStyleSheet(QStringLiteral("background-image:url(:/qss/light/icon-stop.png)"));
+    }
+}
+
+void MainWindow::startPreviewSoon()
+{
+    ui->labelTips->hide();
+    (m_styleIndex != 0 ? m_loadingDark : m_loadingLight)->start();
+    ui->labelloading->show();
+    QTimer::singleShot(kStartDelayMs, this, &MainWindow::slotStartPreview);
+}
+
+void MainWindow::slotStartPreview()
+{
+    if (!m_bCameraOpen) {
+        (m_styleIndex != 0 ? m_loadingDark : m_loadingLight)->stop();
+        ui->labelloading->hide();
+        ui->labelTips->show();
+        return;
+    }
+    reloadSliders();
+
+    // A preview still running (a second start without a stop) is ended
+    // first, so that only one worker reads the camera.
+    stopPreviewWorker();
+    m_videoThread = new QThread;
+    m_videoWorker = new VideoStreamThread(m_cameraName);
+    m_videoWorker->setDisplaySize(QSize(m_previewWidth, m_previewHeight));
+    m_videoWorker->moveToThread(m_videoThread);
+    connect(m_videoThread, &QThread::started, m_videoWorker, &VideoStreamThread::start);
+    connect(m_videoThread, &QThread::finished, m_videoThread, &QObject::deleteLater);
+    connect(m_videoWorker, &VideoStreamThread::workFinished, m_videoWorker, &QObject::deleteLater);
+    connect(m_videoWorker, &QObject::destroyed, m_videoThread, &QThread::quit);
+    connect(m_videoWorker, &VideoStreamThread::onReader, this, &MainWindow::slotOnReader);
+    m_videoThread->start();
+
+    ui->labPreview_up->hide();
+    ui->labPreview_down->hide();
+    m_bPreviewRunning = true;
+    setControlsEnabled(true);
+}
+
+// The pictures come sized for the label; only one that no longer fits (the
+// window was resized meanwhile) is scaled here.
+void MainWindow::slotOnReader(QPixmap qpixmap)
+{
+    if (qpixmap.isNull() || m_bCameraAbsent || !m_bPreviewRunning) {
+        qDebug() << "Discarding the data";
+        clearPreviewPicture();
+        return;
+    }
+    const QSize area(m_previewWidth, m_previewHeight);
+    if (qpixmap.size() != qpixmap.size().scaled(area, Qt::KeepAspectRatio))
+        qpixmap = qpixmap.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ui->labPreview->setPixmap(qpixmap);
+}
+
+void MainWindow::clearPreviewPicture()
+{
+    ui->labPreview->clear();
+    ui->labPreview_up->show();
+    ui->labPreview_down->show();
+    ui->labPreview->repaint();
+}
+
+// The stop sequence. The wait is bounded: a thread that has not ended by
+// then is left to end on its own (it deletes itself when it finishes).
+void MainWindow::stopPreviewWorker()
+{
+    if (!m_videoWorker || !m_videoThread)
+        return;
+    qDebug() << "stop camera!";
+    m_videoWorker->stop();
+    m_videoThread->quit();
+    const bool ended = m_videoThread->wait(kStopWaitMs);
+    if (ended) {
+        // The worker has handed itself back to this thread when its loop
+        // ended; deleting it now leaves nothing pending.
+        delete m_videoWorker;
+        delete m_videoThread;
+    } else {
+        qWarning() << "preview thread still running after" << kStopWaitMs << "ms, left to end on its own";
+    }
+    m_videoWorker = nullptr;
+    m_videoThread = nullptr;
+}
+
+void MainWindow::stopFromStopIcon()
+{
+    m_bPreviewRunning = false;
+    stopPreviewWorker();
+    setControlsEnabled(true);
+    ui->labelTips->show();
+}
+
+void MainWindow::stopCameraPreView()
+{
+    stopPreviewWorker();
+    setControlsEnabled(true);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    const QRect frame = frameGeometry();
+    m_previewWidth = frame.width() - kPreviewWidthOffset;
+    m_previewHeight = m_previewWidth * 9 / 16;
+    // The label takes this size where the window has room for it. Its
+    // minimum width stays 0: a fixed width would become the window's own
+    // minimum, and the window could then never be made narrower again.
+    ui->labPreview->setMinimumSize(0, qMax(0, m_previewHeight));
+    ui->labPreview->setMaximumSize(qMax(0, m_previewWidth), qMax(0, m_previewHeight));
+    qDebug() << "preview_w:" << m_previewWidth << "width:" << frame.width() << "preview_h:" << m_previewHeight
+             << "height:" << frame.height();
+    qDebug() << "window size change" << "preview_w" << m_previewWidth << "preview_h" << m_previewHeight;
+    if (m_videoWorker)
+        m_videoWorker->setDisplaySize(QSize(m_previewWidth, m_previewHeight));
+    closePrompt();
+}

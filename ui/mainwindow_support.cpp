@@ -1,7 +1,150 @@
 #include "ui/mainwindow.h"
 
-void MainWindow::on_btnRestoreDefaults_clicked() {}
-void MainWindow::on_btnDevInfoExtend_clicked() {}
-void MainWindow::on_btnDevUpdateExtend_clicked() {}
-void MainWindow::on_btnDevSupportExtend_clicked() {}
-void MainWindow::on_btnAudioVersionPrompt_clicked() {}
+#include <QCursor>
+#include <QDebug>
+#include <QEvent>
+
+#include "app/constants.h"
+#include "device/uvcextensionunit.h"
+#include "ui/formcustomizemessagebox.h"
+#include "ui/formprompt.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+const QString kStartLinkColour = QStringLiteral("#595959");
+const QString kHoverLinkColour = QStringLiteral("#69d2aa");
+const QString kLightLinkColour = QStringLiteral("#000000");
+const QString kDarkLinkColour = QStringLiteral("#F2F2F2");
+
+const int kAppVersion[] = {1, 3, 5};
+const QSize kPromptSize(239, 80);
+const QSize kResetQuestionSize(412, 214);
+
+}  // namespace
+
+void MainWindow::initSupportLinks()
+{
+    ui->labelHyperlinksQuickStartGuide->setText(
+        tr("<style> a {text-decoration: none} </style><a style='color: #595959;' href=\"%1/\">Documentation")
+            .arg(Constants::kProductResourcesUrl));
+    ui->labelHyperlinksUserGuide->setText(
+        tr("<style> a {text-decoration: none} </style><a style='color: #595959;' href=\"%1/\">Application and "
+           "Firmware")
+            .arg(Constants::kProductResourcesUrl));
+    ui->labelHyperlinksContactSupport->setText(
+        tr("<style> a {text-decoration: none} </style><a style='color: #595959;' href=\"%1/\">Contact Support")
+            .arg(Constants::kContactUrl));
+}
+
+void MainWindow::showAppVersion()
+{
+    ui->labelAppVer->setText(QStringLiteral("V%1.%2.%3").arg(kAppVersion[0]).arg(kAppVersion[1]).arg(kAppVersion[2]));
+}
+
+// A link's text in a colour: as the theme sets it, or as hovering sets it
+// (the two product-resources links then open in a new browser window).
+QString MainWindow::linkText(const QLabel* link, const QString& colour, bool hovered) const
+{
+    if (link == ui->labelHyperlinksQuickStartGuide)
+        return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1\" "
+                  "target=_blank>Documentation</a>")
+            .arg(Constants::kProductResourcesUrl, colour);
+    if (link == ui->labelHyperlinksUserGuide && hovered)
+        return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1\" "
+                  "target=_blank>Application and Firmware</a>")
+            .arg(Constants::kProductResourcesUrl, colour);
+    if (link == ui->labelHyperlinksUserGuide)
+        return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1/\">Application and "
+                  "Firmware")
+            .arg(Constants::kProductResourcesUrl, colour);
+    return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1/\">Contact Support")
+        .arg(Constants::kContactUrl, colour);
+}
+
+void MainWindow::updateLinkColors(const QString& colour)
+{
+    for (QLabel* link : {ui->labelHyperlinksQuickStartGuide, ui->labelHyperlinksUserGuide,
+                         ui->labelHyperlinksContactSupport})
+        link->setText(linkText(link, colour, false));
+}
+
+// Section titles click their section's button; links take the hover colour
+// while the cursor moves over them and the theme's colour when it leaves.
+void MainWindow::filterSupportEvent(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == ui->labelDevInfo)
+            ui->btnDevInfoExtend->click();
+        else if (watched == ui->labelDevUpdate)
+            ui->btnDevUpdateExtend->click();
+        else if (watched == ui->labelDevSupport)
+            ui->btnDevSupportExtend->click();
+        return;
+    }
+    auto* link = qobject_cast<QLabel*>(watched);
+    if (link != ui->labelHyperlinksUserGuide && link != ui->labelHyperlinksQuickStartGuide &&
+        link != ui->labelHyperlinksContactSupport)
+        return;
+    if (event->type() == QEvent::HoverMove)
+        link->setText(linkText(link, kHoverLinkColour, true));
+    else if (event->type() == QEvent::HoverLeave)
+        link->setText(linkText(link, m_styleIndex != 0 ? kDarkLinkColour : kLightLinkColour, true));
+}
+
+void MainWindow::toggleSection(bool& expanded, QWidget* section)
+{
+    section->setVisible(!expanded);
+    expanded = !expanded;
+}
+
+void MainWindow::on_btnDevInfoExtend_clicked()
+{
+    toggleSection(m_devInfoExpanded, ui->widgetDevInfo);
+}
+
+void MainWindow::on_btnDevUpdateExtend_clicked()
+{
+    toggleSection(m_devUpdateExpanded, ui->widgetDevUpdate);
+}
+
+void MainWindow::on_btnDevSupportExtend_clicked()
+{
+    toggleSection(m_devSupportExpanded, ui->widgetDevSupport);
+}
+
+void MainWindow::on_btnAudioVersionPrompt_clicked()
+{
+    if (!m_prompt) {
+        m_prompt = new FormPrompt(this);
+        m_prompt->setFixedSize(kPromptSize);
+        m_prompt->setBackgroundColor(m_styleIndex != 0 ? QColor(74, 74, 74) : QColor(255, 255, 255));
+    }
+    if (m_prompt->isHidden())
+        m_prompt->show();
+    m_prompt->setText(tr("Audio Version:%1").arg(ui->label_xmosVer->text()));
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    const int height = m_prompt->height();
+    m_prompt->move(cursor.x() + 5, cursor.y() - height + 10 + height / 2);
+}
+
+void MainWindow::on_btnRestoreDefaults_clicked()
+{
+    if (!m_bCameraOpen)
+        return;
+    FormCustomizeMessagebox question(
+        tr("<h3>Restore Factory Defaults</h3>\r\nAre you sure you want to reset your device to factory settings? "
+           "The current settings will be completely removed, and your device may take several seconds to reboot. "
+           "Please keep your device connected during the whole resetting process."),
+        1, false);
+    question.setFixedSize(kResetQuestionSize);
+    qDebug() << "dlg.width():" << question.width() << "dlg.height():" << question.height();
+    if (execCentredOver(question, *this) != QDialog::Accepted)
+        return;
+    if (!m_uvc->RestoreFactoryDefaults()) {
+        qDebug() << "Reset default params failed.";
+        return;
+    }
+    showMessage(tr("To complete this process, your device may take a few seconds to restart."), true);
+    qDebug() << "Config default info";
+}

@@ -69,7 +69,7 @@ public:
 
     std::optional<PreviewInput> previewInput() override
     {
-        return PreviewInput{QStringLiteral("video4linux2"), m_capture.devNode};
+        return PreviewInput{QStringLiteral("video4linux2"), m_capture.devNode, nullptr};
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/sim/simvideoinput.h"
 
+#include "platform/sim/simpreviewstream.h"
 #include "platform/sim/simsystem.h"
 #include "platform/standardproperty.h"
 
@@ -90,6 +91,13 @@ public:
     {
         if (!m_device.bar || !*m_device.presence) return nullptr;
         return std::make_unique<SimCaptureFilter>(m_device.bar, m_device.presence);
+    }
+
+    std::optional<PreviewInput> previewInput() override
+    {
+        if (!m_device.bar || !*m_device.presence) return std::nullopt;
+        return PreviewInput{QStringLiteral("mjpeg"), m_device.description.friendlyName,
+                            std::make_shared<SimPreviewStream>(m_device.bar, m_device.presence)};
     }
 
 private:

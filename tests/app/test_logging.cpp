@@ -99,6 +99,9 @@ private slots:
     void debuggerLine();
 
     void handlerWritesBothOutputs();
+    void everyFileLineEndsInCrLf_data();
+    void everyFileLineEndsInCrLf();
+    void sourceFilesAreRelativeToTheRepository();
 
     void rotation_data();
     void rotation();
@@ -268,6 +271,42 @@ void TestLogging::handlerWritesBothOutputs()
     QVERIFY(lines[0].endsWith("] -I-  src/a.cpp(7) <<void Foo::bar(int)>>: with source\r"));
     QVERIFY(stamp.match(QString::fromLocal8Bit(lines[1])).hasMatch());
     QVERIFY(lines[1].endsWith("] -W- : without source\r"));
+}
+
+void TestLogging::everyFileLineEndsInCrLf_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("plain") << "found" << "found";
+    QTest::newRow("trailing line feed") << "found one ext uint node\n" << "found one ext uint node";
+    QTest::newRow("trailing breaks") << "Decode Error.\r\n\n" << "Decode Error.";
+    QTest::newRow("inner line feed") << "a\nb" << "a\r\nb";
+    QTest::newRow("inner CR LF") << "a\r\nb\n" << "a\r\nb";
+    QTest::newRow("only breaks") << "\n\n" << "";
+}
+
+void TestLogging::everyFileLineEndsInCrLf()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, entry);
+    QCOMPARE(Logging::entryText(message), entry);
+
+    Logging::prepareLogFile();
+    StderrCapture capture(m_home->path() + "/stderr.txt");
+    ProgramHandler handler;
+    QMessageLogger("src/a.cpp", 7, "void Foo::bar(int)").debug().noquote() << message;
+    handler.restore();
+    capture.finish();
+    const QByteArray file = readAll(Logging::logFilePath());
+    QVERIFY(file.endsWith("\r\n"));
+    QCOMPARE(file.count('\n'), file.count("\r\n"));
+    QVERIFY(!file.contains("\r\n\r\n"));
+}
+
+void TestLogging::sourceFilesAreRelativeToTheRepository()
+{
+    QCOMPARE(QString::fromUtf8(QMessageLogContext(__FILE__, 0, nullptr, nullptr).file),
+             QStringLiteral("tests/app/test_logging.cpp"));
 }
 
 void TestLogging::rotation_data()

@@ -36,7 +36,10 @@ SimWindowRig::SimWindowRig()
             auto* box = qobject_cast<FormCustomizeMessagebox*>(top);
             if (box && box->isVisible()) {
                 m_boxes.append(box->findChild<QLabel*>(QStringLiteral("labeltext"))->text());
-                box->accept();
+                if (m_answerOk)
+                    box->accept();
+                else
+                    box->reject();
             }
         }
     });

@@ -9,7 +9,7 @@
 #include "ui/mainwindow.h"
 
 // The main window over a fresh simulated system, with every message box
-// answered with OK and remembered, and the program's log lines collected.
+// answered (with OK unless told otherwise) and remembered, and the program's log lines collected.
 class SimWindowRig
 {
 public:
@@ -28,6 +28,8 @@ public:
         return m_window->findChild<T*>(QString::fromLatin1(name));
     }
 
+    // Message boxes from now on are answered with Cancel (false) or OK.
+    void answerBoxesWith(bool ok) { m_answerOk = ok; }
     // Texts of the message boxes shown so far, in order.
     const QStringList& messageBoxes() const { return m_boxes; }
     void clearMessageBoxes() { m_boxes.clear(); }
@@ -43,4 +45,5 @@ private:
     std::unique_ptr<MainWindow> m_window;
     QTimer m_boxAnswerer;
     QStringList m_boxes;
+    bool m_answerOk = true;
 };

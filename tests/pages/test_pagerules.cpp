@@ -300,16 +300,16 @@ void TestPageRules::arrowStyles_data()
     using ArrowStyles::Arrow;
     QTest::newRow("left light") << int(Arrow::Left) << false
                                 << "border-image:url(:/qss/light/icon-arrow-left.png) center no-repeat;"
-                                << "border-image:url(:/qss/light/icon-arrow-left-disable.png) center no-repeat;";
+                                << "border-image:url(:/qss/light/icon-arrow-left-disable.png) center no-repeat;background:transparent;";
     QTest::newRow("up dark") << int(Arrow::Up) << true
                              << "border-image:url(:/qss/dark/icon-arrow-up-dark.png) center no-repeat;"
-                             << "border-image:url(:/qss/dark/icon-arrow-up-disable.png) center no-repeat;";
+                             << "border-image:url(:/qss/dark/icon-arrow-up-disable.png) center no-repeat;background:transparent;";
     QTest::newRow("down dark") << int(Arrow::Down) << true
                                << "border-image:url(:/qss/dark/icon-arrow-down-dark.png) center no-repeat;"
-                               << "border-image:url(:/qss/dark/icon-arrow-down-disable.png) center no-repeat;";
+                               << "border-image:url(:/qss/dark/icon-arrow-down-disable.png) center no-repeat;background:transparent;";
     QTest::newRow("right light") << int(Arrow::Right) << false
                                  << "border-image:url(:/qss/light/icon-arrow-right.png) center no-repeat;"
-                                 << "border-image:url(:/qss/light/icon-arrow-right-disable.png) center no-repeat;";
+                                 << "border-image:url(:/qss/light/icon-arrow-right-disable.png) center no-repeat;background:transparent;";
 }
 
 void TestPageRules::arrowStyles()

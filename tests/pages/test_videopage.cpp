@@ -405,7 +405,7 @@ void TestVideoPage::arrowsFollowZoom()
     zoom->setValue(100);
     QVERIFY(!s.widget<QPushButton>("btnCameraUp")->isEnabled());
     QCOMPARE(s.widget<QPushButton>("btnCameraUp")->styleSheet(),
-             QStringLiteral("border-image:url(:/qss/light/icon-arrow-up-disable.png) center no-repeat;"));
+             QStringLiteral("border-image:url(:/qss/light/icon-arrow-up-disable.png) center no-repeat;background:transparent;"));
 }
 
 void TestVideoPage::upAtTiltLimit()
@@ -419,7 +419,7 @@ void TestVideoPage::upAtTiltLimit()
     QCOMPARE(g_tilt, 30);
     QCOMPARE(s.bar->propertyValue(CameraProperty::Tilt), 30);
     QCOMPARE(up->styleSheet(),
-             QStringLiteral("border-image:url(:/qss/light/icon-arrow-up-disable.png) center no-repeat;"));
+             QStringLiteral("border-image:url(:/qss/light/icon-arrow-up-disable.png) center no-repeat;background:transparent;"));
     QCOMPARE(s.widget<QPushButton>("btnCameraDown")->styleSheet(),
              QStringLiteral("border-image:url(:/qss/light/icon-arrow-down.png) center no-repeat;"));
 

@@ -3,7 +3,10 @@
 // QT_QPA_PLATFORM=offscreen; `make screenshots` writes them to docs/.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -34,6 +37,31 @@ bool renderWindow(const QString& path, bool dark)
     return saved;
 }
 
+// The window at a screen's size with the live preview of the simulated bar
+// running, the Support page beside it in a second picture.
+bool renderPreview(const QString& path, const QSize& size)
+{
+    MainWindow window;
+    window.setMinimumSize(0, 0);
+    if (window.isMaximized())
+        window.findChild<QPushButton*>(QStringLiteral("btnMaximize"))->click();
+    window.resize(size);
+    window.show();
+    auto* start = window.findChild<QLabel*>(QStringLiteral("labelTips"));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(start, &press);
+    auto* preview = window.findChild<QLabel*>(QStringLiteral("labPreview"));
+    QElapsedTimer waited;
+    waited.start();
+    while (preview->pixmap(Qt::ReturnByValue).isNull() && waited.elapsed() < 15000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!window.grab().save(path))
+        return false;
+    window.findChild<QAbstractButton*>(QStringLiteral("btnNavSupport"))->click();
+    QApplication::processEvents();
+    return window.grab().save(QString(path).replace(QStringLiteral("preview"), QStringLiteral("support")));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -58,6 +86,16 @@ int main(int argc, char* argv[])
     if (!chinese.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm"))) {
         qCritical("cannot load zh_tr.qm from %s", ORIA_BIN_DIR);
         return 1;
+    }
+
+    for (const QSize& screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+        const QString path =
+            out.filePath(QStringLiteral("screenshot-preview-%1x%2.png").arg(screen.width()).arg(screen.height()));
+        if (!renderPreview(path, screen)) {
+            qCritical("cannot write %s", qPrintable(path));
+            return 1;
+        }
+        qInfo("wrote %s", qPrintable(path));
     }
 
     for (bool inChinese : {false, true}) {

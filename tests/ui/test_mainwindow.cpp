@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 #include "app/language.h"
@@ -97,6 +98,9 @@ private slots:
     void languageSwitchWritesAndRestarts_data();
     void languageSwitchWritesAndRestarts();
     void chineseForm();
+    void rowsAndHeadsLineUp();
+    void disabledSwitchShowsItsState_data();
+    void disabledSwitchShowsItsState();
 
     void dragMovesWindow();
     void dragRestoresMaximisedAfterThreshold();
@@ -468,8 +472,11 @@ void TestMainWindow::chineseForm()
     {
         MainWindow window;
         const QRegularExpression latin(QStringLiteral("[A-Za-z]{3,}"));
-        for (QLabel* label : window.findChildren<QLabel*>())
-            QVERIFY2(!label->text().contains(latin), qPrintable(label->objectName() + ": " + label->text()));
+        // What a label shows: rich text (the links) without its markup.
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            const QString shown = QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+            QVERIFY2(!shown.contains(latin), qPrintable(label->objectName() + ": " + shown));
+        }
         for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
             QVERIFY2(!button->text().contains(latin), qPrintable(button->objectName() + ": " + button->text()));
         QCOMPARE(child<QToolButton>(window, "btnNavControl")->text(), QStringLiteral("控制"));
@@ -529,6 +536,45 @@ void TestMainWindow::dragRestoresMaximisedAfterThreshold()
     // The next move drags the restored window along.
     sendMouse(window, QEvent::MouseMove, cursor + QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.pos(), QPoint(cursor.x() - scaledX, cursor.y() - offset.y()) + QPoint(5, 5));
+}
+
+// Rows whose layouts leave their side margins to the style line up with
+// their neighbours that give them.
+void TestMainWindow::rowsAndHeadsLineUp()
+{
+    MainWindow window;
+    window.resize(1602, 900);
+    window.show();
+    const auto left = [&](const char* name) { return child<QWidget>(window, name)->mapTo(&window, QPoint()).x(); };
+    QCOMPARE(left("labelHDR_3"), left("labelHDR_2"));  // "HD:" under "Mirror:"
+    QVERIFY(qAbs(left("btnDevInfoExtend") - left("btnDevSupportExtend")) <= 2);
+}
+
+void TestMainWindow::disabledSwitchShowsItsState_data()
+{
+    QTest::addColumn<QString>("switchName");
+    QTest::addColumn<int>("dark");
+    for (const char* name : {"btnMirror", "btnHD"}) {
+        QTest::addRow("%s light", name) << name << 0;
+        QTest::addRow("%s dark", name) << name << 1;
+    }
+}
+
+void TestMainWindow::disabledSwitchShowsItsState()
+{
+    QFETCH(QString, switchName);
+    QFETCH(int, dark);
+    MainWindow window;
+    window.changeStyle(dark ? QStringLiteral(":/qss/dark.css") : QStringLiteral(":/qss/light.css"));
+    window.show();
+    auto* button = child<QPushButton>(window, qPrintable(switchName));
+    button->setEnabled(false);
+    button->setChecked(false);
+    const QImage off = button->grab().toImage();
+    button->setChecked(true);
+    const QImage on = button->grab().toImage();
+    window.changeStyle(QStringLiteral(":/qss/light.css"));
+    QVERIFY(on != off);
 }
 
 QTEST_MAIN(TestMainWindow)

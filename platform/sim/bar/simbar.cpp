@@ -272,6 +272,18 @@ void SimBar::setState84(std::uint8_t value)
     m_state84 = value;
 }
 
+void SimBar::setVideoStalled(bool stalled)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_videoStalled = stalled;
+}
+
+bool SimBar::videoStalled() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_videoStalled;
+}
+
 BarSettings SimBar::settings() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -91,6 +91,9 @@ public:
     void answerGarbage(int count);
     void vanishAfterTransfers(int transfers);
     void clearFaults();
+    // A stalled bar keeps answering commands but sends no video frames.
+    void setVideoStalled(bool stalled);
+    bool videoStalled() const;
 
 private:
     using Event = std::optional<BarEvent>;
@@ -116,6 +119,7 @@ private:
     VersionTriple m_firmwareVersion{1, 2, 3};
     VersionTriple m_audioVersion{2, 0, 5};
     std::uint8_t m_state84 = 1;
+    bool m_videoStalled = false;
     xu::Block m_reply{};
     FaultPlan m_faults;
     std::uint32_t m_noise = 0x2545F491;

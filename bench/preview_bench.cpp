@@ -1,0 +1,210 @@
+// Measures the live preview against FFmpeg's bare decode of the same clip:
+// CPU per displayed frame, frames shown per second at 30 per second, the
+// stop with a stalled camera and resident memory. `make bench` runs it on
+// 300 frames; the test suite runs it on a few to see that it works.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QThread>
+
+#include <ctime>
+#include <sys/resource.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "bench/clipstream.h"
+#include "bench/syntheticclip.h"
+#include "preview/videostreamthread.h"
+
+namespace {
+
+const QSize kLabelSize(800, 450);
+const int kRounds = 3;
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// FFmpeg's MJPEG decoder on every frame, one thread, at full size or
+// reduced (lowres): CPU seconds per frame.
+double bareDecode(const QList<QByteArray>& clip, int lowres)
+{
+    const AVCodec* decoder = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* context = avcodec_alloc_context3(decoder);
+    context->thread_count = 1;
+    context->lowres = lowres;
+    avcodec_open2(context, decoder, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (const QByteArray& jpeg : clip) {
+        av_new_packet(packet, int(jpeg.size()));
+        memcpy(packet->data, jpeg.constData(), size_t(jpeg.size()));
+        avcodec_send_packet(context, packet);
+        while (avcodec_receive_frame(context, frame) == 0)
+            av_frame_unref(frame);
+        av_packet_unref(packet);
+    }
+    const double spent = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return spent / clip.size();
+}
+
+// One preview run: the worker in its thread reads the stream, the label
+// paints what it hands over, as the window does.
+struct PreviewRun
+{
+    QLabel label;
+    QThread thread;
+    VideoStreamThread* worker;
+    int shown = 0;
+    QElapsedTimer sinceFirst;
+    qint64 lastShownMs = 0;
+
+    explicit PreviewRun(std::shared_ptr<ClipStream> stream)
+        : worker(new VideoStreamThread(QStringLiteral("clip"),
+                                       PreviewInput{QStringLiteral("mjpeg"), QString(), std::move(stream)}))
+    {
+        label.setFixedSize(kLabelSize);
+        label.show();
+        worker->setDisplaySize(kLabelSize);
+        worker->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, worker, &VideoStreamThread::start);
+        QObject::connect(worker, &VideoStreamThread::onReader, &label, [this](QPixmap pixmap) {
+            if (pixmap.size() != pixmap.size().scaled(kLabelSize, Qt::KeepAspectRatio))
+                pixmap = pixmap.scaled(kLabelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            label.setPixmap(pixmap);
+            label.repaint();
+            if (shown++ == 0)
+                sinceFirst.start();
+            lastShownMs = sinceFirst.elapsed();
+        });
+    }
+
+    ~PreviewRun()
+    {
+        stop();
+        delete worker;
+    }
+
+    void runToEnd()
+    {
+        QEventLoop loop;
+        QObject::connect(worker, &VideoStreamThread::workFinished, &loop, &QEventLoop::quit);
+        thread.start();
+        loop.exec();
+        QCoreApplication::processEvents();  // frames still queued
+        stop();
+    }
+
+    // The window's stop sequence: the flag, the thread's end, the wait.
+    void stop()
+    {
+        worker->stop();
+        thread.quit();
+        thread.wait();
+    }
+};
+
+void dropDebugMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg || qEnvironmentVariableIsSet("PREVIEW_BENCH_DEBUG"))
+        fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qInstallMessageHandler(dropDebugMessages);
+    int frames = 300;
+    const QStringList arguments = app.arguments();
+    const int framesAt = arguments.indexOf(QStringLiteral("--frames"));
+    if (framesAt > 0 && framesAt + 1 < arguments.size())
+        frames = qMax(2, arguments[framesAt + 1].toInt());
+
+    const double rssStart = residentMiB();
+    const QList<QByteArray> clip = SyntheticClip::make(frames);
+    if (clip.size() != frames) {
+        fprintf(stderr, "preview bench: could not make the clip\n");
+        return 1;
+    }
+    qint64 bytes = 0;
+    for (const QByteArray& jpeg : clip)
+        bytes += jpeg.size();
+
+    // Other work on the machine only ever adds to a figure: each is the
+    // best of a few runs, the reference and the pipeline taken in turns.
+    double reference = 1e9, halfSize = 1e9, pipeline = 1e9;
+    int shown = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        reference = qMin(reference, bareDecode(clip, 0));
+        halfSize = qMin(halfSize, bareDecode(clip, 1));
+        PreviewRun run(std::make_shared<ClipStream>(clip, 0));
+        const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        run.runToEnd();
+        shown = run.shown;
+        pipeline = qMin(pipeline, (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) / qMax(1, shown));
+    }
+
+    double shownPerSecond = 0;
+    {
+        PreviewRun run(std::make_shared<ClipStream>(clip, 30));
+        run.runToEnd();
+        if (run.shown > 1 && run.lastShownMs > 0)
+            shownPerSecond = (run.shown - 1) * 1000.0 / run.lastShownMs;
+    }
+
+    double stopMs = 0;
+    {
+        const int stallAt = qMin(frames - 1, 10);
+        auto stream = std::make_shared<ClipStream>(clip, 30, stallAt);
+        PreviewRun run(stream);
+        run.thread.start();
+        QElapsedTimer waited;
+        waited.start();
+        while (stream->framesSent() < stallAt && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(300);  // well inside the stall
+        QElapsedTimer clock;
+        clock.start();
+        run.stop();
+        stopMs = clock.nsecsElapsed() / 1e6;
+    }
+    const double rssEnd = residentMiB();
+
+    printf("preview benchmark (best of %d runs): %d frames of %dx%d MJPEG 4:2:2 (%.0f KiB per frame), label %dx%d\n", kRounds, frames,
+           SyntheticClip::kWidth, SyntheticClip::kHeight, bytes / 1024.0 / frames, kLabelSize.width(),
+           kLabelSize.height());
+    printf("reference, FFmpeg full-size decode, 1 thread: %.2f ms CPU per frame\n", reference * 1000);
+    printf("for comparison, the same decode at half size (lowres 1): %.2f ms CPU per frame\n", halfSize * 1000);
+    printf("preview pipeline (read, decode, convert, hand-over, paint): %.2f ms CPU per displayed frame, %d of %d "
+           "frames displayed\n",
+           pipeline * 1000, shown, frames);
+    printf("ratio pipeline / reference: %.2f\n", pipeline / reference);
+    printf("paced at 30 frames per second: %.1f frames shown per second\n", shownPerSecond);
+    printf("stop with a stalled source: %.1f ms until the worker's thread has ended\n", stopMs);
+    printf("resident memory: %.1f MiB at start, %.1f MiB after the clip\n", rssStart, rssEnd);
+    return shown == frames ? 0 : 1;
+}

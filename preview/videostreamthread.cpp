@@ -1,0 +1,254 @@
+#include "preview/videostreamthread.h"
+
+#include "preview/previewinputlookup.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QThread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+namespace {
+
+// A capture that has not produced its first pictures by then is given up.
+const std::chrono::seconds kOpenTimeLimit(10);
+// Pause after a device's "try again" (no frame ready yet): short against a
+// frame interval, long enough not to spin a core.
+const unsigned long kRetryPauseMs = 5;
+// Longest single wait for bytes of a custom stream before the running flag
+// is looked at again.
+const int kStreamWaitMs = 50;
+const int kStreamBufferSize = 64 * 1024;
+
+}  // namespace
+
+VideoStreamThread::VideoStreamThread(const QString& name, QObject* parent)
+    : VideoStreamThread(name, previewInputFor(name), parent)
+{
+}
+
+VideoStreamThread::VideoStreamThread(const QString& name, std::optional<PreviewInput> input, QObject* parent)
+    : QObject(parent)
+    , m_inputName(QStringLiteral("video=") + name)
+    , m_input(std::move(input))
+{
+}
+
+VideoStreamThread::~VideoStreamThread()
+{
+    release();
+    qDebug() << "preview worker deleted";
+}
+
+void VideoStreamThread::setDisplaySize(const QSize& size)
+{
+    m_displayWidth = size.width();
+    m_displayHeight = size.height();
+}
+
+QSize VideoStreamThread::displaySize() const
+{
+    return QSize(m_displayWidth, m_displayHeight);
+}
+
+void VideoStreamThread::start()
+{
+    m_running = 1;
+    emit workStart();
+    doWork();
+}
+
+void VideoStreamThread::stop()
+{
+    m_running = 0;
+}
+
+// Every exit releases what was opened and reports the end, so that the
+// worker is deleted and its thread ends even when the capture never ran.
+// The worker hands itself back to the application's thread first: it is
+// then deleted there, where the window holds its pointer, and never while
+// the window calls stop() on it.
+void VideoStreamThread::doWork()
+{
+    if (openInput() && openDecoder())
+        captureLoop();
+    release();
+    moveToThread(QCoreApplication::instance()->thread());
+    emit workFinished();
+}
+
+// FFmpeg asks this between blocking steps: a stop ends any wait at once, and
+// opening a capture that never delivers ends at the time limit. While
+// opening, a device without frames answers "try again" in a tight loop that
+// asks here each time; the short sleep keeps that from spinning a core.
+int VideoStreamThread::interrupted(void* opaque)
+{
+    auto* self = static_cast<VideoStreamThread*>(opaque);
+    if (!self->m_running)
+        return 1;
+    if (self->m_opening) {
+        if (std::chrono::steady_clock::now() > self->m_openDeadline)
+            return 1;
+        QThread::usleep(500);
+    }
+    return 0;
+}
+
+int VideoStreamThread::readStream(void* opaque, std::uint8_t* buffer, int size)
+{
+    auto* self = static_cast<VideoStreamThread*>(opaque);
+    while (self->m_running && !interrupted(opaque)) {
+        const int count = self->m_input->stream->read(buffer, size, kStreamWaitMs);
+        if (count > 0)
+            return count;
+        if (count < 0)
+            return AVERROR(ENODEV);
+    }
+    return AVERROR_EXIT;
+}
+
+bool VideoStreamThread::openInput()
+{
+    avformat_network_init();
+    avdevice_register_all();
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "input_format", "mjpeg", 0);
+    av_dict_set(&options, "video_size", "1920x1080", 0);
+    av_dict_set(&options, "framerate", "30", 0);
+
+    m_formatContext = avformat_alloc_context();
+    m_formatContext->interrupt_callback = {&VideoStreamThread::interrupted, this};
+    // A device read answers "try again" instead of blocking, so a camera that
+    // stops sending never holds the loop.
+    m_formatContext->flags |= AVFMT_FLAG_NONBLOCK;
+    const AVInputFormat* format = nullptr;
+    QByteArray url;
+    if (m_input) {
+        qDebug().noquote() << "preview input" << m_inputName << ":" << m_input->format << m_input->device;
+        format = av_find_input_format(m_input->format.toUtf8().constData());
+        url = m_input->device.toUtf8();
+        if (m_input->stream) {
+            auto* buffer = static_cast<std::uint8_t*>(av_malloc(kStreamBufferSize));
+            m_streamIo = avio_alloc_context(buffer, kStreamBufferSize, 0, this, &VideoStreamThread::readStream,
+                                            nullptr, nullptr);
+            m_formatContext->pb = m_streamIo;
+            m_formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
+            url.clear();
+            // The raw MJPEG input cuts the stream into 1 KiB packets by
+            // default; whole reads cost far fewer calls per picture.
+            av_dict_set_int(&options, "raw_packet_size", kStreamBufferSize, 0);
+        }
+    }
+    m_opening = true;
+    m_openDeadline = std::chrono::steady_clock::now() + kOpenTimeLimit;
+    const bool opened =
+        format && avformat_open_input(&m_formatContext, url.constData(), format, &options) == 0;
+    av_dict_free(&options);
+    if (!opened) {
+        // avformat_open_input frees the context on failure.
+        qDebug() << "Couldn't open input stream.\n";
+        return false;
+    }
+    const int found = avformat_find_stream_info(m_formatContext, nullptr);
+    m_opening = false;
+    if (found < 0) {
+        qDebug() << "Couldn't find stream information.\n";
+        return false;
+    }
+    for (unsigned i = 0; i < m_formatContext->nb_streams; ++i) {
+        if (m_formatContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            m_videoStream = int(i);
+            break;
+        }
+    }
+    if (m_videoStream < 0) {
+        qDebug() << "Couldn't find a video stream.\n";
+        return false;
+    }
+    return true;
+}
+
+bool VideoStreamThread::openDecoder()
+{
+    const AVCodecParameters* parameters = m_formatContext->streams[m_videoStream]->codecpar;
+    m_codec = avcodec_find_decoder(parameters->codec_id);
+    if (!m_codec) {
+        qDebug() << "Codec not found.\n";
+        return false;
+    }
+    m_codecContext = avcodec_alloc_context3(m_codec);
+    // One decoding thread: the preview shares the machine with the window.
+    m_codecContext->thread_count = 1;
+    // Decode no larger than the label shows (MJPEG halves, quarters...).
+    m_codecContext->lowres = FrameConverter::lowresFor(QSize(parameters->width, parameters->height),
+                                                       displaySize(), m_codec->max_lowres);
+    qDebug() << "preview stream" << parameters->width << "x" << parameters->height << "decoded at 1 /"
+             << (1 << m_codecContext->lowres) << "for" << displaySize();
+    if (avcodec_parameters_to_context(m_codecContext, parameters) < 0 ||
+        avcodec_open2(m_codecContext, m_codec, nullptr) < 0) {
+        qDebug() << "Could not open codec.\n";
+        return false;
+    }
+    m_frame = av_frame_alloc();
+    m_packet = av_packet_alloc();
+    return m_frame && m_packet;
+}
+
+void VideoStreamThread::captureLoop()
+{
+    while (m_running) {
+        const int read = av_read_frame(m_formatContext, m_packet);
+        if (read == AVERROR(EAGAIN)) {
+            QThread::msleep(kRetryPauseMs);
+            continue;
+        }
+        if (read < 0) {
+            // A stop interrupts the read; anything else (the camera went
+            // away) does not get better by asking again.
+            if (m_running)
+                qDebug() << "Couldn't read a frame.\n";
+            return;
+        }
+        const bool decoded = m_packet->stream_index != m_videoStream || decodePacket();
+        av_packet_unref(m_packet);
+        if (!decoded) {
+            qDebug() << "Decode Error.\n";
+            return;
+        }
+    }
+}
+
+bool VideoStreamThread::decodePacket()
+{
+    if (avcodec_send_packet(m_codecContext, m_packet) < 0)
+        return false;
+    for (;;) {
+        const int received = avcodec_receive_frame(m_codecContext, m_frame);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return true;
+        if (received < 0)
+            return false;
+        QImage image = m_converter.convert(*m_frame, displaySize());
+        av_frame_unref(m_frame);
+        if (!image.isNull())
+            emit onReader(QPixmap::fromImage(std::move(image)));
+    }
+}
+
+void VideoStreamThread::release()
+{
+    av_packet_free(&m_packet);
+    av_frame_free(&m_frame);
+    avcodec_free_context(&m_codecContext);
+    avformat_close_input(&m_formatContext);
+    if (m_streamIo) {
+        av_freep(&m_streamIo->buffer);
+        avio_context_free(&m_streamIo);
+    }
+}

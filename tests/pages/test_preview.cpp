@@ -1,0 +1,284 @@
+// The live preview over a simulated bar: the start and stop icons, the
+// pictures the worker hands over, the sizing of the preview area, and the
+// worker's ends (stop, a stalled stream, a bar that vanishes).
+#include <QLabel>
+#include <QMovie>
+#include <QtTest>
+
+#include "simwindowrig.h"
+
+using simbar::CameraProperty;
+
+namespace {
+
+const int kFrameTimeoutMs = 15000;  // generous: the machine may be busy
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+void press(QWidget* label)
+{
+    QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, label->rect().center());
+}
+
+// A window sized for an 800 x 450 preview, optionally with a bar plugged in.
+struct PreviewWindow
+{
+    SimWindowRig rig;
+    std::shared_ptr<simbar::SimBar> bar;
+
+    explicit PreviewWindow(bool withBar = true)
+    {
+        if (withBar)
+            bar = rig.system().bar(rig.system().plugVideoBar(0));
+        rig.open();
+        rig.window().showNormal();
+        rig.window().resize(1602, 900);
+    }
+
+    QLabel* label(const char* name) { return rig.widget<QLabel>(name); }
+    QPixmap picture() { return label("labPreview")->pixmap(Qt::ReturnByValue); }
+
+    bool waitForPicture()
+    {
+        return QTest::qWaitFor([&] { return !picture().isNull(); }, kFrameTimeoutMs);
+    }
+
+    // Waits until the picture differs from `before`.
+    bool waitForNewPicture(const QPixmap& before)
+    {
+        return QTest::qWaitFor([&] { return !picture().isNull() && picture().toImage() != before.toImage(); },
+                               kFrameTimeoutMs);
+    }
+
+    void start()
+    {
+        press(label("labelTips"));
+        QTRY_VERIFY_WITH_TIMEOUT(label("labelTips")->isHidden() && label("labelloading")->isHidden(), 5000);
+    }
+};
+
+}  // namespace
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
+    void init() { SimWindowRig::clearLog(); }
+
+    void startWithoutCameraReturnsToStartIcon();
+    void previewShowsTheBarsPictureAtTheAreasSize();
+    void barSettingsActOnThePicture_data();
+    void barSettingsActOnThePicture();
+    void stopIconStopsAndKeepsTheLastPicture();
+    void framesAfterStopOrUnplugAreDiscarded();
+    void previewAreaFollowsTheWindowWidth_data();
+    void previewAreaFollowsTheWindowWidth();
+    void stopReturnsWhileTheStreamIsStalled();
+    void vanishedBarEndsTheWorkerOnItsOwn_data();
+    void vanishedBarEndsTheWorkerOnItsOwn();
+    void everyStartMakesANewWorker();
+    void hoverShowsTheStopIconOnlyWhileRunning();
+};
+
+void TestPreview::startWithoutCameraReturnsToStartIcon()
+{
+    PreviewWindow w(false);
+    press(w.label("labelTips"));
+    QVERIFY(w.label("labelTips")->isHidden());
+    QVERIFY(!w.label("labelloading")->isHidden());
+    QCOMPARE(w.label("labelloading")->movie()->state(), QMovie::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.label("labelTips")->isHidden(), 5000);
+    QVERIFY(w.label("labelloading")->isHidden());
+    QCOMPARE(w.label("labelloading")->movie()->state(), QMovie::NotRunning);
+    QCOMPARE(SimWindowRig::logCount("label mouse clicked"), 1);
+}
+
+void TestPreview::previewShowsTheBarsPictureAtTheAreasSize()
+{
+    PreviewWindow w;
+    w.start();
+    QVERIFY(w.label("labPreview_up")->isHidden());
+    QVERIFY(w.waitForPicture());
+    QCOMPARE(w.picture().size(), QSize(800, 450));
+    QCOMPARE(SimWindowRig::logCount("preview input"), 1);
+}
+
+void TestPreview::barSettingsActOnThePicture_data()
+{
+    QTest::addColumn<int>("property");
+    QTest::addColumn<int>("value");
+    QTest::newRow("pan") << int(CameraProperty::Pan) << 60;
+    QTest::newRow("tilt") << int(CameraProperty::Tilt) << 40;
+    QTest::newRow("zoom") << int(CameraProperty::Zoom) << 300;
+    QTest::newRow("brightness") << int(CameraProperty::Brightness) << 220;
+    QTest::newRow("hue") << int(CameraProperty::Hue) << 120;
+    QTest::newRow("mirror") << -1 << 1;
+}
+
+void TestPreview::barSettingsActOnThePicture()
+{
+    QFETCH(int, property);
+    QFETCH(int, value);
+    PreviewWindow w;
+    w.start();
+    QVERIFY(w.waitForPicture());
+    if (property >= 0) {
+        QCOMPARE(w.bar->propertySet(CameraProperty(property), value, false), status::Ok);
+    } else {
+        const xu::Block block{xu::CmdMirror, 1, std::uint8_t(value), 0, 0, 0, 0, 0};
+        QCOMPARE(w.bar->xuSet(xu::SelectorCommand, block.data(), block.size()), status::Ok);
+    }
+    // The clock in the picture also changes it once a second; a setting
+    // changes a large part of it at once.
+    const QImage before = w.picture().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QImage now = w.picture().toImage();
+            int differing = 0;
+            for (int y = 0; y < now.height(); y += 10)
+                for (int x = 0; x < now.width(); x += 10)
+                    differing += colourDistance(now.pixel(x, y), before.pixel(x, y)) > 48 ? 1 : 0;
+            return differing > now.width() * now.height() / 100 / 10;
+        }(),
+        kFrameTimeoutMs);
+}
+
+// A frame already queued at the stop is discarded (the hint lines come
+// back); otherwise the last picture stays. Either way no new one comes.
+void TestPreview::stopIconStopsAndKeepsTheLastPicture()
+{
+    PreviewWindow w;
+    w.start();
+    QVERIFY(w.waitForPicture());
+    press(w.label("labelStop"));
+    QCOMPARE(SimWindowRig::logCount("stop camera!"), 1);
+    QVERIFY(!w.label("labelTips")->isHidden());
+    QVERIFY(w.label("labelStop")->isHidden());
+    QCoreApplication::processEvents();
+    const QImage last = w.picture().toImage();
+    QCOMPARE(last.isNull(), SimWindowRig::logCount("Discarding the data") > 0);
+    QTest::qWait(300);
+    QCOMPARE(w.picture().toImage(), last);
+}
+
+void TestPreview::framesAfterStopOrUnplugAreDiscarded()
+{
+    PreviewWindow w;
+    w.start();
+    QVERIFY(w.waitForPicture());
+    w.rig.system().unplug(1);
+    QTRY_VERIFY(w.picture().isNull());
+    QVERIFY(!w.label("labPreview_up")->isHidden());
+    QVERIFY(!w.label("labPreview_down")->isHidden());
+
+    // A frame still queued when the camera went away.
+    QPixmap late(800, 450);
+    late.fill(Qt::red);
+    QMetaObject::invokeMethod(&w.rig.window(), "slotOnReader", Q_ARG(QPixmap, late));
+    QCOMPARE(SimWindowRig::logCount("Discarding the data"), 1);
+    QVERIFY(w.picture().isNull());
+}
+
+void TestPreview::previewAreaFollowsTheWindowWidth_data()
+{
+    QTest::addColumn<int>("frameWidth");
+    QTest::addColumn<QSize>("area");
+    QTest::newRow("1602") << 1602 << QSize(800, 450);
+    QTest::newRow("1366") << 1366 << QSize(564, 317);
+    QTest::newRow("1920") << 1920 << QSize(1118, 628);
+}
+
+void TestPreview::previewAreaFollowsTheWindowWidth()
+{
+    QFETCH(int, frameWidth);
+    QFETCH(QSize, area);
+    PreviewWindow w;
+    w.rig.window().resize(frameWidth, 800);
+    QTRY_COMPARE(w.label("labPreview")->size(), area);  // once the layout has settled
+    QVERIFY(SimWindowRig::logCount(QStringLiteral("preview_w: %1 width: %2").arg(area.width()).arg(frameWidth)) > 0);
+
+    // A running preview's pictures follow the new size.
+    w.start();
+    QVERIFY(w.waitForPicture());
+    w.rig.window().resize(1602, 800);
+    QTRY_COMPARE_WITH_TIMEOUT(w.picture().size(), QSize(800, 450), kFrameTimeoutMs);
+}
+
+void TestPreview::stopReturnsWhileTheStreamIsStalled()
+{
+    PreviewWindow w;
+    w.start();
+    QVERIFY(w.waitForPicture());
+    w.bar->setVideoStalled(true);
+    QTest::qWait(200);
+    press(w.label("labelStop"));
+    QCOMPARE(SimWindowRig::logCount("stop camera!"), 1);
+    QCOMPARE(SimWindowRig::logCount("left to end on its own"), 0);
+    QVERIFY(!w.label("labelTips")->isHidden());
+}
+
+void TestPreview::vanishedBarEndsTheWorkerOnItsOwn_data()
+{
+    QTest::addColumn<bool>("beforeStart");
+    QTest::newRow("while running") << false;
+    QTest::newRow("before the start") << true;
+}
+
+// The bar drops off the bus without the window being told: the worker's
+// read fails for good, its loop ends with a log line, the worker and its
+// thread go, and the stop icon still brings back the start icon.
+void TestPreview::vanishedBarEndsTheWorkerOnItsOwn()
+{
+    QFETCH(bool, beforeStart);
+    PreviewWindow w;
+    if (beforeStart)
+        w.bar->detach();
+    w.start();
+    if (!beforeStart) {
+        QVERIFY(w.waitForPicture());
+        w.bar->detach();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(SimWindowRig::logCount("Couldn't read a frame."), 1, kFrameTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(SimWindowRig::logCount("preview worker deleted"), 1, kFrameTimeoutMs);
+    w.label("labelStop")->show();
+    press(w.label("labelStop"));
+    QCOMPARE(SimWindowRig::logCount("stop camera!"), 0);
+    QVERIFY(!w.label("labelTips")->isHidden());
+}
+
+void TestPreview::everyStartMakesANewWorker()
+{
+    PreviewWindow w;
+    for (int round = 1; round <= 2; ++round) {
+        w.start();
+        const QPixmap before = w.picture();
+        QVERIFY(w.waitForNewPicture(before));
+        QCOMPARE(SimWindowRig::logCount("preview input"), round);
+        w.label("labelStop")->show();
+        press(w.label("labelStop"));
+    }
+    QCOMPARE(SimWindowRig::logCount("stop camera!"), 2);
+}
+
+void TestPreview::hoverShowsTheStopIconOnlyWhileRunning()
+{
+    PreviewWindow w;
+    QLabel* preview = w.label("labPreview");
+    QEvent enter(QEvent::HoverEnter);
+    QCoreApplication::sendEvent(preview, &enter);
+    QVERIFY(w.label("labelStop")->isHidden());
+    w.start();
+    QCoreApplication::sendEvent(preview, &enter);
+    QVERIFY(!w.label("labelStop")->isHidden());
+    QEvent leave(QEvent::HoverLeave);
+    QCoreApplication::sendEvent(preview, &leave);
+    QVERIFY(w.label("labelStop")->isHidden());
+}
+
+QTEST_MAIN(TestPreview)
+#include "test_preview.moc"

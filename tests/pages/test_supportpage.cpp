@@ -1,0 +1,190 @@
+// The Support page over a simulated bar: the collapsible sections, the link
+// colours, the audio-version bubble, the factory reset and the version.
+#include <QCursor>
+#include <QLabel>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include "platform/extensionunitprotocol.h"
+#include "ui/formprompt.h"
+#include "simwindowrig.h"
+
+namespace {
+
+void press(QWidget* widget)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void sendHover(QWidget* widget, QEvent::Type type)
+{
+    QHoverEvent event(type, QPointF(1, 1), QPointF(0, 0));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+struct SupportPage
+{
+    SimWindowRig rig;
+    std::shared_ptr<simbar::SimBar> bar;
+
+    SupportPage()
+    {
+        bar = rig.system().bar(rig.system().plugVideoBar(0));
+        rig.open();
+        rig.widget<QAbstractButton>("btnNavSupport")->click();
+    }
+
+    template <typename T = QWidget>
+    T* widget(const char* name) { return rig.widget<T>(name); }
+    int mirror() const { return bar->settings().mirror; }
+    void setMirror()
+    {
+        const xu::Block block{xu::CmdMirror, 1, 1, 0, 0, 0, 0, 0};
+        QCOMPARE(bar->xuSet(xu::SelectorCommand, block.data(), block.size()), status::Ok);
+    }
+};
+
+}  // namespace
+
+class TestSupportPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
+    void init() { SimWindowRig::clearLog(); }
+
+    void sectionsFoldAndUnfold_data();
+    void sectionsFoldAndUnfold();
+    void linksTakeTheHoverAndThemeColours_data();
+    void linksTakeTheHoverAndThemeColours();
+    void audioVersionBubbleBesideTheCursor();
+    void factoryReset_data();
+    void factoryReset();
+    void showsTheProgramVersion();
+};
+
+void TestSupportPage::sectionsFoldAndUnfold_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("device information") << "btnDevInfoExtend" << "labelDevInfo" << "widgetDevInfo";
+    QTest::newRow("device update") << "btnDevUpdateExtend" << "labelDevUpdate" << "widgetDevUpdate";
+    QTest::newRow("support links") << "btnDevSupportExtend" << "labelDevSupport" << "widgetDevSupport";
+}
+
+void TestSupportPage::sectionsFoldAndUnfold()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QString, section);
+    SupportPage page;
+    QWidget* body = page.widget(qPrintable(section));
+    QVERIFY(!body->isHidden());
+    page.widget<QAbstractButton>(qPrintable(button))->click();
+    QVERIFY(body->isHidden());
+    page.widget<QAbstractButton>(qPrintable(button))->click();
+    QVERIFY(!body->isHidden());
+    press(page.widget(qPrintable(title)));
+    QVERIFY(body->isHidden());
+    press(page.widget(qPrintable(title)));
+    QVERIFY(!body->isHidden());
+    QCOMPARE(SimWindowRig::logCount("label mouse clicked"), 2);
+}
+
+void TestSupportPage::linksTakeTheHoverAndThemeColours_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("themeColour");
+    for (const char* link : {"labelHyperlinksQuickStartGuide", "labelHyperlinksUserGuide",
+                             "labelHyperlinksContactSupport"}) {
+        QTest::addRow("%s light", link) << link << false << "#000000";
+        QTest::addRow("%s dark", link) << link << true << "#F2F2F2";
+    }
+}
+
+void TestSupportPage::linksTakeTheHoverAndThemeColours()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, dark);
+    QFETCH(QString, themeColour);
+    SupportPage page;
+    if (dark)
+        QMetaObject::invokeMethod(&page.rig.window(), "on_btnModeLight_clicked");
+    QLabel* label = page.widget<QLabel>(qPrintable(link));
+    QVERIFY(label->text().contains(QStringLiteral("color: %1;").arg(themeColour)));
+
+    sendHover(label, QEvent::HoverEnter);
+    QVERIFY(label->text().contains(QStringLiteral("color: %1;").arg(themeColour)));
+    sendHover(label, QEvent::HoverMove);
+    QVERIFY(label->text().contains(QStringLiteral("color: #69d2aa;")));
+    sendHover(label, QEvent::HoverLeave);
+    QVERIFY(label->text().contains(QStringLiteral("color: %1;").arg(themeColour)));
+    QVERIFY(label->openExternalLinks());
+}
+
+void TestSupportPage::audioVersionBubbleBesideTheCursor()
+{
+    SupportPage page;
+    MainWindow& window = page.rig.window();
+    window.show();
+    QCursor::setPos(window.mapToGlobal(QPoint(300, 200)));
+    page.widget<QAbstractButton>("btnAudioVersionPrompt")->click();
+    auto* bubble = window.findChild<FormPrompt*>();
+    QVERIFY(bubble);
+    QVERIFY(bubble->isVisible());
+    QCOMPARE(bubble->size(), QSize(239, 80));
+    const QPoint cursor = window.mapFromGlobal(QCursor::pos());
+    QCOMPARE(bubble->pos(), cursor + QPoint(5, -30));
+    QCOMPARE(bubble->findChild<QTextEdit*>()->toPlainText(), QStringLiteral("Audio Version:V2.0.5"));
+}
+
+void TestSupportPage::factoryReset_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("barFails");
+    QTest::addColumn<int>("mirrorAfter");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("confirmed") << true << false << 0 << 2 << "Config default info";
+    QTest::newRow("cancelled") << false << false << 1 << 1 << "";
+    QTest::newRow("bar refuses") << true << true << 1 << 1 << "Reset default params failed.";
+}
+
+void TestSupportPage::factoryReset()
+{
+    QFETCH(bool, confirm);
+    QFETCH(bool, barFails);
+    QFETCH(int, mirrorAfter);
+    QFETCH(int, boxes);
+    QFETCH(QString, logLine);
+    SupportPage page;
+    page.setMirror();
+    page.rig.answerBoxesWith(confirm);
+    if (barFails)
+        page.bar->failNextTransfers(1, status::NotConnected);
+    page.rig.clearMessageBoxes();
+    page.widget<QAbstractButton>("btnRestoreDefaults")->click();
+
+    QCOMPARE(page.rig.messageBoxes().size(), boxes);
+    QVERIFY(page.rig.messageBoxes().first().contains(QStringLiteral("Restore Factory Defaults")));
+    if (boxes == 2)
+        QCOMPARE(page.rig.messageBoxes().last(),
+                 QStringLiteral("To complete this process, your device may take a few seconds to restart."));
+    QCOMPARE(page.mirror(), mirrorAfter);
+    if (!logLine.isEmpty())
+        QCOMPARE(SimWindowRig::logCount(logLine), 1);
+    QCOMPARE(SimWindowRig::logCount("dlg.width(): 412 dlg.height(): 214"), 1);
+}
+
+void TestSupportPage::showsTheProgramVersion()
+{
+    SupportPage page;
+    QCOMPARE(page.widget<QLabel>("labelAppVer")->text(), QStringLiteral("V1.3.5"));
+}
+
+QTEST_MAIN(TestSupportPage)
+#include "test_supportpage.moc"
