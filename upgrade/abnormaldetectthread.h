@@ -34,4 +34,5 @@ private:
     int m_manufacturer;
     DeviceState m_dev_state = DeviceStateUnrecognised;
     QWaitCondition m_wake;  // signalled by stop()
+    bool m_stopRequested = false;
 };

@@ -64,6 +64,7 @@ private:
     DeviceState m_devState = DeviceStateUnrecognised;
     bool m_audioFailed = false;
     QWaitCondition m_wake;  // signalled by stop()
+    bool m_stopRequested = false;
     bool m_reported = false;
     QString m_packageFolder;
 };
