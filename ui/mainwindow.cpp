@@ -45,6 +45,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     stopPreviewWorker();
+    stopUpgradeWorkers();
     // The restart (and any way out but the close button) ends the window
     // without closeEvent; the bound camera is process-wide and would
     // otherwise outlive the platform its nodes belong to.
@@ -179,7 +180,6 @@ void MainWindow::initDialogOverlay()
 }
 
 // The watcher that finds cameras stuck in a boot-loader state.
-void MainWindow::startAbnormalWatcher() {}
 
 void MainWindow::watchScreenCount()
 {

@@ -17,7 +17,10 @@
 #include "preview/videostreamthread.h"
 #include "ui/arrowstyles.h"
 
+class AbnormalDetectThread;
 class CameraRefresh;
+class QTimer;
+class UpgradeThread;
 class DShowCameraWrapper;
 class FormPrompt;
 class QComboBox;
@@ -273,8 +276,24 @@ private:
     int m_PressedCount = 0;       // moves while pressed on the maximised window
     QPoint m_dragOffset;          // cursor minus window position at the press
 
+    // --- firmware upgrade (mainwindow_upgrade.cpp) ---
+    void startUpgrade();
+    // Hot-plug events that came during an upgrade, replayed after its report.
+    void replayDeferredPlugEvents();
+    // Stops the watcher and any upgrade and waits for their threads.
+    void stopUpgradeWorkers();
+    bool m_upgrading = false;       // an upgrade has been started and not yet reported
+    bool m_abnormalShown = false;   // the abnormal-state dialog sequence is open
+    int m_processMax = 2;           // speed of the simulated progress
+    int m_dummyProgress = 0;        // simulated progress, 0..99
+    QTimer* m_dummyTimer = nullptr;
+    QPointer<QThread> m_upgradeThread;
+    QPointer<UpgradeThread> m_upgradeWorker;
+    QPointer<QThread> m_detectThread;
+    QPointer<AbnormalDetectThread> m_detectWorker;
+    QVector<QPair<bool, QString>> m_deferredPlugEvents;
+
     // --- members ---
-    bool m_upgrading = false;  // a firmware upgrade runs
     int m_styleIndex = 0;      // 0 light theme, otherwise dark
     bool m_darkMode = false;
 };

@@ -17,7 +17,7 @@
 #include "ui/openedcamera.h"
 #include "ui_mainwindow.h"
 
-bool g_bOpenCamera = false;
+std::atomic_bool g_bOpenCamera{false};
 
 namespace {
 
@@ -147,6 +147,11 @@ void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
 
 void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem* item)
 {
+    // The upgrade worker has the extension unit until its report.
+    if (m_upgrading) {
+        qDebug() << "Camera list click ignored during the upgrade.";
+        return;
+    }
     openListedCamera(item);
 }
 
@@ -214,6 +219,12 @@ void MainWindow::releaseCameraChannels()
 
 void MainWindow::slotOnCameraPlugged(bool plug, QString path)
 {
+    // The bar leaves and comes back during an upgrade; opening or closing it
+    // now would take the extension unit from under the upgrade worker.
+    if (m_upgrading) {
+        m_deferredPlugEvents.append({plug, path});
+        return;
+    }
     if (!plug && path.contains(m_cameraId, Qt::CaseInsensitive)) {
         emit onCameraState(ModelCatalogue::kStateDisconnected, m_cameraName);
         closeCamera();

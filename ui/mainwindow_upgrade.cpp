@@ -1,6 +1,197 @@
+// The firmware upgrade as the user sees it: the package test, the two
+// dialogs, the simulated progress and the outcome; the device work runs on
+// the upgrade worker's thread and the boot-loader watcher's.
 #include "ui/mainwindow.h"
 
-void MainWindow::on_btnUpgrade_clicked() {}
-void MainWindow::slotOnUpgradeReport(bool, int, QString) {}
-void MainWindow::slotOnUpdateDummyTimeout() {}
-void MainWindow::slotOnDeviceAbnormal(int) {}
+#include <QDebug>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <utility>
+
+#include "device/uvcextensionunit.h"
+#include "ui/formcustomizemessagebox.h"
+#include "ui/openedcamera.h"
+#include "ui_mainwindow.h"
+#include "upgrade/abnormaldetectthread.h"
+#include "upgrade/formabnormal.h"
+#include "upgrade/formupgrade.h"
+#include "upgrade/upgradepackage.h"
+#include "upgrade/upgradethread.h"
+
+namespace {
+constexpr int ProgressCap = 99;  // the simulated progress never claims the end
+constexpr int RecoveryProcessMax = 6;
+constexpr int NormalProcessMax = 2;
+
+// The usual wiring of a worker: it starts with its thread, deletes itself
+// when its work ends, and its deletion ends and deletes the thread.
+template <typename Worker>
+void runOnThread(Worker* worker, QThread* thread)
+{
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, worker, &Worker::start);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(worker, &Worker::workFinished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QObject::destroyed, thread, &QThread::quit);
+}
+
+// Stops a worker through its stop(), from the GUI thread, and joins its thread.
+template <typename Worker>
+void stopAndJoin(QPointer<Worker>& worker, QPointer<QThread>& thread)
+{
+    if (worker)
+        worker->stop();
+    if (thread) {
+        thread->quit();
+        thread->wait();
+        delete thread.data();  // its deleteLater would need the event loop
+    }
+}
+}  // namespace
+
+void MainWindow::startAbnormalWatcher()
+{
+    m_uvc->setCameraOpenCheck([] { return g_bOpenCamera.load(); });
+    m_detectThread = new QThread;
+    m_detectWorker = new AbnormalDetectThread(m_productFamily);
+    runOnThread(m_detectWorker.data(), m_detectThread.data());
+    connect(m_detectWorker, &AbnormalDetectThread::onDeviceAbnormal, this, &MainWindow::slotOnDeviceAbnormal);
+    m_detectThread->start();
+}
+
+void MainWindow::stopUpgradeWorkers()
+{
+    stopAndJoin(m_detectWorker, m_detectThread);
+    stopAndJoin(m_upgradeWorker, m_upgradeThread);
+}
+
+void MainWindow::on_btnUpgrade_clicked()
+{
+    const PreparedPackage prepared = preparePackage(this);
+    if (prepared.cancelled) {
+        qDebug() << "Open file dialog cancel.";
+        m_upgrading = false;
+        return;
+    }
+    if (!prepared.filesPresent) {
+        showMessage(packageFormatMessage(), false);
+        m_upgrading = false;
+        return;
+    }
+    int model = 0;
+    if (!readPackageModel(packageFolder(), model)) {
+        showMessage(packageCorruptedMessage(), false);
+        m_upgrading = false;
+        return;
+    }
+    if (model != m_currentModel) {
+        showMessage(packageModelMismatchMessage(), false);
+        m_upgrading = false;
+        return;
+    }
+    FormUpgrade confirm;
+    if (execCentredOver(confirm, *this) == 1) {
+        startUpgrade();
+    } else {
+        qDebug() << "FormUpgrade rejected.";
+        m_upgrading = false;
+    }
+}
+
+void MainWindow::slotOnDeviceAbnormal(int state)
+{
+    qWarning() << "Detect camera abnormal, state:" << state;
+    if (m_upgrading || m_abnormalShown)
+        return;
+    m_abnormalShown = true;
+    m_processMax = RecoveryProcessMax;
+
+    FormAbnormal offer;
+    if (execCentredOver(offer, *this) == 1) {
+        ui->btnNavSupport->click();
+        FormUpgrade confirm;
+        if (execCentredOver(confirm, *this) == 1)
+            startUpgrade();
+        else
+            qDebug() << "FormUpgrade rejected.";
+    } else {
+        qDebug() << "FormAbnormal rejected.";
+    }
+    qDebug() << "setAbnormalState false";
+    m_abnormalShown = false;
+}
+
+void MainWindow::startUpgrade()
+{
+    m_upgrading = true;
+    if (m_abnormalShown)
+        m_processMax = RecoveryProcessMax;
+    qDebug() << "m_processMax:" << m_processMax;
+    ui->progressBarUpdate->setValue(0);
+    ui->progressBarUpdate->show();
+
+    m_upgradeThread = new QThread;
+    m_upgradeWorker = new UpgradeThread(m_productFamily, m_bCameraOpen, m_uvc);
+    runOnThread(m_upgradeWorker.data(), m_upgradeThread.data());
+    connect(m_upgradeWorker, &UpgradeThread::onUpgradeReport, this, &MainWindow::slotOnUpgradeReport);
+    m_upgradeThread->start();
+    ui->btnUpgrade->setEnabled(false);
+    // The worker has the extension unit now: the camera's controls and the
+    // factory reset would send over it at the same time.
+    ui->stackedWidgetControl->setEnabled(false);
+    ui->btnRestoreDefaults->setEnabled(false);
+
+    m_dummyProgress = 0;
+    delete m_dummyTimer;
+    m_dummyTimer = new QTimer(this);
+    connect(m_dummyTimer, &QTimer::timeout, this, &MainWindow::slotOnUpdateDummyTimeout);
+    m_dummyTimer->start(1000);
+}
+
+void MainWindow::slotOnUpdateDummyTimeout()
+{
+    const quint64 r = QRandomGenerator::system()->generate();
+    m_dummyProgress += 1 + static_cast<int>((static_cast<quint64>(m_processMax - 1) * r) >> 32);
+    m_dummyProgress = qMin(m_dummyProgress, ProgressCap);
+    ui->progressBarUpdate->setValue(m_dummyProgress);
+}
+
+void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message)
+{
+    qDebug() << "upgrade report:" << message;
+    if (success && progress != 100) {
+        removeUpgradeFiles(packageFolder());
+        return;
+    }
+    delete m_dummyTimer;
+    m_dummyTimer = nullptr;
+    QString text;
+    if (success) {
+        m_processMax = NormalProcessMax;
+        ui->progressBarUpdate->setValue(100);
+        text = tr("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
+    } else {
+        text = tr("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
+    }
+    showMessage(text, true);
+    m_upgrading = false;
+    ui->progressBarUpdate->setValue(0);
+    ui->progressBarUpdate->hide();
+    ui->btnUpgrade->setEnabled(true);
+    ui->stackedWidgetControl->setEnabled(true);
+    ui->btnRestoreDefaults->setEnabled(m_bCameraOpen);
+    removeUpgradeFiles(packageFolder());
+    replayDeferredPlugEvents();
+}
+
+void MainWindow::replayDeferredPlugEvents()
+{
+    const QVector<QPair<bool, QString>> events = std::exchange(m_deferredPlugEvents, {});
+    for (const auto& event : events) {
+        if (m_upgrading)  // a new upgrade started meanwhile: keep the rest for its end
+            m_deferredPlugEvents.append(event);
+        else
+            slotOnCameraPlugged(event.first, event.second);
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // True while a camera is open on both channels; the main window keeps it,
-// the audio-module upgrade reads it.
-extern bool g_bOpenCamera;
+// the audio-module upgrade reads it on its own thread.
+extern std::atomic_bool g_bOpenCamera;

@@ -1,0 +1,68 @@
+#include "upgrade/abnormaldetectthread.h"
+
+#include "platform/platform.h"
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace {
+constexpr int ReportPause = 60000;  // a bar left in its boot loader is reported again after this
+constexpr int ProbePause = 1000;
+}  // namespace
+
+AbnormalDetectThread::AbnormalDetectThread(int family, QObject* parent) : QObject(parent), m_manufacturer(family) {}
+
+void AbnormalDetectThread::start()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_running = !m_stopRequested;  // a stop that came before the thread started holds
+    }
+    emit workStart();
+    watch();
+    emit workFinished();
+}
+
+void AbnormalDetectThread::doWork()
+{
+    watch();
+    emit workFinished();
+}
+
+void AbnormalDetectThread::stop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_running = false;
+    m_stopRequested = true;
+    m_wake.wakeAll();
+}
+
+void AbnormalDetectThread::watch()
+{
+    qDebug() << "m_manufacturer:" << m_manufacturer;
+    Platform* platform = installedPlatform();
+    if (!platform) {
+        qCritical() << "No platform to watch for boot loaders.";
+        return;
+    }
+    // A transport of its own: the probes never touch the upgrade worker's device.
+    ScsiTransport transport(platform->massStorage());
+    QMutexLocker lock(&m_mutex);
+    while (m_running) {
+        lock.unlock();
+        const bool found = transport.probeDevice(m_manufacturer, m_dev_state);
+        transport.closeDevice();
+        const bool stuck = found && m_dev_state != DeviceStateUnrecognised;
+        if (found)
+            qDebug() << "m_dev_state:" << int(m_dev_state);
+        if (stuck)
+            emit onDeviceAbnormal(int(m_dev_state));
+        lock.relock();
+        if (stuck && m_running)
+            upgradeWait(m_wake, m_mutex, ReportPause);
+        if (m_running)
+            upgradeWait(m_wake, m_mutex, ProbePause);
+    }
+}

@@ -1,0 +1,43 @@
+#include "upgrade/formabnormal.h"
+
+#include "app/constants.h"
+#include "ui/roundedmask.h"
+#include "upgrade/upgradepackage.h"
+#include "ui_formabnormal.h"
+
+FormAbnormal::FormAbnormal(QWidget* parent) : QDialog(parent), ui(new Ui::FormAbnormal)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    ui->labelPrompt->setOpenExternalLinks(true);
+    ui->labelPrompt->setText(
+        tr("<h3>Unknown Exception Detected</h3>\r\nUpgrade was interrupted by an unknown exception, please try "
+           "again.<br><br><b>The audio module will not be upgraded</b> if the status is abnormal.<p>For the latest "
+           "application and firmware, ") +
+        QStringLiteral("<a style='color:#57b994;' href='%1'>").arg(Constants::kProductResourcesUrl) + tr("please click here.") +
+        QStringLiteral("</a></p>"));
+    ui->btnUpgrade->setFocus();
+}
+
+FormAbnormal::~FormAbnormal()
+{
+    delete ui;
+}
+
+void FormAbnormal::on_btnUpgrade_clicked()
+{
+    const PreparedPackage prepared = preparePackage(this);
+    if (!prepared.cancelled && prepared.filesPresent)
+        accept();
+}
+
+void FormAbnormal::on_btnCancel_clicked()
+{
+    done(0);
+}
+
+void FormAbnormal::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    applyRoundedMask(this);
+}

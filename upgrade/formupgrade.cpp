@@ -1,0 +1,36 @@
+#include "upgrade/formupgrade.h"
+
+#include "ui/roundedmask.h"
+#include "ui_formupgrade.h"
+
+FormUpgrade::FormUpgrade(QWidget* parent) : QDialog(parent), ui(new Ui::FormUpgrade)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    ui->textEditPrompt->setText(
+        tr("<h3>Get Ready to Upgrade.</h3>Make sure your device is not being used by another application before "
+           "upgrading.<br><br>This process may take several minutes. <br><br><b>Do not disconnect your device</b> "
+           "during the upgrade process."));
+    ui->btnOK->setFocus();
+}
+
+FormUpgrade::~FormUpgrade()
+{
+    delete ui;
+}
+
+void FormUpgrade::on_btnCancel_clicked()
+{
+    done(0);
+}
+
+void FormUpgrade::on_btnOK_clicked()
+{
+    accept();
+}
+
+void FormUpgrade::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    applyRoundedMask(this);
+}

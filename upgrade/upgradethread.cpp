@@ -1,0 +1,233 @@
+#include "upgrade/upgradethread.h"
+
+#include "device/uvcextensionunit.h"
+#include "platform/platform.h"
+#include "upgrade/scriptrunner.h"
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradepackage.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QDebug>
+#include <QFileInfoList>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace {
+
+constexpr int ProbePause = 500;        // milliseconds between two probes for the boot loader
+constexpr int BootLoaderProbes = 51;   // about 25 seconds for the bar to appear
+constexpr int UBootStartPause = 1000;  // the Updater starts u-Boot after loading it
+
+const char UpdaterImage[] = "usb_updater.bin";
+const char UBootImage[] = "u-boot.bin";
+constexpr std::uint32_t UBootAddress = 0xFFFFFFFF;
+const char Script[] = "auto_update.txt";
+const char ClearUpgradeStatus[] = "setenv ota_upgrade_status 0";
+
+}  // namespace
+
+UpgradeThread::UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent)
+    : QObject(parent), m_family(family), m_cameraOpen(cameraOpen), m_extensionUnit(extensionUnit),
+      m_packageFolder(packageFolder())
+{
+}
+
+UpgradeThread::~UpgradeThread() = default;
+
+void UpgradeThread::start()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_running = !m_stopRequested;  // a stop that came before the thread started holds
+    }
+    emit workStart();
+    runUpgrade();
+    emit workFinished();
+}
+
+void UpgradeThread::doWork()
+{
+    runUpgrade();
+    emit workFinished();
+}
+
+void UpgradeThread::stop()
+{
+    QMutexLocker lock(&m_mutex);
+    m_running = false;
+    m_stopRequested = true;
+    m_wake.wakeAll();
+}
+
+bool UpgradeThread::running()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_running;
+}
+
+void UpgradeThread::report(bool success, const QString& text)
+{
+    m_reported = true;
+    emit onUpgradeReport(success, success ? 100 : 0, text);
+}
+
+void UpgradeThread::runUpgrade()
+{
+    m_reported = false;
+    Platform* platform = installedPlatform();
+    if (!platform) {
+        qCritical() << "No platform to reach the camera's boot loader.";
+    } else {
+        ScsiTransport transport(platform->massStorage());
+        if (transport.probeDevice(m_family, m_devState)) {
+            upgradeCamera(transport);
+        } else {
+            upgradeAudio();
+            if (!m_audioFailed)
+                upgradeCamera(transport);
+        }
+    }
+    // Whatever ended the run without a word (a stop, a refused command, a
+    // bar that came back in the wrong stage), the owner must learn that the
+    // upgrade is over and did not succeed.
+    if (!m_reported) {
+        qDebug() << "Upgrade ended without a result, reported as failed.";
+        report(false, tr("Upgrade failed."));
+    }
+}
+
+bool UpgradeThread::upgradeAudio()
+{
+    qDebug() << "upgradeAudio:" << QThread::currentThreadId();
+    if (!m_cameraOpen)
+        return true;
+    if (!m_extensionUnit)
+        return false;
+    if (!m_extensionUnit->StartAudioUpgrade())
+        return true;
+    qDebug() << "begin upgrade xmos...";
+
+    QFileInfoList images;
+    qDebug("xmos filenums:%d\n", findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), images));
+    if (images.size() != 1)
+        return false;
+    const QString path = images.first().absoluteFilePath();
+    qDebug() << "upgradefilepath:" << path;
+    const QByteArray fileUpgrade = path.toUtf8();
+    qDebug() << "fileUpgrade:" << fileUpgrade;
+
+    // The minute-long wait for the module's verdict ends early on stop().
+    m_extensionUnit->setStatusPollPause([this](int milliseconds) {
+        QMutexLocker lock(&m_mutex);
+        if (m_running)
+            upgradeWait(m_wake, m_mutex, milliseconds);
+    });
+    bool upgraded = false;
+    if (m_extensionUnit->SendAudioImage(fileUpgrade)) {
+        qDebug() << "Xmos file Trans finished";
+        upgraded = m_extensionUnit->WaitAudioUpgradeResult();
+    }
+    m_extensionUnit->setStatusPollPause(nullptr);
+    if (upgraded) {
+        qDebug() << "Xmos Upgrade finished";
+        return true;
+    }
+    m_audioFailed = true;
+    report(false, tr("XMOS Upgrade failed"));
+    qDebug() << "XMOS Upgrade failed.";
+    return true;
+}
+
+void UpgradeThread::upgradeCamera(ScsiTransport& transport)
+{
+    ScriptRunner runner(transport, m_packageFolder);
+    if (transport.probeDevice(m_family, m_devState)) {
+        qInfo() << "Enter the upgrade process of the camera in an abnormal state.";
+        if (bootIntoUBoot(transport, runner))
+            runPackageScript(transport, runner);
+        return;
+    }
+
+    if (!m_cameraOpen) {
+        report(false, tr("No device detected, please make sure your device is connected correctly."));
+        qDebug() << "Upgrade failed.";
+        return;
+    }
+    if (!m_extensionUnit) {
+        qWarning() << "No extension unit to switch the camera into its upgrade mode.";
+        return;
+    }
+    if (!m_extensionUnit->EnterUpgradeMode()) {
+        qWarning() << "The camera refused to enter its upgrade mode.";
+        return;
+    }
+    qInfo() << "Enter the normal state of the camera upgrade process.";
+    switch (waitForBootLoader(transport, 0, BootLoaderProbes)) {
+    case Wait::Stopped:
+        return;
+    case Wait::TimedOut:
+        report(false, tr("The device is not able to upgrade, please try again."));
+        return;
+    case Wait::Found:
+        break;
+    }
+    if (m_devState == DeviceStateUBoot)
+        runPackageScript(transport, runner);
+    else
+        qWarning() << "The camera's boot loader came up in state" << int(m_devState);
+}
+
+bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner)
+{
+    if (m_devState == DeviceStateRom && runner.sendRawImage(UpdaterImage) == 0)
+        m_devState = DeviceStateUpdater;
+    if (m_devState == DeviceStateUpdater && runner.loadImage(UBootImage, UBootAddress) == 0) {
+        // Bounded: a bar that never comes back ends the run like one that
+        // came back in the wrong stage.
+        if (waitForBootLoader(transport, UBootStartPause, BootLoaderProbes) == Wait::Stopped)
+            return false;
+        if (m_devState != DeviceStateUBoot) {
+            qCritical() << QStringLiteral("Invalid device state %1.").arg(int(m_devState));
+            return false;
+        }
+    }
+    return m_devState == DeviceStateUBoot;
+}
+
+void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& runner)
+{
+    transport.sendCommandText(ClearUpgradeStatus, static_cast<int>(sizeof ClearUpgradeStatus - 1));
+    const int result = runner.runScript(Script);
+    transport.closeDevice();
+    if (result != 0) {
+        report(false, tr("Upgrade failed."));
+        qDebug() << "Upgrade failed.";
+        return;
+    }
+    report(true, tr("Upgrade done."));
+    qDebug() << "Upgrade seccess.";
+}
+
+UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPause, int probes)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_running)
+        upgradeWait(m_wake, m_mutex, firstPause);
+    for (int probe = 0; probe < probes; ++probe) {
+        if (!m_running) {
+            qInfo() << "Upgrade stopped while waiting for the camera's boot loader.";
+            return Wait::Stopped;
+        }
+        upgradeWait(m_wake, m_mutex, ProbePause);
+        if (!m_running)
+            continue;
+        lock.unlock();
+        const bool found = transport.probeDevice(m_family, m_devState);
+        lock.relock();
+        if (found)
+            return Wait::Found;
+    }
+    if (!m_running)
+        return Wait::Stopped;
+    return Wait::TimedOut;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "upgrade/devicestate.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QWaitCondition>
+
+class ScsiTransport;
+class ScriptRunner;
+class UVCExtensionUnit;
+
+// One firmware upgrade on a thread of its own: the audio module over the
+// extension unit, then the camera, switched into its boot loader's
+// mass-storage mode and driven with the package's script. A bar already in
+// a boot stage skips the audio module and is recovered from that stage.
+// Talks to its owner only through its signals; every run ends with exactly
+// one onUpgradeReport, then workFinished.
+class UpgradeThread : public QObject {
+    Q_OBJECT
+public:
+    // `extensionUnit` is the window's; the window leaves it alone until the
+    // report arrives.
+    UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent = nullptr);
+    ~UpgradeThread() override;
+
+    // The unpacked package; packageFolder() unless set.
+    void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
+
+    // The audio module's image over the extension unit. Its only effect is
+    // m_audioFailed and, on failure, the run's report.
+    bool upgradeAudio();
+
+signals:
+    void workFinished();
+    void workStart();
+    void onUpgradeReport(bool success, int progress, QString message);
+
+public slots:
+    void start();
+    void doWork();
+    // Ends the current wait at once; the run then reports a failure.
+    void stop();
+
+private:
+    enum class Wait { Found, TimedOut, Stopped };
+
+    void runUpgrade();
+    void upgradeCamera(ScsiTransport& transport);
+    // ROM and Updater stages up to u-Boot; false when the bar did not get there.
+    bool bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner);
+    void runPackageScript(ScsiTransport& transport, ScriptRunner& runner);
+    // Probes every 500 ms, at most `probes` times, after `firstPause`.
+    Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
+    bool running();
+    void report(bool success, const QString& text);
+
+    QMutex m_mutex;
+    bool m_running = false;
+    int m_family;
+    bool m_cameraOpen;
+    UVCExtensionUnit* m_extensionUnit;
+    DeviceState m_devState = DeviceStateUnrecognised;
+    bool m_audioFailed = false;
+    QWaitCondition m_wake;  // signalled by stop()
+    bool m_stopRequested = false;
+    bool m_reported = false;
+    QString m_packageFolder;
+};
