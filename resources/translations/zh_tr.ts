@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>FormAbnormal</name>
+    <message>
+        <source>Upgrade prompt</source>
+        <translation>升级提示</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Upgrade</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unknown Exception Detected&lt;/h3&gt;<byte value="xd"/>
+Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;br&gt;&lt;b&gt;The audio module will not be upgraded&lt;/b&gt; if the status is abnormal.&lt;p&gt;For the latest application and firmware, </source>
+        <translation>&lt;h3&gt;检测到未知异常&lt;/h3&gt;<byte value="xd"/>
+升级被未知异常中断，请重试。&lt;br&gt;&lt;br&gt;状态异常时&lt;b&gt;不会升级音频模块&lt;/b&gt;。&lt;p&gt;如需获取最新的应用程序和固件，</translation>
+    </message>
+    <message>
+        <source>please click here.</source>
+        <translation>请点击这里。</translation>
+    </message>
+</context>
+<context>
     <name>FormCustomizeMessagebox</name>
     <message>
         <source>Cancel</source>
@@ -14,6 +39,25 @@
     <message>
         <source>The window will close automatically after %1 seconds.</source>
         <translation>窗口将在 %1 秒后自动关闭。</translation>
+    </message>
+</context>
+<context>
+    <name>FormUpgrade</name>
+    <message>
+        <source>Form</source>
+        <translation>升级</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Get Ready to Upgrade.&lt;/h3&gt;Make sure your device is not being used by another application before upgrading.&lt;br&gt;&lt;br&gt;This process may take several minutes. &lt;br&gt;&lt;br&gt;&lt;b&gt;Do not disconnect your device&lt;/b&gt; during the upgrade process.</source>
+        <translation>&lt;h3&gt;准备升级。&lt;/h3&gt;升级前请确认设备未被其他应用程序使用。&lt;br&gt;&lt;br&gt;此过程可能需要几分钟。&lt;br&gt;&lt;br&gt;升级过程中&lt;b&gt;请勿断开设备&lt;/b&gt;。</translation>
     </message>
 </context>
 <context>
@@ -205,14 +249,44 @@
         <translation>音频版本：%1</translation>
     </message>
     <message>
-        <source>&lt;h3&gt;Restore Factory Defaults&lt;/h3&gt;&#xd;
+        <source>&lt;h3&gt;Restore Factory Defaults&lt;/h3&gt;<byte value="xd"/>
 Are you sure you want to reset your device to factory settings? The current settings will be completely removed, and your device may take several seconds to reboot. Please keep your device connected during the whole resetting process.</source>
-        <translation>&lt;h3&gt;恢复出厂设置&lt;/h3&gt;&#xd;
+        <translation>&lt;h3&gt;恢复出厂设置&lt;/h3&gt;<byte value="xd"/>
 确定要将设备恢复为出厂设置吗？当前设置将被全部清除，设备可能需要几秒钟重新启动。在整个恢复过程中请保持设备连接。</translation>
     </message>
     <message>
         <source>To complete this process, your device may take a few seconds to restart.</source>
         <translation>为完成此过程，设备可能需要几秒钟重新启动。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt; Upgrade is done! &lt;/h3&gt;<byte value="xd"/>
+ The device is initializing, don&apos;t power off.</source>
+        <translation>&lt;h3&gt; 升级完成！ &lt;/h3&gt;<byte value="xd"/>
+设备正在初始化，请勿断电。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Upgrade Failed! &lt;/h3&gt;<byte value="xd"/>
+ Please unplug and re-plug the device and try again.</source>
+        <translation>&lt;h3&gt;升级失败！ &lt;/h3&gt;<byte value="xd"/>
+请拔下并重新插入设备后重试。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ The format of firmware file is not correct.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+固件文件格式不正确。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ The upgrade file is corrupted.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+升级文件已损坏。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ The upgrade version does not match this device.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+升级版本与此设备不匹配。</translation>
     </message>
 </context>
 <context>
@@ -296,6 +370,76 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>unplugged</source>
         <translation>已拔出</translation>
+    </message>
+    <message>
+        <source>boot loader: ROM</source>
+        <translation>引导程序：ROM</translation>
+    </message>
+    <message>
+        <source>boot loader: Updater</source>
+        <translation>引导程序：Updater</translation>
+    </message>
+    <message>
+        <source>boot loader: u-Boot</source>
+        <translation>引导程序：u-Boot</translation>
+    </message>
+    <message>
+        <source>Time out next transfers</source>
+        <translation>后续传输超时</translation>
+    </message>
+    <message>
+        <source>ROM</source>
+        <translation>ROM</translation>
+    </message>
+    <message>
+        <source>Updater</source>
+        <translation>Updater</translation>
+    </message>
+    <message>
+        <source>u-Boot</source>
+        <translation>u-Boot</translation>
+    </message>
+    <message>
+        <source>Enter boot loader</source>
+        <translation>进入引导程序</translation>
+    </message>
+    <message>
+        <source>Drop off after transfers</source>
+        <translation>传输后断开</translation>
+    </message>
+</context>
+<context>
+    <name>UpgradeThread</name>
+    <message>
+        <source>Upgrade failed.</source>
+        <translation>升级失败。</translation>
+    </message>
+    <message>
+        <source>XMOS Upgrade failed</source>
+        <translation>音频模块升级失败</translation>
+    </message>
+    <message>
+        <source>No device detected, please make sure your device is connected correctly.</source>
+        <translation>未检测到设备，请确认设备连接正确。</translation>
+    </message>
+    <message>
+        <source>The device is not able to upgrade, please try again.</source>
+        <translation>设备无法升级，请重试。</translation>
+    </message>
+    <message>
+        <source>Upgrade done.</source>
+        <translation>升级完成。</translation>
+    </message>
+</context>
+<context>
+    <name>Zip7z</name>
+    <message>
+        <source>The file check is complete and normal.</source>
+        <translation>文件检查完成，一切正常。</translation>
+    </message>
+    <message>
+        <source>Unable to perform decompression</source>
+        <translation>无法解压</translation>
     </message>
 </context>
 </TS>
