@@ -166,7 +166,6 @@ private:
     void applyDisplayMode();
     void placeOnScreen();
     int m_productFamily = 255;       // branding row, from the settings file
-    quint32 m_acceptedVendorId = 0;  // USB vendor ID of that branding; 0 lists no camera
     QRect m_lastFrame;               // frame geometry at the last close (logged only)
 
     // --- device list and hot-plug (mainwindow_devices.cpp) ---
