@@ -139,7 +139,8 @@ void SimSystem::onBarEvent(int id, simbar::BarEvent event)
     case simbar::BarEvent::EnterMassStorage:
         // The camera function leaves; the boot loader's mass-storage device
         // takes its place on the bus.
-        enterBootLoader(id, simbar::BootStage::UBoot);
+        if (const auto loader = enterBootLoader(id, simbar::BootStage::UBoot))
+            loader->arriveAfterListings(m_upgradeModeArrivalListings);
         break;
     case simbar::BarEvent::Vanish:
         unplug(id);

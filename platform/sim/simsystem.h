@@ -75,6 +75,10 @@ public:
     // entered its upgrade mode, or one plugged in stuck in a boot stage.
     // Its "reset" brings the camera back with the new firmware.
     std::shared_ptr<simbar::BootLoader> enterBootLoader(int id, simbar::BootStage stage);
+    // How many listings of the mass-storage devices a bar that was told to
+    // enter its upgrade mode stays off the bus before its boot loader shows
+    // (0, the default: at once).
+    void setUpgradeModeArrivalListings(int listings) { m_upgradeModeArrivalListings = listings; }
     // The boot loaders present (thread-safe: the upgrade threads list them),
     // named "sim-msd-<id>".
     struct MassStorageEntry {
@@ -108,6 +112,7 @@ private:
     std::vector<Device> m_devices;
     int m_nextId = 1;
     int m_restartDelay = 2000;
+    int m_upgradeModeArrivalListings = 0;
     mutable std::mutex m_bootLoaderMutex;
     std::vector<std::pair<int, std::shared_ptr<simbar::BootLoader>>> m_bootLoaders;
 };

@@ -252,6 +252,13 @@ void BootLoader::setRestartListings(int listings)
     m_restartListings = std::max(1, listings);
 }
 
+void BootLoader::arriveAfterListings(int listings)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_present = listings <= 0;
+    m_absentListings = std::max(0, listings);
+}
+
 void BootLoader::setBootListener(BootListener listener)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -298,6 +305,12 @@ void BootLoader::vanishAfterTransfers(int transfers)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_faults.vanishAfter(transfers);
+}
+
+void BootLoader::holdFaultsFor(int transfers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.holdOff(transfers);
 }
 
 void BootLoader::clearFaults()

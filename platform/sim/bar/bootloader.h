@@ -41,6 +41,9 @@ public:
     // number of listings of the mass-storage devices, each call one listing.
     bool listed();
     void setRestartListings(int listings);
+    // Off the bus for the next `listings` listings, as a device still
+    // starting up.
+    void arriveAfterListings(int listings);
     void setBootListener(BootListener listener);
 
     BootStage stage() const;
@@ -58,6 +61,8 @@ public:
     void failNextTransfers(int count, Status failure);
     void answerGarbage(int count);
     void vanishAfterTransfers(int transfers);
+    // The armed failures and garbage skip the next `transfers` transfers.
+    void holdFaultsFor(int transfers);
     void clearFaults();
 
 private:

@@ -23,6 +23,11 @@ void FaultPlan::clear()
     *this = FaultPlan{};
 }
 
+void FaultPlan::holdOff(int transfers)
+{
+    m_holdOff = transfers > 0 ? transfers : 0;
+}
+
 FaultPlan::Outcome FaultPlan::next()
 {
     Outcome outcome;
@@ -32,6 +37,10 @@ FaultPlan::Outcome FaultPlan::next()
         return outcome;
     }
     if (m_vanishCountdown > 0) --m_vanishCountdown;
+    if (m_holdOff > 0) {
+        --m_holdOff;
+        return outcome;
+    }
     if (m_failCount > 0) {
         --m_failCount;
         outcome.failure = m_failure;

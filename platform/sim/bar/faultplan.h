@@ -20,6 +20,9 @@ public:
     void garbleNext(int count);
     // After `transfers` more transfers the device vanishes (0: at the next one).
     void vanishAfter(int transfers);
+    // The next `transfers` transfers pass untouched by the armed failures and
+    // garbage, which then apply to the ones after (the vanish counts on).
+    void holdOff(int transfers);
     void clear();
 
     // Takes the outcome for one transfer, counting the armed faults down.
@@ -30,6 +33,7 @@ private:
     Status m_failure = status::Ok;
     int m_garbleCount = 0;
     int m_vanishCountdown = -1;  // -1: not armed
+    int m_holdOff = 0;
 };
 
 }  // namespace simbar

@@ -326,6 +326,12 @@ void SimBar::vanishAfterTransfers(int transfers)
     m_faults.vanishAfter(transfers);
 }
 
+void SimBar::holdFaultsFor(int transfers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults.holdOff(transfers);
+}
+
 void SimBar::clearFaults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

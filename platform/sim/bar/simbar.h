@@ -90,6 +90,8 @@ public:
     void failNextTransfers(int count, Status failure);
     void answerGarbage(int count);
     void vanishAfterTransfers(int transfers);
+    // The armed failures and garbage skip the next `transfers` transfers.
+    void holdFaultsFor(int transfers);
     void clearFaults();
     // A stalled bar keeps answering commands but sends no video frames.
     void setVideoStalled(bool stalled);

@@ -1,0 +1,347 @@
+// The upgrade worker and the boot-loader watcher over the simulated bar:
+// whole upgrades with their minute-long waits taken through the sleep seam.
+#include "upgradebench.h"
+
+#include "../device/logcapture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QString NoDevice = QStringLiteral("No device detected, please make sure your device is connected correctly.");
+const QString NotAble = QStringLiteral("The device is not able to upgrade, please try again.");
+const QString AudioFailed = QStringLiteral("XMOS Upgrade failed");
+const QString Failed = QStringLiteral("Upgrade failed.");
+const QString Done = QStringLiteral("Upgrade done.");
+
+QStringList commandsOf(const simbar::BootLoader& loader)
+{
+    QStringList commands;
+    for (const std::string& command : loader.commands()) commands << QString::fromStdString(command);
+    return commands;
+}
+
+// Lets the bar that ran "reset" boot back as a camera (it does so when the
+// mass-storage devices are next listed, as the watcher does every second).
+bool bootBack(UpgradeBench& bench)
+{
+    for (int listing = 0; listing < 10; ++listing) {
+        bench.system().massStorageDevices();
+        QCoreApplication::processEvents();
+        const SimSystem::Device* device = bench.system().device(bench.barId);
+        if (device && device->isPlugged()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestUpgradeWorker : public QObject {
+    Q_OBJECT
+
+private slots:
+    void audioModuleThenCamera();
+    void noCameraAndNothingInMassStorage();
+    void recoveryFromEachBootStage_data();
+    void recoveryFromEachBootStage();
+    void bootLoaderArrival_data();
+    void bootLoaderArrival();
+    void audioModuleFailureKeepsTheCamera_data();
+    void audioModuleFailureKeepsTheCamera();
+    void severalAudioImagesSkipTheModule();
+    void stopEndsAWaitWithAFailureReport();
+    void watcherReportsAStuckBarOnceAMinute();
+    void watcherStopsInTheMiddleOfItsMinute();
+    void faultMatrix_data();
+    void faultMatrix();
+};
+
+void TestUpgradeWorker::audioModuleThenCamera()
+{
+    UpgradeBench bench;
+    QVERIFY(bench.opened);
+    LogCapture log;
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports[0].success);
+    QCOMPARE(reports[0].progress, 100);
+    QCOMPARE(reports[0].message, Done);
+    QVERIFY(log.contains("Xmos Upgrade finished"));
+    QVERIFY(log.contains("Enter the normal state of the camera upgrade process."));
+    QVERIFY(log.contains("Upgrade seccess."));
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), 50);
+    QCOMPARE(commandsOf(*bench.loader()).value(0), QStringLiteral("setenv ota_upgrade_status 0"));
+    QVERIFY(bootBack(bench));
+    QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
+}
+
+void TestUpgradeWorker::noCameraAndNothingInMassStorage()
+{
+    UpgradeBench bench;
+    LogCapture log;
+    const auto reports = bench.runUpgrade(false);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(reports[0].progress, 0);
+    QCOMPARE(reports[0].message, NoDevice);
+    QVERIFY(log.contains("Upgrade failed."));
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), 0);
+    QVERIFY(!bench.loader());
+}
+
+void TestUpgradeWorker::recoveryFromEachBootStage_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<bool>("updaterSent");
+    QTest::addColumn<bool>("uBootLoaded");
+    QTest::newRow("ROM") << int(simbar::BootStage::Rom) << true << true;
+    QTest::newRow("Updater") << int(simbar::BootStage::Updater) << false << true;
+    QTest::newRow("u-Boot") << int(simbar::BootStage::UBoot) << false << false;
+}
+
+// A bar found in its boot loader skips the audio module, even with the
+// camera counted as open and an audio image in the package.
+void TestUpgradeWorker::recoveryFromEachBootStage()
+{
+    QFETCH(int, stage);
+    QFETCH(bool, updaterSent);
+    QFETCH(bool, uBootLoaded);
+    UpgradeBench bench;
+    const auto loader = bench.system().enterBootLoader(bench.barId, simbar::BootStage(stage));
+    LogCapture log;
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].message, Done);
+    QVERIFY(log.contains("Enter the upgrade process of the camera in an abnormal state."));
+    QVERIFY(!log.contains("upgradeAudio:"));
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), 0);
+    QCOMPARE(loader->rawImage().size(), updaterSent ? 3000 : 0);
+    const auto images = loader->images();
+    QVERIFY(!images.empty());
+    QCOMPARE(images.front().address == 0xFFFFFFFFu, uBootLoaded);
+    QCOMPARE(commandsOf(*loader).value(0), QStringLiteral("setenv ota_upgrade_status 0"));
+    QVERIFY(bootBack(bench));
+    QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
+}
+
+void TestUpgradeWorker::bootLoaderArrival_data()
+{
+    QTest::addColumn<int>("probes");
+    QTest::addColumn<bool>("upgraded");
+    QTest::newRow("after 20 s") << 40 << true;
+    QTest::newRow("at the 51st probe") << 51 << true;
+    QTest::newRow("one probe late") << 52 << false;
+    QTest::newRow("after 30 s") << 60 << false;
+}
+
+// The bar's boot loader has 51 probes, 500 ms apart, to show.
+void TestUpgradeWorker::bootLoaderArrival()
+{
+    QFETCH(int, probes);
+    QFETCH(bool, upgraded);
+    UpgradeBench bench;
+    bench.bar()->setAudioUpgradeOutcome(true, 0);
+    bench.system().setUpgradeModeArrivalListings(probes);
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].success, upgraded);
+    QCOMPARE(reports[0].message, upgraded ? Done : NotAble);
+    if (!upgraded)
+        QCOMPARE(bench.pausedMilliseconds, qint64(51 * 500));
+}
+
+void TestUpgradeWorker::audioModuleFailureKeepsTheCamera_data()
+{
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("workingPolls");
+    QTest::newRow("module fails") << false << 3;
+    QTest::newRow("module works for 150 s") << true << 1000;
+}
+
+void TestUpgradeWorker::audioModuleFailureKeepsTheCamera()
+{
+    QFETCH(bool, succeeds);
+    QFETCH(int, workingPolls);
+    UpgradeBench bench;
+    bench.bar()->setAudioUpgradeOutcome(succeeds, workingPolls);
+    LogCapture log;
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(reports[0].message, AudioFailed);
+    QVERIFY(log.contains("XMOS Upgrade failed."));
+    QVERIFY(!bench.loader());
+    QVERIFY(bench.system().device(bench.barId)->isPlugged());
+    if (workingPolls > 150)
+        QCOMPARE(bench.pausedMilliseconds, qint64(150 * 1000));
+}
+
+void TestUpgradeWorker::severalAudioImagesSkipTheModule()
+{
+    UpgradeBench bench;
+    writeFile(bench.package.filePath("second.DFU"), QByteArray(10, 'y'));
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].message, Done);
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), 0);
+}
+
+// A stop in the middle of a wait ends the run at once, and the owner still
+// learns that the upgrade failed.
+void TestUpgradeWorker::stopEndsAWaitWithAFailureReport()
+{
+    UpgradeBench bench;
+    bench.bar()->setAudioUpgradeOutcome(true, 0);
+    bench.system().setUpgradeModeArrivalListings(1000);
+    int pauses = 0;
+    bench.onPause = [&](int) {
+        if (++pauses == 5) bench.worker()->stop();
+    };
+    LogCapture log;
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(reports[0].message, Failed);
+    QVERIFY(log.contains("Upgrade stopped while waiting for the camera's boot loader."));
+    QCOMPARE(pauses, 5);
+}
+
+void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute()
+{
+    UpgradeBench bench;
+    bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
+    const QVector<int> states = bench.watch(2);
+    QCOMPARE(states, (QVector<int>{2, 2}));
+    // 60 s after each report, then the second's pause: 61 s apart.
+    QVERIFY(bench.pausedMilliseconds >= 61000);
+}
+
+// Without the test seam: the minute-long pause after a report ends as soon
+// as the watcher is stopped, so the program can exit at any time.
+void TestUpgradeWorker::watcherStopsInTheMiddleOfItsMinute()
+{
+    UpgradeBench bench;
+    setUpgradeSleepHook(nullptr);
+    bench.system().enterBootLoader(bench.barId, simbar::BootStage::Rom);
+    auto* thread = new QThread;
+    auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
+    watcher->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, watcher, &AbnormalDetectThread::start);
+    QObject::connect(watcher, &AbnormalDetectThread::workFinished, thread, &QThread::quit, Qt::DirectConnection);
+    QSignalSpy reported(watcher, &AbnormalDetectThread::onDeviceAbnormal);
+    thread->start();
+    QVERIFY(QTest::qWaitFor([&] { return reported.count() == 1; }, 5000));
+    QCOMPARE(reported.at(0).at(0).toInt(), 0);
+    QElapsedTimer stopping;
+    stopping.start();
+    watcher->stop();
+    QVERIFY(thread->wait(5000));
+    QVERIFY(stopping.elapsed() < 5000);
+    delete watcher;
+    delete thread;
+}
+
+// Every step of an upgrade, each fault: the run ends with one report, never
+// a success for an upgrade that did not complete; a bar left in a boot stage
+// is seen by the watcher and recovered by a second upgrade.
+void TestUpgradeWorker::faultMatrix_data()
+{
+    QTest::addColumn<int>("startStage");  // -1: a camera; otherwise the boot stage
+    QTest::addColumn<bool>("onLoader");   // the fault is armed on the boot loader
+    QTest::addColumn<int>("step");        // transfers that go through before it
+    QTest::addColumn<int>("fault");
+
+    const char* faults[] = {"drops off", "goes silent", "bad status", "corrupts data"};
+    // The camera's extension unit: the start of the audio upgrade, its three
+    // data packets and end packet, the status polls and the switch into the
+    // upgrade mode.
+    for (int step = 0; step < 9; ++step)
+        for (int fault = 0; fault < 3; ++fault)
+            QTest::addRow("camera, transfer %d, %s", step, faults[fault]) << -1 << false << step << fault;
+    // The boot loader after the switch: the probes, the status command, each
+    // script line, the image download and "reset".
+    for (int step = 0; step < 44; ++step)
+        for (int fault = 0; fault < 4; ++fault)
+            QTest::addRow("u-Boot, command %d, %s", step, faults[fault]) << -1 << true << step << fault;
+    // A bar found in ROM or the Updater: the first-stage loader and u-boot.bin.
+    for (int stage : {int(simbar::BootStage::Rom), int(simbar::BootStage::Updater)})
+        for (int step = 0; step < 30; ++step)
+            for (int fault = 0; fault < 4; ++fault)
+                QTest::addRow("%s, command %d, %s", stage == 0 ? "ROM" : "Updater", step, faults[fault])
+                    << stage << true << step << fault;
+}
+
+void TestUpgradeWorker::faultMatrix()
+{
+    QFETCH(int, startStage);
+    QFETCH(bool, onLoader);
+    QFETCH(int, step);
+    QFETCH(int, fault);
+    enum { DropsOff, Silent, BadStatus, Corrupts };
+
+    UpgradeBench bench;
+    auto arm = [&](auto& device) {
+        switch (fault) {
+        case DropsOff: device.vanishAfterTransfers(step); return;
+        case Silent: device.failNextTransfers(1 << 20, status::TimedOut); break;
+        case BadStatus:
+        case Corrupts: device.answerGarbage(fault == BadStatus ? 1 : 3); break;
+        }
+        device.holdFaultsFor(step);
+    };
+    if (startStage >= 0) {
+        arm(*bench.system().enterBootLoader(bench.barId, simbar::BootStage(startStage)));
+    } else if (!onLoader) {
+        arm(*bench.bar());
+    } else {
+        std::shared_ptr<simbar::BootLoader> armed;
+        bench.onPause = [&](int) {
+            if (!armed && (armed = bench.loader())) arm(*armed);
+        };
+    }
+
+    const auto reports = bench.runUpgrade(startStage < 0);
+    bench.onPause = nullptr;
+    QCOMPARE(reports.size(), 1);
+    const auto report = reports[0];
+    if (report.success) {
+        QCOMPARE(report.message, Done);
+        if (bootBack(bench)) {
+            QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
+            return;
+        }
+        // The script ends with success when "saveenv" or "reset" go
+        // unanswered (a resetting bar answers nothing). Then the system
+        // image must have been taken and written, and the bar, if it stays
+        // in u-Boot, is recovered like any other.
+        const auto loader = bench.loader();
+        QVERIFY(loader);
+        const auto images = loader->images();
+        QVERIFY(std::any_of(images.begin(), images.end(), [](const simbar::BootLoader::Image& image) {
+            return image.address == 0x21000000u && image.data.contains("firmware_version=1.4.0");
+        }));
+        QVERIFY(commandsOf(*loader).contains(QStringLiteral("ubi write 0x21000000 miservice ${filesize}")));
+    } else {
+        QCOMPARE(report.progress, 0);
+        QVERIFY2((QStringList{AudioFailed, Failed, NotAble, NoDevice}.contains(report.message)),
+                 qPrintable(report.message));
+    }
+
+    if (const auto loader = bench.loader()) {
+        loader->clearFaults();
+        if (!bench.inBootLoader())
+            return;  // dropped off the bus for good
+        const QVector<int> states = bench.watch(1);
+        QCOMPARE(states.size(), 1);
+        QVERIFY(states[0] >= 0 && states[0] <= 2);
+        // The recovery: the camera is gone, the bar is in its boot loader.
+        const auto second = bench.runUpgrade(false);
+        QCOMPARE(second.size(), 1);
+        QVERIFY2(second[0].success, qPrintable(second[0].message));
+        QVERIFY(bootBack(bench));
+        QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
+    }
+}
+
+QTEST_MAIN(TestUpgradeWorker)
+#include "test_upgradeworker.moc"

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "device/uvcextensionunit.h"
+#include "platform/platform.h"
+#include "platform/sim/simplatform.h"
+#include "upgrade/abnormaldetectthread.h"
+#include "upgrade/upgradesleep.h"
+#include "upgrade/upgradethread.h"
+#include "packagefiles.h"
+
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// A simulated bar of family 1 with its extension unit opened, a package for
+// it, and the upgrade worker run on its own thread the way the window runs
+// it. Every pause of the worker goes through the sleep seam: it takes no
+// time, is added up, and first lets the GUI thread handle what the bar has
+// posted (so that a bar entering its boot loader has done so before the
+// next probe) and run `onPause`.
+class UpgradeBench : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int Family = 1;
+    static constexpr const char* NewFirmware = "1.4.0";
+
+    struct Report {
+        bool success = false;
+        int progress = -1;
+        QString message;
+    };
+
+    UpgradeBench()
+    {
+        auto platform = std::make_unique<SimPlatform>();
+        m_platform = platform.get();
+        installPlatform(std::move(platform));
+        barId = system().plugVideoBar(Family);
+        const SimSystem::Device* device = system().device(barId);
+        const QString path = device->devicePath();
+        const QString id = path.section('#', 1, -2);
+        unit = std::make_unique<UVCExtensionUnit>(m_platform->mediaSources());
+        opened = unit->InitVideoDevice(id, device->description.friendlyName);
+        bar()->setAudioUpgradeOutcome(true, 2);
+        setUpgradeSleepHook([this](int milliseconds) { pause(milliseconds); });
+        writePackage();
+    }
+    ~UpgradeBench() override
+    {
+        setUpgradeSleepHook(nullptr);
+        unit.reset();
+        installPlatform(nullptr);
+    }
+
+    SimSystem& system() { return m_platform->system(); }
+    std::shared_ptr<simbar::SimBar> bar() { return system().bar(barId); }
+    std::shared_ptr<simbar::BootLoader> loader() { return system().bootLoader(barId); }
+    QString firmware()
+    {
+        const simbar::VersionTriple v = bar()->firmwareVersion();
+        return QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.patch);
+    }
+    bool inBootLoader()
+    {
+        for (const auto& entry : system().massStorageDevices())
+            if (entry.bootLoader == loader()) return true;
+        return false;
+    }
+
+    // One run of the worker: its reports (queued to this thread) in order.
+    QVector<Report> runUpgrade(bool cameraOpen)
+    {
+        QVector<Report> reports;
+        auto* thread = new QThread;
+        auto* worker = new UpgradeThread(Family, cameraOpen, unit.get());
+        worker->setPackageFolder(package.path());
+        worker->moveToThread(thread);
+        m_worker = worker;
+        connect(thread, &QThread::started, worker, &UpgradeThread::start);
+        connect(worker, &UpgradeThread::workFinished, thread, &QThread::quit);
+        connect(worker, &UpgradeThread::onUpgradeReport, this,
+                [&reports](bool success, int progress, const QString& message) {
+                    reports.append({success, progress, message});
+                });
+        thread->start();
+        const bool ended = runUntilFinished(thread);
+        [&] { QVERIFY2(ended, "the upgrade worker hangs"); }();
+        if (!ended) {
+            worker->stop();
+            thread->wait();
+        }
+        QCoreApplication::processEvents();
+        m_worker = nullptr;
+        delete worker;
+        delete thread;
+        return reports;
+    }
+
+    // The boot stages the watcher reports until `reports` of them came.
+    QVector<int> watch(int reports)
+    {
+        QVector<int> states;
+        auto* thread = new QThread;
+        auto* watcher = new AbnormalDetectThread(Family);
+        watcher->moveToThread(thread);
+        connect(thread, &QThread::started, watcher, &AbnormalDetectThread::start);
+        connect(watcher, &AbnormalDetectThread::workFinished, thread, &QThread::quit, Qt::DirectConnection);
+        connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, this, [&states](int state) { states.append(state); });
+        int pauses = 0;
+        onPause = [&](int) {
+            if (++pauses >= 4 * reports + 4) watcher->stop();
+        };
+        std::atomic_int emitted{0};
+        connect(
+            watcher, &AbnormalDetectThread::onDeviceAbnormal, watcher,
+            [&emitted, watcher, reports] {
+                if (++emitted >= reports) watcher->stop();
+            },
+            Qt::DirectConnection);
+        thread->start();
+        runUntilFinished(thread);
+        QCoreApplication::processEvents();
+        onPause = nullptr;
+        delete watcher;
+        delete thread;
+        return states;
+    }
+
+    void writePackage()
+    {
+        QByteArray system(60000, 's');
+        system.replace(1000, 22, "firmware_version=1.4.0");
+        writeFile(package.filePath("miservice.ubifs"), system);
+        writeFile(package.filePath("auto_update.txt"), "setenv ota_upgrade_status 1\n"
+                                                        "tftp 0x21000000 miservice.ubifs\n"
+                                                        "ubi write 0x21000000 miservice ${filesize}\n"
+                                                        "saveenv\nreset\n");
+        writeFile(package.filePath("usb_updater.bin"), QByteArray(3000, 'r'));
+        writeFile(package.filePath("u-boot.bin"), QByteArray(9000, 'b'));
+        writeFile(package.filePath("xmos.dfu"), QByteArray(50, 'x'));
+    }
+
+    std::unique_ptr<UVCExtensionUnit> unit;
+    QTemporaryDir package;
+    int barId = 0;
+    bool opened = false;
+    qint64 pausedMilliseconds = 0;
+    // Runs on this (GUI) thread at every pause of a worker.
+    std::function<void(int milliseconds)> onPause;
+    UpgradeThread* worker() const { return m_worker; }
+
+private:
+    // Runs this thread's events (without the polling delays of qWaitFor, so
+    // that each pause of a worker costs no time) until `thread` has ended.
+    static bool runUntilFinished(QThread* thread)
+    {
+        QEventLoop loop;
+        connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        if (!thread->isFinished()) loop.exec();
+        return thread->isFinished();
+    }
+
+    void pause(int milliseconds)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, milliseconds] {
+                pausedMilliseconds += milliseconds;
+                if (onPause) onPause(milliseconds);
+            },
+            QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+    }
+
+    SimPlatform* m_platform = nullptr;
+    UpgradeThread* m_worker = nullptr;
+};
