@@ -18,7 +18,7 @@ void AbnormalDetectThread::start()
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_running = true;
+        m_running = !m_stopRequested;
     }
     emit workStart();
     watch();
@@ -35,6 +35,7 @@ void AbnormalDetectThread::stop()
 {
     QMutexLocker lock(&m_mutex);
     m_running = false;
+    m_stopRequested = true;
     m_wake.wakeAll();
 }
 

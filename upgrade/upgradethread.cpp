@@ -38,7 +38,7 @@ void UpgradeThread::start()
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_running = true;
+        m_running = !m_stopRequested;
     }
     emit workStart();
     runUpgrade();
@@ -55,6 +55,7 @@ void UpgradeThread::stop()
 {
     QMutexLocker lock(&m_mutex);
     m_running = false;
+    m_stopRequested = true;
     m_wake.wakeAll();
 }
 
