@@ -7,8 +7,12 @@
 #include <QIcon>
 #include <QTranslator>
 
+#include <QFileInfo>
+
+#include <cstdio>
 #include <exception>
 
+#include "app/displaycheck.h"
 #include "app/language.h"
 #include "app/logging.h"
 #include "app/productsettings.h"
@@ -36,6 +40,12 @@ int runMainWindow(QApplication& app)
 
 int runApplication(int argc, char* argv[])
 {
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    const QString noDisplay = missingDisplayMessage(program, QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
+        return 1;
+    }
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
