@@ -61,10 +61,16 @@ int runApplication(int argc, char* argv[])
     qInfo() << kStartBanner;
     qInfo() << "- System Start!";
     qInfo() << kStartBanner;
+    qInfo().noquote() << "settings file:" << ProductSettings(applicationDir).filePath()
+                      << (ProductSettings::besideExecutable(applicationDir) ? "(beside the executable)"
+                                                                           : "(the program folder is not writable)");
 
     // Relative to the current directory, which is now the application directory.
     QTranslator translator;
-    const bool translationLoaded = translator.load(QStringLiteral("zh_tr.qm"));
+    // An installed program keeps it in its data folder instead.
+    const bool translationLoaded =
+        translator.load(QStringLiteral("zh_tr.qm"))
+        || translator.load(QStringLiteral("zh_tr.qm"), applicationDir + QStringLiteral("/../share/velquarin-oria"));
     if (g_languageCN) {
         if (!translationLoaded)
             qWarning() << "cannot load zh_tr.qm, the interface stays in English";

@@ -19,6 +19,12 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>%1
+USB location: %2</source>
+        <translation>%1
+USB 位置：%2</translation>
+    </message>
+    <message>
         <source>MY DEVICES</source>
         <translation>我的设备</translation>
     </message>
