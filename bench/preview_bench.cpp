@@ -78,6 +78,7 @@ struct PreviewRun
     QThread thread;
     VideoStreamThread* worker;
     int shown = 0;
+    double workerCpu = 0;  // the worker thread's CPU seconds, whole run
     QElapsedTimer sinceFirst;
     qint64 lastShownMs = 0;
 
@@ -90,6 +91,10 @@ struct PreviewRun
         worker->setDisplaySize(kLabelSize);
         worker->moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, worker, &VideoStreamThread::start);
+        // Runs on the worker's thread as its loop ends: that thread's own clock.
+        QObject::connect(
+            worker, &VideoStreamThread::workFinished, worker,
+            [this] { workerCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }, Qt::DirectConnection);
         QObject::connect(worker, &VideoStreamThread::onReader, &label, [this](QPixmap pixmap) {
             if (pixmap.size() != pixmap.size().scaled(kLabelSize, Qt::KeepAspectRatio))
                 pixmap = pixmap.scaled(kLabelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -156,7 +161,7 @@ int main(int argc, char** argv)
 
     // Other work on the machine only ever adds to a figure: each is the
     // best of a few runs, the reference and the pipeline taken in turns.
-    double reference = 1e9, halfSize = 1e9, pipeline = 1e9;
+    double reference = 1e9, halfSize = 1e9, pipeline = 1e9, worker = 0;
     int shown = 0;
     for (int round = 0; round < kRounds; ++round) {
         reference = qMin(reference, bareDecode(clip, 0));
@@ -165,7 +170,11 @@ int main(int argc, char** argv)
         const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         run.runToEnd();
         shown = run.shown;
-        pipeline = qMin(pipeline, (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) / qMax(1, shown));
+        const double perFrame = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) / qMax(1, shown);
+        if (perFrame < pipeline) {
+            pipeline = perFrame;
+            worker = run.workerCpu / qMax(1, shown);
+        }
     }
 
     double shownPerSecond = 0;
@@ -202,6 +211,9 @@ int main(int argc, char** argv)
     printf("preview pipeline (read, decode, convert, hand-over, paint): %.2f ms CPU per displayed frame, %d of %d "
            "frames displayed\n",
            pipeline * 1000, shown, frames);
+    printf("  of which the worker's thread (read, decode, convert): %.2f ms, the GUI thread's hand-over and "
+           "painting: %.2f ms\n",
+           worker * 1000, (pipeline - worker) * 1000);
     printf("ratio pipeline / reference: %.2f\n", pipeline / reference);
     printf("paced at 30 frames per second: %.1f frames shown per second\n", shownPerSecond);
     printf("stop with a stalled source: %.1f ms until the worker's thread has ended\n", stopMs);

@@ -140,9 +140,6 @@ bool VideoStreamThread::openInput()
             m_formatContext->pb = m_streamIo;
             m_formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
             url.clear();
-            // The raw MJPEG input cuts the stream into 1 KiB packets by
-            // default; whole reads cost far fewer calls per picture.
-            av_dict_set_int(&options, "raw_packet_size", kStreamBufferSize, 0);
         }
     }
     m_opening = true;

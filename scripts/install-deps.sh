@@ -16,6 +16,7 @@ packages=(
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod
   clang libclang-rt-14-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
+  llvm  # llvm-symbolizer: file and line in sanitizer and fuzzer reports
 )
 
 missing=()

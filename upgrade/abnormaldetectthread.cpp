@@ -18,7 +18,7 @@ void AbnormalDetectThread::start()
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_running = !m_stopRequested;
+        m_running = !m_stopRequested;  // a stop that came before the thread started holds
     }
     emit workStart();
     watch();

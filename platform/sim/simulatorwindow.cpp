@@ -72,6 +72,7 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     m_faultCount = new QSpinBox(this);
     m_faultCount->setRange(1, 100);
     m_fail = new QPushButton(tr("Fail next transfers"), this);
+    m_timeOut = new QPushButton(tr("Time out next transfers"), this);
     m_garble = new QPushButton(tr("Answer garbage"), this);
     m_clearFaults = new QPushButton(tr("Clear faults"), this);
     m_bootStage = new QComboBox(this);
@@ -88,7 +89,7 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     auto* faultRow = new QHBoxLayout;
     faultRow->addWidget(new QLabel(tr("Transfers:"), this));
     faultRow->addWidget(m_faultCount);
-    for (QPushButton* button : {m_fail, m_garble, m_drop, m_clearFaults})
+    for (QPushButton* button : {m_fail, m_timeOut, m_garble, m_drop, m_clearFaults})
         faultRow->addWidget(button);
     auto* bootRow = new QHBoxLayout;
     bootRow->addWidget(m_bootStage);
@@ -108,7 +109,8 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     connect(m_unplug, &QPushButton::clicked, this, &SimulatorWindow::unplugSelected);
     connect(m_replug, &QPushButton::clicked, this, &SimulatorWindow::replugSelected);
     connect(m_restart, &QPushButton::clicked, this, &SimulatorWindow::restartSelected);
-    connect(m_fail, &QPushButton::clicked, this, &SimulatorWindow::failSelected);
+    connect(m_fail, &QPushButton::clicked, this, [this] { failSelected(status::GeneralFailure); });
+    connect(m_timeOut, &QPushButton::clicked, this, [this] { failSelected(status::TimedOut); });
     connect(m_garble, &QPushButton::clicked, this, &SimulatorWindow::garbleSelected);
     connect(m_clearFaults, &QPushButton::clicked, this, &SimulatorWindow::clearSelectedFaults);
     connect(m_bootLoader, &QPushButton::clicked, this, &SimulatorWindow::enterBootLoaderSelected);
@@ -172,12 +174,12 @@ void SimulatorWindow::restartSelected()
 }
 
 // Faults go to the boot loader while the bar is in one, else to the camera.
-void SimulatorWindow::failSelected()
+void SimulatorWindow::failSelected(Status failure)
 {
     if (auto loader = m_system.bootLoader(selectedId()))
-        loader->failNextTransfers(m_faultCount->value(), status::GeneralFailure);
+        loader->failNextTransfers(m_faultCount->value(), failure);
     else if (auto bar = m_system.bar(selectedId()))
-        bar->failNextTransfers(m_faultCount->value(), status::GeneralFailure);
+        bar->failNextTransfers(m_faultCount->value(), failure);
 }
 
 void SimulatorWindow::garbleSelected()
@@ -244,7 +246,7 @@ void SimulatorWindow::updateButtons()
     m_unplug->setEnabled(plugged);
     m_replug->setEnabled(device && !plugged);
     m_restart->setEnabled(plugged && bar);
-    for (QPushButton* button : {m_fail, m_garble, m_drop, m_clearFaults})
+    for (QPushButton* button : {m_fail, m_timeOut, m_garble, m_drop, m_clearFaults})
         button->setEnabled(device && device->bar);
     m_bootLoader->setEnabled(bar);
 }

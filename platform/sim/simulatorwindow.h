@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -29,7 +31,7 @@ private:
     void unplugSelected();
     void replugSelected();
     void restartSelected();
-    void failSelected();
+    void failSelected(Status failure);
     void garbleSelected();
     void clearSelectedFaults();
     void enterBootLoaderSelected();
@@ -44,6 +46,7 @@ private:
     QPushButton* m_replug;
     QPushButton* m_restart;
     QPushButton* m_fail;
+    QPushButton* m_timeOut;  // a bar whose firmware hangs: each transfer times out
     QPushButton* m_garble;
     QPushButton* m_clearFaults;
     QComboBox* m_bootStage;

@@ -88,6 +88,11 @@ void TestSimulatorWindow::armsFaultsOnTheSelectedBar()
     QVERIFY(bar->xuGet(2, reply, sizeof reply) != status::Ok);
     QCOMPARE(bar->xuGet(2, reply, sizeof reply), status::Ok);
 
+    window.findChild<QSpinBox*>()->setValue(1);
+    button(window, "Time out next transfers")->click();
+    QCOMPARE(bar->xuGet(2, reply, sizeof reply), status::TimedOut);
+    QCOMPARE(bar->xuGet(2, reply, sizeof reply), status::Ok);
+
     button(window, "Fail next transfers")->click();
     button(window, "Clear faults")->click();
     QCOMPARE(bar->xuGet(2, reply, sizeof reply), status::Ok);

@@ -147,36 +147,41 @@ void TestSupportPage::factoryReset_data()
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<bool>("barFails");
     QTest::addColumn<int>("mirrorAfter");
-    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("restartNote");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("confirmed") << true << false << 0 << 2 << "Config default info";
-    QTest::newRow("cancelled") << false << false << 1 << 1 << "";
-    QTest::newRow("bar refuses") << true << true << 1 << 1 << "Reset default params failed.";
+    QTest::newRow("confirmed") << true << false << 0 << true << "Config default info";
+    QTest::newRow("cancelled") << false << false << 1 << false << "";
+    QTest::newRow("bar refuses") << true << true << 1 << false << "Reset default params failed.";
 }
 
+// Only the question and, after a reset the bar took, the restart note come
+// from the reset (other boxes, such as a timeout of the window's own
+// queries while the bar refuses everything, are not its business).
 void TestSupportPage::factoryReset()
 {
     QFETCH(bool, confirm);
     QFETCH(bool, barFails);
     QFETCH(int, mirrorAfter);
-    QFETCH(int, boxes);
+    QFETCH(bool, restartNote);
     QFETCH(QString, logLine);
     SupportPage page;
     page.setMirror();
     page.rig.answerBoxesWith(confirm);
     if (barFails)
-        page.bar->failNextTransfers(1, status::NotConnected);
+        page.bar->failNextTransfers(1000, status::NotConnected);
     page.rig.clearMessageBoxes();
     page.widget<QAbstractButton>("btnRestoreDefaults")->click();
+    page.bar->clearFaults();
 
-    QCOMPARE(page.rig.messageBoxes().size(), boxes);
-    QVERIFY(page.rig.messageBoxes().first().contains(QStringLiteral("Restore Factory Defaults")));
-    if (boxes == 2)
-        QCOMPARE(page.rig.messageBoxes().last(),
-                 QStringLiteral("To complete this process, your device may take a few seconds to restart."));
+    const QStringList boxes = page.rig.messageBoxes();
+    QVERIFY(!boxes.isEmpty());
+    QVERIFY(boxes.first().contains(QStringLiteral("Restore Factory Defaults")));
+    const QString note = QStringLiteral("To complete this process, your device may take a few seconds to restart.");
+    QCOMPARE(boxes.contains(note), restartNote);
     QCOMPARE(page.mirror(), mirrorAfter);
     if (!logLine.isEmpty())
         QCOMPARE(SimWindowRig::logCount(logLine), 1);
+    QCOMPARE(SimWindowRig::logCount("Config default info"), restartNote ? 1 : 0);
     QCOMPARE(SimWindowRig::logCount("dlg.width(): 412 dlg.height(): 214"), 1);
 }
 

@@ -129,6 +129,7 @@ void TestPackage::hostileArchives_data()
     QTest::newRow("not a zip") << archive("not-a-zip.zip") << 30000 << false;
     QTest::newRow("missing archive") << archive("no-such.zip") << 30000 << false;
     QTest::newRow("outlasts its bound") << archive("slow.zip") << 150 << false;
+    QTest::newRow("damaged system image") << archive("damaged.zip") << 30000 << false;
     // Named like the program's files, a complete package otherwise.
     QTest::newRow("program files") << archive("program-files.zip") << 30000 << true;
 }

@@ -46,3 +46,12 @@ with zipfile.ZipFile("slow.zip", "w", zipfile.ZIP_DEFLATED) as z:
         block = bytes(1 << 20)
         for _ in range(200):
             f.write(block)
+# A complete package whose system image fails its CRC: 7-Zip unpacks the
+# damaged bytes and exits with code 2.
+write("damaged.zip", [])
+with open("damaged.zip", "r+b") as f:
+    data = bytearray(f.read())
+    at = data.index(b"KV05-000\n", data.index(b"miservice.ubifs"))
+    data[at] ^= 0x20
+    f.seek(0)
+    f.write(data)
