@@ -3,12 +3,21 @@
 #include "cli/barlist.h"
 #include "cli/barsettings.h"
 #include "cli/openbar.h"
+#include "cli/upgraderun.h"
+#include "app/modelcatalogue.h"
+#include "platform/platform.h"
+#include "upgrade/barlock.h"
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradepackage.h"
+#include "upgrade/upgradesleep.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -24,6 +33,8 @@ const Command kCommands[] = {
     {"set", "set [BAR] NAME VALUE ...", "Applies the settings in the order given; each is read back."},
     {"preset", "preset [BAR] save|load 1|2", "Saves or recalls the camera position of a preset."},
     {"reset", "reset [BAR] --yes", "Restores the bar's factory defaults."},
+    {"upgrade", "upgrade [BAR] PACKAGE.zip", "Upgrades the bar's firmware from the package, then reads its new version."},
+    {"recover", "recover PACKAGE.zip", "Upgrades a bar stuck in a boot stage from the package."},
 };
 
 const Command* findCommand(const QString& name)
@@ -54,7 +65,19 @@ int ownOperandCount(const QString& command, int given)
         return 2;
     if (command == QLatin1String("set"))
         return given - given % 2;  // NAME VALUE pairs
+    if (command == QLatin1String("upgrade"))
+        return 1;
     return 0;
+}
+
+// How long a bar may take to come back after its upgrade.
+constexpr int kComeBackSeconds = 120;
+
+// A message of the window's as one line of text.
+QString plainText(QString html)
+{
+    html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return html.simplified();
 }
 
 QString describe(const ListedBar& bar)
@@ -73,6 +96,8 @@ public:
     {
         if (command == QLatin1String("list"))
             return operands.isEmpty() ? list() : usage(QStringLiteral("list takes no arguments"));
+        if (command == QLatin1String("recover"))
+            return operands.size() == 1 ? recover(operands.first()) : usage(QStringLiteral("recover takes PACKAGE.zip"));
         // Every other command may start with BAR: it is there when the
         // operands are one more than the command itself takes.
         const int own = ownOperandCount(command, operands.size());
@@ -90,6 +115,8 @@ public:
             return preset(bar, operands);
         if (command == QLatin1String("reset"))
             return reset(bar);
+        if (command == QLatin1String("upgrade"))
+            return upgrade(bar, operands.first());
         return show(bar);
     }
 
@@ -256,6 +283,100 @@ private:
                                                    : fail(bar, QStringLiteral("the bar refused the factory reset"));
     }
 
+    // Unpacks the package and makes the window's checks; `model` -1 takes
+    // any model (a bar in its boot loader does not tell its own).
+    QString packageProblem(const QString& archive, int model)
+    {
+        const bool filesPresent = unpackPackage(archive, packageFolder());
+        const PackageVerdict verdict = judgePackage(filesPresent, packageFolder(), model);
+        if (verdict == PackageVerdict::Usable || (model < 0 && verdict == PackageVerdict::OtherModel))
+            return QString();
+        removeUpgradeFiles(packageFolder());
+        return plainText(verdict == PackageVerdict::WrongFormat ? packageFormatMessage()
+                         : verdict == PackageVerdict::Corrupted ? packageCorruptedMessage()
+                                                                : packageModelMismatchMessage());
+    }
+
+    int upgrade(const ListedBar& bar, const QString& archive)
+    {
+        BarLock lock(bar.location());
+        if (!lock.tryLock())
+            return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
+        const QString problem = packageProblem(archive, ModelCatalogue::modelIndexForName(bar.entry.name));
+        if (!problem.isEmpty())
+            return fail(bar, problem);
+        UpgradeRunResult result;
+        {
+            OpenBar open;
+            if (const int status = openOrFail(open, bar)) {
+                removeUpgradeFiles(packageFolder());
+                return status;
+            }
+            result = runUpgradeWorker(m_family, true, &open.uvc(), m_out, m_err, m_onTerminal);
+        }
+        removeUpgradeFiles(packageFolder());
+        if (result.stopped)
+            return fail(bar, QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode"));
+        if (!result.success)
+            return fail(bar, result.message);
+        return checkVersionAfterUpgrade(bar);
+    }
+
+    // The bar restarts with its new firmware; it is waited for, a second
+    // at a time, and its version read. Its boot loader is looked for too,
+    // as the window's watcher does: a bar that stays there needs `recover`.
+    int checkVersionAfterUpgrade(const ListedBar& bar)
+    {
+        for (int attempt = 0; attempt < kComeBackSeconds; ++attempt) {
+            if (Platform* platform = installedPlatform()) {
+                ScsiTransport transport(platform->massStorage());
+                DeviceState state = DeviceStateUnrecognised;
+                if (transport.probeDevice(m_family, state) && attempt + 1 == kComeBackSeconds)
+                    return fail(bar, QStringLiteral("the bar stays in its boot loader; use oriactl recover"));
+            }
+            QCoreApplication::processEvents();  // the device layer's hot-plug news
+            for (const ListedBar& listed : listBars(m_family)) {
+                if (listed.location() != bar.location())
+                    continue;
+                OpenBar open;
+                QString firmware;
+                if (open.open(listed) && open.uvc().QueryFirmwareVersion(firmware)) {
+                    m_out << "Bar " << describe(listed) << " runs firmware " << firmware << "\n";
+                    return ExitStatus::Done;
+                }
+            }
+            upgradeSleep(1000);
+        }
+        return fail(bar, QStringLiteral("the bar did not come back after its upgrade"));
+    }
+
+    int recover(const QString& archive)
+    {
+        BarLock lock(BarLock::bootLoaderId());
+        if (!lock.tryLock()) {
+            m_err << "oriactl: another recovery is under way\n";
+            return ExitStatus::Failed;
+        }
+        const QString problem = packageProblem(archive, -1);
+        if (!problem.isEmpty()) {
+            m_err << "oriactl: " << problem << "\n";
+            return ExitStatus::Failed;
+        }
+        const UpgradeRunResult result = runUpgradeWorker(m_family, false, nullptr, m_out, m_err, m_onTerminal);
+        removeUpgradeFiles(packageFolder());
+        if (!result.success) {
+            if (result.stopped) {
+                m_err << "oriactl: recovery stopped before the first boot-loader command\n";
+                return ExitStatus::Failed;
+            }
+            m_err << "oriactl: recovery failed: " << result.message << "\n";
+            qWarning().noquote() << "oriactl: recovery failed:" << result.message;
+            return ExitStatus::Failed;
+        }
+        m_out << "The bar is recovered and restarts.\n";
+        return ExitStatus::Done;
+    }
+
     QTextStream& m_out;
     QTextStream& m_err;
     int m_family;
@@ -314,7 +435,7 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
         QStringLiteral("simulate"),
         QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME,NAME,..."));
     parser.addOptions({help, json, yes, simulateOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, set, preset or reset"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, set, preset, reset, upgrade or recover"));
     Run run(out, err, productFamily, false, false, onTerminal);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
         return run.usage(parser.errorText());

@@ -10,12 +10,14 @@
 
 #include <QVector>
 
+#include <optional>
 #include <vector>
 
 #include <QThread>
 
 #include "preview/videostreamthread.h"
 #include "ui/arrowstyles.h"
+#include "upgrade/barlock.h"
 
 class AbnormalDetectThread;
 class CameraRefresh;
@@ -288,6 +290,9 @@ private:
     QTimer* m_dummyTimer = nullptr;
     QPointer<QThread> m_upgradeThread;
     QPointer<UpgradeThread> m_upgradeWorker;
+    // Held from an upgrade's start to its report: no other process upgrades
+    // the same bar meanwhile.
+    std::optional<BarLock> m_upgradeLock;
     QPointer<QThread> m_detectThread;
     QPointer<AbnormalDetectThread> m_detectWorker;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;

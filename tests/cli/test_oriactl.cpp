@@ -1,6 +1,6 @@
 // oriactl's commands against simulated bars: every command, its failure
 // paths and its exit statuses.
-#include "cli/oriactl.h"
+#include "tests/cli/oriactlrun.h"
 #include "platform/sim/bar/simbar.h"
 #include "tests/device/simfixture.h"
 
@@ -16,23 +16,12 @@ namespace {
 // The desk's bars are of product family 1.
 constexpr int kFamily = 1;
 
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Result = OriactlResult;
 
 Result run(const QStringList& arguments, bool onTerminal = false)
 {
-    Result result;
-    QTextStream out(&result.out);
-    QTextStream err(&result.err);
     // The fixture has installed the platform already.
-    const auto keepPlatform = [](bool, const QStringList&) {};
-    result.status = runOriactl(arguments, out, err, keepPlatform, kFamily, onTerminal);
-    out.flush();
-    err.flush();
-    return result;
+    return runInProcess(arguments, kFamily, onTerminal);
 }
 
 QStringList args(const char* line)
