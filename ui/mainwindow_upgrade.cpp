@@ -138,6 +138,10 @@ void MainWindow::startUpgrade()
     connect(m_upgradeWorker, &UpgradeThread::onUpgradeReport, this, &MainWindow::slotOnUpgradeReport);
     m_upgradeThread->start();
     ui->btnUpgrade->setEnabled(false);
+    // The worker has the extension unit now: the camera's controls and the
+    // factory reset would send over it at the same time.
+    ui->stackedWidgetControl->setEnabled(false);
+    ui->btnRestoreDefaults->setEnabled(false);
 
     m_dummyProgress = 0;
     delete m_dummyTimer;
@@ -177,6 +181,8 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     ui->progressBarUpdate->setValue(0);
     ui->progressBarUpdate->hide();
     ui->btnUpgrade->setEnabled(true);
+    ui->stackedWidgetControl->setEnabled(true);
+    ui->btnRestoreDefaults->setEnabled(m_bCameraOpen);
     removeUpgradeFiles(packageFolder());
     replayDeferredPlugEvents();
 }

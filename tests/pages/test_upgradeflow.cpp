@@ -125,6 +125,7 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QCOMPARE(m_confirmations, 1);
     QVERIFY(upgrading());
     QVERIFY(!progress->isHidden());
+    QVERIFY(!m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
 
     // Closing is refused and the upgrade goes on.
     window.close();
@@ -139,6 +140,7 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
 
     // The bar boots back with the new firmware, and the window opens it again.
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+    QVERIFY(m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
 }
 
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()

@@ -289,12 +289,12 @@ void TestUpgradeWorker::faultMatrix()
         }
         device.holdFaultsFor(step);
     };
+    std::shared_ptr<simbar::BootLoader> armed;  // the boot loader the fault went to
     if (startStage >= 0) {
         arm(*bench.system().enterBootLoader(bench.barId, simbar::BootStage(startStage)));
     } else if (!onLoader) {
         arm(*bench.bar());
     } else {
-        std::shared_ptr<simbar::BootLoader> armed;
         bench.onPause = [&](int) {
             if (!armed && (armed = bench.loader())) arm(*armed);
         };
