@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps configure build run test bench sanitize fuzz screenshots rig artwork clean helper-capability
+.PHONY: deps configure build run test install package bench sanitize fuzz screenshots rig artwork clean helper-capability
 
 deps:
 	bash scripts/install-deps.sh
@@ -26,6 +26,15 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# Installs under CMAKE_INSTALL_PREFIX (/usr/local unless configured).
+install: build
+	cmake --install $(BUILD)
+
+# The Debian package velquarin-oria_VERSION_ARCH.deb in $(BUILD); install it
+# with `apt install ./$(BUILD)/velquarin-oria_*.deb`.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The live preview against FFmpeg's bare decode of a 1080p MJPEG clip.
 bench: configure

@@ -7,8 +7,12 @@
 #include <QIcon>
 #include <QTranslator>
 
+#include <QFileInfo>
+
+#include <cstdio>
 #include <exception>
 
+#include "app/displaycheck.h"
 #include "app/language.h"
 #include "app/logging.h"
 #include "app/productsettings.h"
@@ -36,6 +40,12 @@ int runMainWindow(QApplication& app)
 
 int runApplication(int argc, char* argv[])
 {
+    const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    const QString noDisplay = missingDisplayMessage(program, QProcessEnvironment::systemEnvironment());
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
+        return 1;
+    }
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
@@ -51,10 +61,16 @@ int runApplication(int argc, char* argv[])
     qInfo() << kStartBanner;
     qInfo() << "- System Start!";
     qInfo() << kStartBanner;
+    qInfo().noquote() << "settings file:" << ProductSettings(applicationDir).filePath()
+                      << (ProductSettings::besideExecutable(applicationDir) ? "(beside the executable)"
+                                                                           : "(the program folder is not writable)");
 
     // Relative to the current directory, which is now the application directory.
     QTranslator translator;
-    const bool translationLoaded = translator.load(QStringLiteral("zh_tr.qm"));
+    // An installed program keeps it in its data folder instead.
+    const bool translationLoaded =
+        translator.load(QStringLiteral("zh_tr.qm"))
+        || translator.load(QStringLiteral("zh_tr.qm"), applicationDir + QStringLiteral("/../share/velquarin-oria"));
     if (g_languageCN) {
         if (!translationLoaded)
             qWarning() << "cannot load zh_tr.qm, the interface stays in English";

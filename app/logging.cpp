@@ -176,13 +176,18 @@ QString entryText(const QString& message)
     return text;
 }
 
-void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& rawMessage)
+void fileOnlyMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& rawMessage)
 {
-    const QString message = entryText(rawMessage);
     const QString timestamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
     appendLine(resolvedLogPath(),
-               fileLine(type, context.file, context.line, context.function, message, timestamp));
-    writeToDebuggerOutput(debuggerLine(type, context.file, context.line, context.function, message));
+               fileLine(type, context.file, context.line, context.function, entryText(rawMessage), timestamp));
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& rawMessage)
+{
+    fileOnlyMessageHandler(type, context, rawMessage);
+    writeToDebuggerOutput(
+        debuggerLine(type, context.file, context.line, context.function, entryText(rawMessage)));
 }
 
 }  // namespace Logging

@@ -31,6 +31,9 @@ QString entryText(const QString& message);
 
 // The process-wide Qt message handler.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+// The same into the log file only, for a command-line tool whose terminal
+// carries its own answers and errors.
+void fileOnlyMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 // Line building, exposed for the tests. A null file means the context carries
 // no source location.

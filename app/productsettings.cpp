@@ -1,7 +1,9 @@
 #include "app/productsettings.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "app/constants.h"
 
@@ -32,8 +34,22 @@ void syncAndLog(QSettings& settings)
 }  // namespace
 
 ProductSettings::ProductSettings(const QString& applicationDir)
-    : m_filePath(QStringLiteral("%1/%2").arg(applicationDir, Constants::kSettingsFileName))
+    : m_filePath(QStringLiteral("%1/%2").arg(folderFor(applicationDir), Constants::kSettingsFileName))
 {
+}
+
+// An installed program's folder belongs to root; the build folder or a
+// copied folder keeps its settings beside the executable.
+QString ProductSettings::folderFor(const QString& applicationDir)
+{
+    if (QFileInfo(applicationDir).isWritable())
+        return applicationDir;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/velquarin-oria");
+}
+
+bool ProductSettings::besideExecutable(const QString& applicationDir)
+{
+    return folderFor(applicationDir) == applicationDir;
 }
 
 QString ProductSettings::filePath() const

@@ -3,7 +3,8 @@
 #include <QRect>
 #include <QString>
 
-// The settings file "product.ini" in the application directory. Every call
+// The settings file "product.ini" in the application directory, or in the
+// user's configuration folder where that directory is not writable. Every call
 // opens the file, reads or writes, and closes it again; nothing keeps it open.
 // A missing file or key reads as the default.
 class ProductSettings
@@ -20,6 +21,9 @@ public:
     explicit ProductSettings(const QString& applicationDir);
 
     QString filePath() const;
+    // The folder that holds the file for this application directory.
+    static QString folderFor(const QString& applicationDir);
+    static bool besideExecutable(const QString& applicationDir);
 
     bool languageCN() const;
     int productFamily() const;

@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
   libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev
-  libudev-dev libasound2-dev
+  libudev-dev libasound2-dev libxcb1-dev  # libxcb: the start check for a reachable display
+  desktop-file-utils dpkg-dev  # the menu entry check and the Debian package
   p7zip-full
   libcap2-bin  # setcap: the firmware upgrade's sg helper capability
   librsvg2-bin imagemagick  # make artwork: renders resources/src

@@ -22,4 +22,13 @@ bool nameFitsFamily(int productFamily, const QString& friendlyName)
     return !token.isEmpty() && friendlyName.contains(token, Qt::CaseSensitive);
 }
 
+bool listsCamera(int productFamily, const QString& deviceId, const QString& friendlyName)
+{
+    quint32 vendorId = 0;
+    if (!ModelCatalogue::parseVendorProduct(deviceId, &vendorId, nullptr)
+        || vendorId != ModelCatalogue::brandingFor(productFamily).vendorId)
+        return false;
+    return nameFitsFamily(productFamily, friendlyName);
+}
+
 }  // namespace CameraListRules

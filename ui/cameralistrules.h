@@ -14,4 +14,9 @@ QString displayName(const QString& friendlyName);
 // (exact, case-sensitive). A family outside the branding table lists nothing.
 bool nameFitsFamily(int productFamily, const QString& friendlyName);
 
+// True when the family lists this camera: its vendor id (read from the
+// device id) is the branding's and its name fits the family. The window's
+// list and oriactl both list exactly these.
+bool listsCamera(int productFamily, const QString& deviceId, const QString& friendlyName);
+
 }  // namespace CameraListRules

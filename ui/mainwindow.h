@@ -10,12 +10,14 @@
 
 #include <QVector>
 
+#include <optional>
 #include <vector>
 
 #include <QThread>
 
 #include "preview/videostreamthread.h"
 #include "ui/arrowstyles.h"
+#include "upgrade/barlock.h"
 
 class AbnormalDetectThread;
 class CameraRefresh;
@@ -166,7 +168,6 @@ private:
     void applyDisplayMode();
     void placeOnScreen();
     int m_productFamily = 255;       // branding row, from the settings file
-    quint32 m_acceptedVendorId = 0;  // USB vendor ID of that branding; 0 lists no camera
     QRect m_lastFrame;               // frame geometry at the last close (logged only)
 
     // --- device list and hot-plug (mainwindow_devices.cpp) ---
@@ -289,6 +290,9 @@ private:
     QTimer* m_dummyTimer = nullptr;
     QPointer<QThread> m_upgradeThread;
     QPointer<UpgradeThread> m_upgradeWorker;
+    // Held from an upgrade's start to its report: no other process upgrades
+    // the same bar meanwhile.
+    std::optional<BarLock> m_upgradeLock;
     QPointer<QThread> m_detectThread;
     QPointer<AbnormalDetectThread> m_detectWorker;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;

@@ -9,6 +9,7 @@
 #include "device/camerapropertycache.h"
 #include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
+#include "device/settingreadback.h"
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
 #include "ui/controloptions.h"
@@ -50,10 +51,7 @@ void MainWindow::reportIfFailed(bool sent)
 void MainWindow::sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
                              bool (UVCExtensionUnit::*query)(int&))
 {
-    reportIfFailed((m_uvc->*set)(value));
-    int read = 0;
-    if ((m_uvc->*query)(read))
-        qDebug() << logName << value << ", query value:" << read;
+    reportIfFailed(sendThenReadBack(*m_uvc, logName, value, set, query).sent);
 }
 
 // Construction step 4: the selectors in the interface language, each item

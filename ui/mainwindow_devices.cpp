@@ -125,14 +125,10 @@ void MainWindow::refreshCameraList()
 void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
 {
     for (const CameraEntry& entry : entries) {
-        quint32 vendorId = 0;
-        quint32 productId = 0;
-        if (!ModelCatalogue::parseVendorProduct(entry.id, &vendorId, &productId) || vendorId != m_acceptedVendorId)
+        if (!CameraListRules::listsCamera(m_productFamily, entry.id, entry.name))
             continue;
         const QString shown = CameraListRules::displayName(entry.name);
         qDebug().noquote() << "Camera name:" << entry.name;
-        if (!CameraListRules::nameFitsFamily(m_productFamily, entry.name))
-            continue;
 
         auto* item = new QListWidgetItem;
         item->setSizeHint(kItemSize);
@@ -140,6 +136,8 @@ void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
         item->setData(kRoleName, QStringLiteral("%1").arg(entry.name));
         item->setData(kRoleId, QStringLiteral("%1").arg(entry.id));
         item->setText(shown);
+        // Two bars of one model share the text; where each is plugged tells them apart.
+        item->setToolTip(tr("%1\nUSB location: %2").arg(entry.name, entry.id));
         item->setIcon(themeListIcon());
         ui->listWidgetCamera->addItem(item);
     }

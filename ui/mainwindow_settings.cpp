@@ -21,7 +21,6 @@ void MainWindow::loadSettings()
     m_productFamily = values.productFamily;
     const ModelCatalogue::Branding branding = ModelCatalogue::brandingFor(m_productFamily);
     qDebug().noquote() << "credit manufacturer:" << branding.manufacturer;
-    m_acceptedVendorId = branding.vendorId;
     ui->labLogo->setVisible(m_productFamily != 0);
 
     m_lastFrame = values.lastFrame;

@@ -74,19 +74,12 @@ void MainWindow::on_btnUpgrade_clicked()
         m_upgrading = false;
         return;
     }
-    if (!prepared.filesPresent) {
-        showMessage(packageFormatMessage(), false);
-        m_upgrading = false;
-        return;
-    }
-    int model = 0;
-    if (!readPackageModel(packageFolder(), model)) {
-        showMessage(packageCorruptedMessage(), false);
-        m_upgrading = false;
-        return;
-    }
-    if (model != m_currentModel) {
-        showMessage(packageModelMismatchMessage(), false);
+    const PackageVerdict verdict = judgePackage(prepared.filesPresent, packageFolder(), m_currentModel);
+    if (verdict != PackageVerdict::Usable) {
+        showMessage(verdict == PackageVerdict::WrongFormat ? packageFormatMessage()
+                    : verdict == PackageVerdict::Corrupted ? packageCorruptedMessage()
+                                                           : packageModelMismatchMessage(),
+                    false);
         m_upgrading = false;
         return;
     }
@@ -124,6 +117,14 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
 void MainWindow::startUpgrade()
 {
+    m_upgradeLock.emplace(m_abnormalShown ? BarLock::bootLoaderId() : m_cameraId);
+    if (!m_upgradeLock->tryLock()) {
+        m_upgradeLock.reset();
+        qWarning() << "Upgrade refused: another process holds the bar's upgrade lock.";
+        showMessage(tr("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device."), false);
+        m_upgrading = false;
+        return;
+    }
     m_upgrading = true;
     if (m_abnormalShown)
         m_processMax = RecoveryProcessMax;
@@ -174,6 +175,7 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     } else {
         text = tr("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
     }
+    m_upgradeLock.reset();
     showMessage(text, true);
     m_upgrading = false;
     ui->progressBarUpdate->setValue(0);

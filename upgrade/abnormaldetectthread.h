@@ -31,8 +31,10 @@ private:
 
     QMutex m_mutex;
     bool m_running = false;
+    // stop() may come before start() has run on the worker's thread; the
+    // worker then must not start running after it.
+    bool m_stopRequested = false;
     int m_manufacturer;
     DeviceState m_dev_state = DeviceStateUnrecognised;
     QWaitCondition m_wake;  // signalled by stop()
-    bool m_stopRequested = false;
 };

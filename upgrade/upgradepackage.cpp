@@ -118,6 +118,16 @@ PreparedPackage preparePackage(QWidget* parent)
     return prepared;
 }
 
+PackageVerdict judgePackage(bool filesPresent, const QString& folder, int currentModel)
+{
+    if (!filesPresent)
+        return PackageVerdict::WrongFormat;
+    int model = 0;
+    if (!readPackageModel(folder, model))
+        return PackageVerdict::Corrupted;
+    return model == currentModel ? PackageVerdict::Usable : PackageVerdict::OtherModel;
+}
+
 QString packageFormatMessage()
 {
     return QCoreApplication::translate(

@@ -41,6 +41,11 @@ PreparedPackage preparePackage(QWidget* parent);
 // tests its files.
 bool unpackPackage(const QString& archivePath, const QString& folder);
 
+// What an unpacked package is worth for a bar of `currentModel`: the checks
+// both upgrade entry points (the window, oriactl) make before they start.
+enum class PackageVerdict { Usable, WrongFormat, Corrupted, OtherModel };
+PackageVerdict judgePackage(bool filesPresent, const QString& folder, int currentModel);
+
 // The texts for a package that cannot be used (context "MainWindow").
 QString packageFormatMessage();
 QString packageCorruptedMessage();

@@ -106,6 +106,7 @@ bool UpgradeThread::upgradeAudio()
     if (!m_extensionUnit->StartAudioUpgrade())
         return true;
     qDebug() << "begin upgrade xmos...";
+    emit stepStarted(tr("Upgrading the audio module"), true);
 
     QFileInfoList images;
     qDebug("xmos filenums:%d\n", findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), images));
@@ -143,6 +144,9 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
     ScriptRunner runner(transport, m_packageFolder);
     if (transport.probeDevice(m_family, m_devState)) {
         qInfo() << "Enter the upgrade process of the camera in an abnormal state.";
+        emit stepStarted(tr("Starting the camera's boot loader"), false);
+        if (!running())  // a stop that came before the point of no return
+            return;
         if (bootIntoUBoot(transport, runner))
             runPackageScript(transport, runner);
         return;
@@ -157,6 +161,9 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
         qWarning() << "No extension unit to switch the camera into its upgrade mode.";
         return;
     }
+    emit stepStarted(tr("Switching the camera into its upgrade mode"), false);
+    if (!running())  // a stop that came before the point of no return
+        return;
     if (!m_extensionUnit->EnterUpgradeMode()) {
         qWarning() << "The camera refused to enter its upgrade mode.";
         return;
@@ -196,6 +203,7 @@ bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner
 
 void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& runner)
 {
+    emit stepStarted(tr("Writing the camera's firmware"), false);
     transport.sendCommandText(ClearUpgradeStatus, static_cast<int>(sizeof ClearUpgradeStatus - 1));
     const int result = runner.runScript(Script);
     transport.closeDevice();

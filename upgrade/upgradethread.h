@@ -36,6 +36,12 @@ signals:
     void workFinished();
     void workStart();
     void onUpgradeReport(bool success, int progress, QString message);
+    // A step of the run begins; from the first one that is not `stoppable`
+    // on, a stop would leave the bar without firmware, so the owner must not
+    // ask for one. A receiver connected directly that decides on a stop
+    // under its own lock never stops a run past that point: the run checks
+    // for a stop right after this signal.
+    void stepStarted(QString step, bool stoppable);
 
 public slots:
     void start();
@@ -58,13 +64,15 @@ private:
 
     QMutex m_mutex;
     bool m_running = false;
+    // stop() may come before start() has run on the worker's thread; the
+    // worker then must not start running after it.
+    bool m_stopRequested = false;
     int m_family;
     bool m_cameraOpen;
     UVCExtensionUnit* m_extensionUnit;
     DeviceState m_devState = DeviceStateUnrecognised;
     bool m_audioFailed = false;
     QWaitCondition m_wake;  // signalled by stop()
-    bool m_stopRequested = false;
     bool m_reported = false;
     QString m_packageFolder;
 };

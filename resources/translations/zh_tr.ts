@@ -63,6 +63,12 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
 <context>
     <name>MainWindow</name>
     <message>
+        <source>%1
+USB location: %2</source>
+        <translation>%1
+USB 位置：%2</translation>
+    </message>
+    <message>
         <source>MY DEVICES</source>
         <translation>我的设备</translation>
     </message>

@@ -34,6 +34,7 @@ private slots:
     void closeWritesEveryKey();
     void languageSwitchKeepsOtherKeys();
     void unwritableFileIsLogged();
+    void readOnlyProgramFolderUsesTheUserConfigFolder();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -136,6 +137,21 @@ void TestProductSettings::unwritableFileIsLogged()
     ProductSettings settings(m_dir->path());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot write settings file"));
     settings.saveOnClose(QRect(1, 2, 3, 4), 0, false);
+}
+
+void TestProductSettings::readOnlyProgramFolderUsesTheUserConfigFolder()
+{
+    // A folder nobody may write in, even the superuser the suite may run as.
+    const QString program = QStringLiteral("/proc/self");
+    QVERIFY(!QFileInfo(program).isWritable());
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    ProductSettings settings(program);
+    settings.saveStyleAndLanguage(1, true);
+    qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(settings.filePath(), config.path() + "/velquarin-oria/product.ini");
+    QVERIFY(ProductSettings(m_dir->path()).filePath().startsWith(m_dir->path()));
+    QVERIFY(readText(settings.filePath()).contains("index=1"));
 }
 
 QTEST_GUILESS_MAIN(TestProductSettings)

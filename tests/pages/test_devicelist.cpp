@@ -49,6 +49,7 @@ private slots:
     void hdModeRestartIsFollowed();
     void stateTextsInChinese();
     void removalWithNoCameraOpened();
+    void identicalBarsDifferInTheirToolTips();
 };
 
 void TestDeviceList::opensTheFirstBarAtStart()
@@ -245,6 +246,22 @@ void TestDeviceList::stateTextsInChinese()
     rig.system().unplug(bar);
     QCOMPARE(rig.widget<QLabel>("labelState")->text(), QStringLiteral("未连接"));
     g_languageCN = false;
+}
+
+void TestDeviceList::identicalBarsDifferInTheirToolTips()
+{
+    SimWindowRig rig;
+    const int first = rig.system().plugVideoBar(0);
+    const int second = rig.system().plugVideoBar(0);
+    rig.open();
+    auto* list = rig.widget<QListWidget>("listWidgetCamera");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), list->item(1)->text());
+    for (const int row : {0, 1}) {
+        const SimSystem::Device* device = rig.system().device(row == 0 ? first : second);
+        QCOMPARE(list->item(row)->toolTip(), QStringLiteral("QX KV05-000 Video Bar\nUSB location: %1#%2")
+                                                 .arg(device->hardwarePart(), device->instancePart));
+    }
 }
 
 void TestDeviceList::removalWithNoCameraOpened()

@@ -10,11 +10,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include "upgrade/barlock.h"
 #include "upgrade/formabnormal.h"
 #include "upgrade/formupgrade.h"
 #include "upgrade/upgradepackage.h"
@@ -25,6 +28,7 @@ namespace {
 const QString SamplePackage = QStringLiteral(ORIA_SAMPLE_PACKAGE);
 const QString Done = QStringLiteral("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
 const QString Failed = QStringLiteral("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
+const QString Locked = QStringLiteral("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.");
 const QString NoExit = QStringLiteral("Cannot exit during the upgrade process!");
 
 }  // namespace
@@ -33,11 +37,13 @@ class TestUpgradeFlow : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void upgradeFromTheSupportPage();
     void failedUpgradeLeavesTheUpgradingState();
     void rejectedConfirmationKeepsTheUnpackedFiles();
+    void upgradeOfALockedBarIsRefused();
     void stuckBarIsOfferedAndRecovered();
 
 private:
@@ -50,6 +56,7 @@ private:
         return !m_rig->widget<QPushButton>("btnUpgrade")->isEnabled() && SimWindowRig::logCount("upgrade report:") == 0;
     }
 
+    QTemporaryDir m_runtime;
     std::unique_ptr<SimWindowRig> m_rig;
     QTimer m_answerer;
     bool m_confirm = true;
@@ -57,6 +64,13 @@ private:
     int m_confirmations = 0;
     int m_closeAttempts = 0;
 };
+
+void TestUpgradeFlow::initTestCase()
+{
+    // The upgrade locks of this run's bars, apart from any other run's.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+}
 
 void TestUpgradeFlow::init()
 {
@@ -142,6 +156,30 @@ void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
     QVERIFY(m_rig->widget<QProgressBar>("progressBarUpdate")->isHidden());
     QVERIFY(!QDir(packageFolder()).exists("miservice.ubifs"));
     Q_UNUSED(barId);
+}
+
+void TestUpgradeFlow::upgradeOfALockedBarIsRefused()
+{
+    const int barId = m_rig->system().plugVideoBar(0);
+    m_rig->open();
+    const QString id =
+        m_rig->widget<QListWidget>("listWidgetCamera")->item(0)->data(Qt::UserRole + 2).toString();  // the camera id
+    QVERIFY(!id.isEmpty());
+    {
+        // oriactl, say, upgrades this bar.
+        BarLock other(id);
+        QVERIFY(other.tryLock());
+        m_rig->widget<QPushButton>("btnUpgrade")->click();
+        QVERIFY(m_rig->messageBoxes().contains(Locked));
+        QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+        QCOMPARE(SimWindowRig::logCount("upgrade report:"), 0);
+        QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 0);
+    }
+    // Its holder gone, the window upgrades the bar and lets the lock go at the end.
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Done), 30000);
+    BarLock after(id);
+    QVERIFY(after.tryLock());
 }
 
 void TestUpgradeFlow::rejectedConfirmationKeepsTheUnpackedFiles()

@@ -1,0 +1,53 @@
+#include "cli/barlist.h"
+
+#include "app/modelcatalogue.h"
+#include "ui/cameralistrules.h"
+
+QString ListedBar::displayName() const
+{
+    return CameraListRules::displayName(entry.name);
+}
+
+QVector<ListedBar> listBars(int productFamily)
+{
+    DShowCameraWrapper cameras;
+    QList<CameraEntry> entries;
+    cameras.ListCameras(entries);
+    QVector<ListedBar> bars;
+    for (const CameraEntry& entry : entries) {
+        if (!CameraListRules::listsCamera(productFamily, entry.id, entry.name))
+            continue;
+        ListedBar bar{entry, CameraListRules::displayName(entry.name)};
+        const int model = ModelCatalogue::modelIndexForName(entry.name);
+        for (const ModelCatalogue::Model& row : ModelCatalogue::models()) {
+            if (row.modelIndex == model) {
+                bar.model = row.displayName;
+                break;
+            }
+        }
+        bars.append(bar);
+    }
+    return bars;
+}
+
+QVector<ListedBar> matchBars(const QVector<ListedBar>& bars, const QString& argument)
+{
+    if (argument.isEmpty())
+        return bars;
+    bool isNumber = false;
+    const int index = argument.toInt(&isNumber);
+    QVector<ListedBar> matches;
+    for (const ListedBar& bar : bars) {
+        const bool byIndex = isNumber && bar.entry.index == index;
+        const bool byName = bar.entry.name == argument || bar.displayName() == argument;
+        if (byIndex || byName || bar.location().compare(argument, Qt::CaseInsensitive) == 0)
+            matches.append(bar);
+    }
+    if (!matches.isEmpty() || isNumber)
+        return matches;
+    for (const ListedBar& bar : bars) {
+        if (bar.location().contains(argument, Qt::CaseInsensitive))
+            matches.append(bar);
+    }
+    return matches;
+}

@@ -1,0 +1,51 @@
+#include "app/logging.h"
+#include "app/productsettings.h"
+#include "cli/oriactl.h"
+#include "platform/linux/linuxplatform.h"
+#include "platform/sim/simplatform.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+
+#include <cstdio>
+
+#include <optional>
+#include <unistd.h>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int productFamily = ProductSettings(QCoreApplication::applicationDirPath()).productFamily();
+
+    qInstallMessageHandler(Logging::fileOnlyMessageHandler);
+    Logging::prepareLogFile();
+    qInfo().noquote() << "oriactl" << QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+
+    // Held to the end of main: the bars' handles go before the platform.
+    std::optional<ScopedPlatform> platform;
+    const auto install = [&platform, productFamily](bool simulate, const QStringList& names) {
+        if (!simulate) {
+            platform.emplace(createLinuxPlatform());
+            return;
+        }
+        auto simulated = std::make_unique<SimPlatform>();
+        if (names.isEmpty())
+            simulated->system().plugVideoBar(productFamily);
+        for (const QString& name : names) {
+            SimSystem::DeviceDescription bar = SimSystem::videoBarDescription(productFamily);
+            bar.friendlyName = name;
+            simulated->system().plugDevice(bar);
+        }
+        platform.emplace(std::move(simulated));
+    };
+    // The device layer echoes its steps on the console for the window's
+    // debug console; oriactl's standard output carries only its answers.
+    QFile answers;
+    answers.open(dup(STDOUT_FILENO), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    if (!std::freopen("/dev/null", "w", stdout))
+        qWarning() << "cannot silence the device layer's console output";
+    QTextStream out(&answers);
+    QTextStream err(stderr);
+    return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, isatty(STDIN_FILENO));
+}

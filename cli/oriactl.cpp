@@ -1,0 +1,458 @@
+#include "cli/oriactl.h"
+
+#include "cli/barlist.h"
+#include "cli/barsettings.h"
+#include "cli/openbar.h"
+#include "cli/upgraderun.h"
+#include "app/modelcatalogue.h"
+#include "platform/platform.h"
+#include "upgrade/barlock.h"
+#include "upgrade/scsitransport.h"
+#include "upgrade/upgradepackage.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* synopsis;
+    const char* summary;
+};
+
+const Command kCommands[] = {
+    {"list", "list", "Lists the connected bars with their index, model, versions and location."},
+    {"show", "show [BAR]", "Prints every setting of the Controls and Color Adjustment pages, read from the bar."},
+    {"set", "set [BAR] NAME VALUE ...", "Applies the settings in the order given; each is read back."},
+    {"preset", "preset [BAR] save|load 1|2", "Saves or recalls the camera position of a preset."},
+    {"reset", "reset [BAR] --yes", "Restores the bar's factory defaults."},
+    {"upgrade", "upgrade [BAR] PACKAGE.zip", "Upgrades the bar's firmware from the package, then reads its new version."},
+    {"recover", "recover PACKAGE.zip", "Upgrades a bar stuck in a boot stage from the package."},
+};
+
+const Command* findCommand(const QString& name)
+{
+    for (const Command& command : kCommands) {
+        if (name == QLatin1String(command.name))
+            return &command;
+    }
+    return nullptr;
+}
+
+QString commandsHelp()
+{
+    QString text = QStringLiteral("\nCommands:\n");
+    for (const Command& command : kCommands)
+        text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(command.synopsis), QLatin1String(command.summary));
+    text += QStringLiteral("\nBAR is an index from `list`, a name or a location; it may be left out with one bar.\n"
+                           "Settings: %1\n"
+                           "Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.\n")
+                .arg(BarSettings::names().join(QStringLiteral(", ")));
+    return text;
+}
+
+// How many operands the command takes after BAR, given this many in all.
+int ownOperandCount(const QString& command, int given)
+{
+    if (command == QLatin1String("preset"))
+        return 2;
+    if (command == QLatin1String("set"))
+        return given - given % 2;  // NAME VALUE pairs
+    if (command == QLatin1String("upgrade"))
+        return 1;
+    return 0;
+}
+
+// How long a bar may take to come back after its upgrade.
+constexpr int kComeBackSeconds = 120;
+
+// A message of the window's as one line of text.
+QString plainText(QString html)
+{
+    html.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    return html.simplified();
+}
+
+QString describe(const ListedBar& bar)
+{
+    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.displayName(), bar.location());
+}
+
+class Run {
+public:
+    Run(QTextStream& out, QTextStream& err, int productFamily, bool json, bool yes, bool onTerminal)
+        : m_out(out), m_err(err), m_family(productFamily), m_json(json), m_yes(yes), m_onTerminal(onTerminal)
+    {
+    }
+
+    int execute(const QString& command, QStringList operands)
+    {
+        if (command == QLatin1String("list"))
+            return operands.isEmpty() ? list() : usage(QStringLiteral("list takes no arguments"));
+        if (command == QLatin1String("recover"))
+            return operands.size() == 1 ? recover(operands.first()) : usage(QStringLiteral("recover takes PACKAGE.zip"));
+        // Every other command may start with BAR: it is there when the
+        // operands are one more than the command itself takes.
+        const int own = ownOperandCount(command, operands.size());
+        if (operands.size() != own && operands.size() != own + 1)
+            return usage(QStringLiteral("wrong number of arguments for %1").arg(command));
+        if (command == QLatin1String("set") && own == 0)
+            return usage(QStringLiteral("set needs NAME VALUE pairs"));
+        const QString barArgument = operands.size() > own ? operands.takeFirst() : QString();
+        ListedBar bar;
+        if (const int status = select(barArgument, &bar))
+            return status;
+        if (command == QLatin1String("set"))
+            return set(bar, operands);
+        if (command == QLatin1String("preset"))
+            return preset(bar, operands);
+        if (command == QLatin1String("reset"))
+            return reset(bar);
+        if (command == QLatin1String("upgrade"))
+            return upgrade(bar, operands.first());
+        return show(bar);
+    }
+
+    int usage(const QString& message)
+    {
+        m_err << "oriactl: " << message << " (see oriactl --help)\n";
+        return ExitStatus::Usage;
+    }
+
+private:
+    int fail(const ListedBar& bar, const QString& what)
+    {
+        m_err << "oriactl: " << what << " on bar " << describe(bar) << "\n";
+        qWarning().noquote() << "oriactl:" << what << "on bar" << describe(bar);
+        return ExitStatus::Failed;
+    }
+
+    int select(const QString& argument, ListedBar* selected)
+    {
+        const QVector<ListedBar> bars = listBars(m_family);
+        const QVector<ListedBar> matches = matchBars(bars, argument);
+        if (matches.isEmpty()) {
+            m_err << "oriactl: " << (argument.isEmpty() ? QStringLiteral("no bar is connected")
+                                                         : QStringLiteral("no bar matches \"%1\"").arg(argument))
+                  << "\n";
+            return ExitStatus::NoSuchBar;
+        }
+        if (matches.size() > 1) {
+            QStringList candidates;
+            for (const ListedBar& bar : matches)
+                candidates.append(describe(bar));
+            m_err << "oriactl: " << (argument.isEmpty() ? QStringLiteral("several bars are connected, name one")
+                                                         : QStringLiteral("\"%1\" names several bars").arg(argument))
+                  << ": " << candidates.join(QStringLiteral(", ")) << "\n";
+            return ExitStatus::Usage;
+        }
+        *selected = matches.first();
+        return ExitStatus::Done;
+    }
+
+    int openOrFail(OpenBar& open, const ListedBar& bar)
+    {
+        return open.open(bar) ? ExitStatus::Done : fail(bar, QStringLiteral("cannot open the bar"));
+    }
+
+    int list()
+    {
+        QJsonArray array;
+        for (const ListedBar& bar : listBars(m_family)) {
+            OpenBar open;
+            QString firmware;
+            QString audio;
+            if (open.open(bar)) {
+                open.uvc().QueryFirmwareVersion(firmware);
+                open.uvc().QueryAudioVersion(audio);
+            }
+            const QJsonObject object{{QStringLiteral("index"), bar.entry.index},
+                                     {QStringLiteral("name"), bar.entry.name},
+                                     {QStringLiteral("model"), bar.model},
+                                     {QStringLiteral("firmware"), firmware},
+                                     {QStringLiteral("audio"), audio},
+                                     {QStringLiteral("location"), bar.location()}};
+            array.append(object);
+            if (!m_json)
+                m_out << bar.entry.index << "  " << bar.displayName() << "  model " << bar.model << "  firmware "
+                      << firmware << "  audio " << audio << "  location " << bar.location() << "\n";
+        }
+        if (m_json)
+            m_out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        return ExitStatus::Done;
+    }
+
+    int show(const ListedBar& bar)
+    {
+        OpenBar open;
+        if (const int status = openOrFail(open, bar))
+            return status;
+        QJsonObject object;
+        for (const BarSetting& setting : BarSettings::all()) {
+            int value = 0;
+            if (!open.read(setting, &value))
+                return fail(bar, QStringLiteral("cannot read %1").arg(setting.name));
+            object.insert(setting.name, value);
+            if (!m_json)
+                m_out << setting.name << ": " << BarSettings::valueText(setting, value) << "\n";
+        }
+        if (m_json)
+            m_out << QJsonDocument(object).toJson(QJsonDocument::Indented);
+        return ExitStatus::Done;
+    }
+
+    int set(const ListedBar& bar, const QStringList& pairs)
+    {
+        // Every pair is checked before the first one is sent.
+        QVector<QPair<const BarSetting*, int>> changes;
+        for (int i = 0; i + 1 < pairs.size(); i += 2) {
+            const BarSetting* setting = BarSettings::find(pairs[i]);
+            if (!setting)
+                return usage(QStringLiteral("unknown setting \"%1\"").arg(pairs[i]));
+            int value = 0;
+            if (!BarSettings::parseValue(*setting, pairs[i + 1], &value))
+                return usage(QStringLiteral("\"%1\" is not a value of %2").arg(pairs[i + 1], setting->name));
+            if (setting->restartsBar && i + 2 < pairs.size())
+                return usage(QStringLiteral("%1 restarts the bar, so it comes last").arg(setting->name));
+            changes.append({setting, value});
+        }
+        OpenBar open;
+        if (const int status = openOrFail(open, bar))
+            return status;
+        for (const auto& change : changes) {
+            const BarSetting& setting = *change.first;
+            if (setting.restartsBar) {
+                if (!setting.set(open.uvc(), change.second))
+                    return fail(bar, QStringLiteral("the bar refused %1 %2").arg(setting.name).arg(change.second));
+                m_out << "The bar restarts to apply " << setting.name << ".\n";
+                break;
+            }
+            const SettingReadBack result = open.apply(setting, change.second);
+            if (!result.sent)
+                return fail(bar, QStringLiteral("the bar refused %1 %2").arg(setting.name).arg(change.second));
+            if (!result.read)
+                return fail(bar, QStringLiteral("cannot read back %1").arg(setting.name));
+            if (result.value != change.second)
+                return fail(bar, QStringLiteral("%1 set to %2 reads back %3")
+                                     .arg(setting.name)
+                                     .arg(change.second)
+                                     .arg(result.value));
+        }
+        return ExitStatus::Done;
+    }
+
+    int preset(const ListedBar& bar, const QStringList& operands)
+    {
+        const QString action = operands[0];
+        const QString number = operands[1];
+        if ((action != QLatin1String("save") && action != QLatin1String("load"))
+            || (number != QLatin1String("1") && number != QLatin1String("2")))
+            return usage(QStringLiteral("preset takes save|load 1|2"));
+        OpenBar open;
+        if (const int status = openOrFail(open, bar))
+            return status;
+        const bool done = action == QLatin1String("save") ? open.uvc().SavePreset(number.toInt())
+                                                          : open.uvc().LoadPreset(number.toInt());
+        return done ? ExitStatus::Done : fail(bar, QStringLiteral("the bar refused to %1 preset %2").arg(action, number));
+    }
+
+    int reset(const ListedBar& bar)
+    {
+        if (!m_yes) {
+            if (!m_onTerminal)
+                return usage(QStringLiteral("reset needs --yes when not run on a terminal"));
+            m_out << "Restore the factory defaults of bar " << describe(bar) << "? [y/N] " << Qt::flush;
+            QTextStream in(stdin);
+            const QString answer = in.readLine().trimmed().toLower();
+            if (answer != QLatin1String("y") && answer != QLatin1String("yes")) {
+                m_err << "oriactl: reset not confirmed\n";
+                return ExitStatus::Usage;
+            }
+        }
+        OpenBar open;
+        if (const int status = openOrFail(open, bar))
+            return status;
+        return open.uvc().RestoreFactoryDefaults() ? ExitStatus::Done
+                                                   : fail(bar, QStringLiteral("the bar refused the factory reset"));
+    }
+
+    // Unpacks the package and makes the window's checks; `model` -1 takes
+    // any model (a bar in its boot loader does not tell its own).
+    QString packageProblem(const QString& archive, int model)
+    {
+        const bool filesPresent = unpackPackage(archive, packageFolder());
+        const PackageVerdict verdict = judgePackage(filesPresent, packageFolder(), model);
+        if (verdict == PackageVerdict::Usable || (model < 0 && verdict == PackageVerdict::OtherModel))
+            return QString();
+        removeUpgradeFiles(packageFolder());
+        return plainText(verdict == PackageVerdict::WrongFormat ? packageFormatMessage()
+                         : verdict == PackageVerdict::Corrupted ? packageCorruptedMessage()
+                                                                : packageModelMismatchMessage());
+    }
+
+    int upgrade(const ListedBar& bar, const QString& archive)
+    {
+        BarLock lock(bar.location());
+        if (!lock.tryLock())
+            return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
+        const QString problem = packageProblem(archive, ModelCatalogue::modelIndexForName(bar.entry.name));
+        if (!problem.isEmpty())
+            return fail(bar, problem);
+        UpgradeRunResult result;
+        {
+            OpenBar open;
+            if (const int status = openOrFail(open, bar)) {
+                removeUpgradeFiles(packageFolder());
+                return status;
+            }
+            result = runUpgradeWorker(m_family, true, &open.uvc(), m_out, m_err, m_onTerminal);
+        }
+        removeUpgradeFiles(packageFolder());
+        if (result.stopped)
+            return fail(bar, QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode"));
+        if (!result.success)
+            return fail(bar, result.message);
+        return checkVersionAfterUpgrade(bar);
+    }
+
+    // The bar restarts with its new firmware; it is waited for, a second
+    // at a time, and its version read. Its boot loader is looked for too,
+    // as the window's watcher does: a bar that stays there needs `recover`.
+    int checkVersionAfterUpgrade(const ListedBar& bar)
+    {
+        for (int attempt = 0; attempt < kComeBackSeconds; ++attempt) {
+            if (Platform* platform = installedPlatform()) {
+                ScsiTransport transport(platform->massStorage());
+                DeviceState state = DeviceStateUnrecognised;
+                if (transport.probeDevice(m_family, state) && attempt + 1 == kComeBackSeconds)
+                    return fail(bar, QStringLiteral("the bar stays in its boot loader; use oriactl recover"));
+            }
+            QCoreApplication::processEvents();  // the device layer's hot-plug news
+            for (const ListedBar& listed : listBars(m_family)) {
+                if (listed.location() != bar.location())
+                    continue;
+                OpenBar open;
+                QString firmware;
+                if (open.open(listed) && open.uvc().QueryFirmwareVersion(firmware)) {
+                    m_out << "Bar " << describe(listed) << " runs firmware " << firmware << "\n";
+                    return ExitStatus::Done;
+                }
+            }
+            upgradeSleep(1000);
+        }
+        return fail(bar, QStringLiteral("the bar did not come back after its upgrade"));
+    }
+
+    int recover(const QString& archive)
+    {
+        BarLock lock(BarLock::bootLoaderId());
+        if (!lock.tryLock()) {
+            m_err << "oriactl: another recovery is under way\n";
+            return ExitStatus::Failed;
+        }
+        const QString problem = packageProblem(archive, -1);
+        if (!problem.isEmpty()) {
+            m_err << "oriactl: " << problem << "\n";
+            return ExitStatus::Failed;
+        }
+        const UpgradeRunResult result = runUpgradeWorker(m_family, false, nullptr, m_out, m_err, m_onTerminal);
+        removeUpgradeFiles(packageFolder());
+        if (!result.success) {
+            if (result.stopped) {
+                m_err << "oriactl: recovery stopped before the first boot-loader command\n";
+                return ExitStatus::Failed;
+            }
+            m_err << "oriactl: recovery failed: " << result.message << "\n";
+            qWarning().noquote() << "oriactl: recovery failed:" << result.message;
+            return ExitStatus::Failed;
+        }
+        m_out << "The bar is recovered and restarts.\n";
+        return ExitStatus::Done;
+    }
+
+    QTextStream& m_out;
+    QTextStream& m_err;
+    int m_family;
+    bool m_json;
+    bool m_yes;
+    bool m_onTerminal;
+};
+
+// Options come first, then "--", then the command and its operands in their
+// order: a negative VALUE ("tilt -10") is an operand, not an option.
+QStringList optionsFirst(const QStringList& arguments)
+{
+    QStringList options;
+    QStringList operands;
+    for (const QString& argument : arguments) {
+        const bool negativeNumber = argument.size() > 1 && argument[0] == QLatin1Char('-') && argument[1].isDigit();
+        const bool option = argument.startsWith(QLatin1Char('-')) && !negativeNumber;
+        (option ? options : operands).append(argument);
+    }
+    return options << QStringLiteral("--") << operands;
+}
+
+// `--simulate` takes an optional value, which QCommandLineParser cannot
+// express: it is taken out before parsing.
+bool takeSimulate(QStringList& arguments, QStringList* names)
+{
+    bool simulate = false;
+    for (int i = arguments.size() - 1; i >= 0; --i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--simulate") || argument.startsWith(QLatin1String("--simulate="))) {
+            simulate = true;
+            const QString value = argument.section(QLatin1Char('='), 1);
+            if (!value.isEmpty())
+                *names = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+            arguments.removeAt(i);
+        }
+    }
+    return simulate;
+}
+
+}  // namespace
+
+int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
+               const PlatformInstaller& installPlatform, int productFamily, bool onTerminal)
+{
+    QStringList rest = arguments;
+    QStringList simulatedNames;
+    const bool simulate = takeSimulate(rest, &simulatedNames);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Controls the connected video bars from the command line."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show)."));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms a factory reset."));
+    const QCommandLineOption simulateOption(
+        QStringLiteral("simulate"),
+        QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME,NAME,..."));
+    parser.addOptions({help, json, yes, simulateOption});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, set, preset, reset, upgrade or recover"));
+    Run run(out, err, productFamily, false, false, onTerminal);
+    if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
+        return run.usage(parser.errorText());
+
+    const QStringList positional = parser.positionalArguments();
+    const Command* command = positional.isEmpty() ? nullptr : findCommand(positional.first());
+    if (parser.isSet(help)) {
+        if (command)
+            out << "Usage: oriactl " << command->synopsis << "\n" << command->summary << "\n";
+        else
+            out << parser.helpText() << commandsHelp();
+        return ExitStatus::Done;
+    }
+    if (!command)
+        return run.usage(positional.isEmpty() ? QStringLiteral("no command given")
+                                              : QStringLiteral("unknown command \"%1\"").arg(positional.first()));
+    installPlatform(simulate, simulatedNames);
+    Run commandRun(out, err, productFamily, parser.isSet(json), parser.isSet(yes), onTerminal);
+    return commandRun.execute(positional.first(), positional.mid(1));
+}

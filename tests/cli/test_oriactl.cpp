@@ -1,0 +1,301 @@
+// oriactl's commands against simulated bars: every command, its failure
+// paths and its exit statuses.
+#include "tests/cli/oriactlrun.h"
+#include "platform/sim/bar/simbar.h"
+#include "tests/device/simfixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The desk's bars are of product family 1.
+constexpr int kFamily = 1;
+
+using Result = OriactlResult;
+
+Result run(const QStringList& arguments, bool onTerminal = false)
+{
+    // The fixture has installed the platform already.
+    return runInProcess(arguments, kFamily, onTerminal);
+}
+
+QStringList args(const char* line)
+{
+    return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The process-wide platform is the fixture's desk, which the test keeps.
+class BorrowedPlatform : public Platform {
+public:
+    explicit BorrowedPlatform(Platform& platform) : m_platform(platform) {}
+    VideoInputPort& videoInputs() override { return m_platform.videoInputs(); }
+    MediaSourcePort& mediaSources() override { return m_platform.mediaSources(); }
+    HotplugPort& hotplug() override { return m_platform.hotplug(); }
+    AudioOutputPort& audioOutputs() override { return m_platform.audioOutputs(); }
+    MassStoragePort& massStorage() override { return m_platform.massStorage(); }
+
+private:
+    Platform& m_platform;
+};
+
+}  // namespace
+
+class TestOriactl : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void listShowsOnlyTheBarsWithWhatTellsThemApart();
+    void showReadsEverySetting();
+    void setAppliesPairsInOrder();
+    void setFailures_data();
+    void setFailures();
+    void barSelection_data();
+    void barSelection();
+    void presetSavesAndLoads();
+    void resetNeedsConfirmation();
+    void usageErrors_data();
+    void usageErrors();
+    void executableRunsOnSimulatedBars();
+
+private:
+    SimSystem& system() { return m_desk->system(); }
+    std::shared_ptr<simbar::SimBar> firstBar() { return system().bar(m_desk->bar); }
+    QString firstIndex() { return QString::number(m_firstIndex); }
+
+    std::unique_ptr<SimDesk> m_desk;
+    int m_firstIndex = -1;
+};
+
+void TestOriactl::init()
+{
+    m_desk = std::make_unique<SimDesk>();
+    // Only the first bar takes part unless a test plugs the second back in.
+    system().unplug(m_desk->secondBar);
+    installPlatform(std::make_unique<BorrowedPlatform>(m_desk->platform));
+    const Result listed = run(args("list --json"));
+    m_firstIndex = QJsonDocument::fromJson(listed.out.toUtf8()).array().at(0)[QStringLiteral("index")].toInt();
+}
+
+void TestOriactl::cleanup()
+{
+    installPlatform(nullptr);
+    m_desk.reset();
+}
+
+void TestOriactl::listShowsOnlyTheBarsWithWhatTellsThemApart()
+{
+    firstBar()->setFirmwareVersion({2, 1, 7});
+    system().replug(m_desk->secondBar);
+    const Result result = run(args("list --json"));
+    QCOMPARE(result.status, 0);
+    const QJsonArray bars = QJsonDocument::fromJson(result.out.toUtf8()).array();
+    // The microphone and the other makers' cameras are left out.
+    QCOMPARE(bars.size(), 2);
+    const QJsonObject first = bars.at(0).toObject();
+    const QJsonObject second = bars.at(1).toObject();
+    QCOMPARE(first[QStringLiteral("name")].toString(), second[QStringLiteral("name")].toString());
+    QCOMPARE(first[QStringLiteral("location")].toString(), m_desk->idOf(m_desk->bar));
+    QCOMPARE(second[QStringLiteral("location")].toString(), m_desk->idOf(m_desk->secondBar));
+    QVERIFY(first[QStringLiteral("firmware")].toString().contains(QStringLiteral("2.1.7")));
+    QVERIFY(!first[QStringLiteral("audio")].toString().isEmpty());
+    QVERIFY(!first[QStringLiteral("model")].toString().isEmpty());
+
+    const Result text = run(args("list"));
+    QCOMPARE(text.out.count(QLatin1Char('\n')), 2);
+    QVERIFY(text.out.contains(m_desk->idOf(m_desk->secondBar)));
+}
+
+void TestOriactl::showReadsEverySetting()
+{
+    QCOMPARE(run(args("set mirror on zoom 250")).status, 0);
+    const Result json = run(args("show --json"));
+    QCOMPARE(json.status, 0);
+    const QJsonObject settings = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(settings.size(), 20);
+    QCOMPARE(settings[QStringLiteral("mirror")].toInt(), 1);
+    QCOMPARE(settings[QStringLiteral("zoom")].toInt(), 250);
+    QCOMPARE(settings[QStringLiteral("anti-flicker")].toInt(), int(firstBar()->settings().antiFlicker));
+
+    const Result text = run(args("show"));
+    QVERIFY(text.out.contains(QStringLiteral("mirror: on\n")));
+    QVERIFY(text.out.contains(QStringLiteral("anti-flicker: 50Hz\n")));
+}
+
+void TestOriactl::setAppliesPairsInOrder()
+{
+    const Result result = run(QStringList{QStringLiteral("set"), QStringLiteral("tracking-mode"),
+                                          QStringLiteral("Speaker Tracking"), QStringLiteral("anti-flicker"),
+                                          QStringLiteral("60hz"), QStringLiteral("brightness"), QStringLiteral("40"),
+                                          QStringLiteral("contrast-auto"), QStringLiteral("on"),
+                                          QStringLiteral("tracking-mode"), QStringLiteral("1")});
+    QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+    QCOMPARE(result.status, 0);
+    const simbar::BarSettings settings = firstBar()->settings();
+    QCOMPARE(int(settings.trackingMode), 1);  // the later pair wins
+    QCOMPARE(int(settings.antiFlicker), 2);
+    QCOMPARE(firstBar()->propertyValue(simbar::CameraProperty::Brightness), 40);
+    const QJsonObject shown = QJsonDocument::fromJson(run(args("show --json")).out.toUtf8()).object();
+    QCOMPARE(shown[QStringLiteral("contrast-auto")].toInt(), 1);
+    QCOMPARE(shown[QStringLiteral("brightness-auto")].toInt(), 0);
+
+    // HD mode restarts the bar: sent last, nothing read back.
+    const Result hd = run(args("set mirror on hd on"));
+    QCOMPARE(hd.status, 0);
+    QVERIFY(hd.out.contains(QStringLiteral("restarts")));
+    QCOMPARE(int(firstBar()->settings().hdMode), 1);
+}
+
+void TestOriactl::setFailures_data()
+{
+    QTest::addColumn<int>("fault");  // 0 none, 1 failing transfers, 2 bar gone after opening
+    QTest::addColumn<QString>("pairs");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read-back differs") << 0 << "pan 999999" << 1 << "pan set to 999999 reads back";
+    QTest::newRow("bar refuses") << 1 << "mirror on" << 1 << "on bar";
+    QTest::newRow("bar gone midway") << 2 << "mirror on" << 1 << "on bar";
+}
+
+void TestOriactl::setFailures()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, pairs);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    if (fault == 1)
+        firstBar()->failNextTransfers(1000, status::GeneralFailure);
+    if (fault == 2)
+        firstBar()->vanishAfterTransfers(12);
+    const Result result = run(QStringList{QStringLiteral("set")} + pairs.split(QLatin1Char(' ')));
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    // One line saying what failed and on which bar.
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(result.err.contains(m_desk->idOf(m_desk->bar)));
+}
+
+void TestOriactl::barSelection_data()
+{
+    QTest::addColumn<bool>("secondBar");
+    QTest::addColumn<QString>("bar");  // "FIRST": the first bar's index
+    QTest::addColumn<int>("status");
+    QTest::newRow("one bar, left out") << false << "" << 0;
+    QTest::newRow("by index") << true << "FIRST" << 0;
+    QTest::newRow("by location part") << true << "LOCATION" << 0;
+    QTest::newRow("two bars, left out") << true << "" << 2;
+    QTest::newRow("two bars, one name") << true << "Velquarin Oria KX10" << 2;
+    QTest::newRow("no such index") << true << "42" << 3;
+    QTest::newRow("no such name") << false << "Boardroom" << 3;
+}
+
+void TestOriactl::barSelection()
+{
+    QFETCH(bool, secondBar);
+    QFETCH(QString, bar);
+    QFETCH(int, status);
+    if (secondBar)
+        system().replug(m_desk->secondBar);
+    if (bar == QLatin1String("FIRST"))
+        bar = firstIndex();
+    if (bar == QLatin1String("LOCATION"))
+        bar = system().device(m_desk->bar)->instancePart;
+    QStringList arguments{QStringLiteral("set")};
+    if (!bar.isEmpty())
+        arguments << bar;
+    const Result result = run(arguments << QStringLiteral("mirror") << QStringLiteral("on"));
+    QCOMPARE(result.status, status);
+    QCOMPARE(int(firstBar()->settings().mirror), status == 0 ? 1 : 0);
+    QCOMPARE(int(system().bar(m_desk->secondBar)->settings().mirror), 0);
+    if (status == 2)  // the candidates are listed
+        QVERIFY2(result.err.contains(m_desk->idOf(m_desk->secondBar)), qPrintable(result.err));
+}
+
+void TestOriactl::presetSavesAndLoads()
+{
+    QCOMPARE(run(args("set pan 20 tilt -10")).status, 0);
+    QCOMPARE(run(QStringList{QStringLiteral("preset"), firstIndex(), QStringLiteral("save"), QStringLiteral("2")}).status,
+             0);
+    QCOMPARE(run(args("set pan 0 tilt 0")).status, 0);
+    QCOMPARE(run(args("preset load 2")).status, 0);
+    QCOMPARE(firstBar()->propertyValue(simbar::CameraProperty::Pan), 20);
+    QCOMPARE(firstBar()->propertyValue(simbar::CameraProperty::Tilt), -10);
+
+    firstBar()->failNextTransfers(1000, status::GeneralFailure);
+    QCOMPARE(run(args("preset load 1")).status, 1);
+}
+
+void TestOriactl::resetNeedsConfirmation()
+{
+    QCOMPARE(run(args("set mirror on")).status, 0);
+    const Result refused = run(args("reset"));
+    QCOMPARE(refused.status, 2);
+    QVERIFY(refused.err.contains(QStringLiteral("--yes")));
+    QCOMPARE(int(firstBar()->settings().mirror), 1);
+
+    QCOMPARE(run(args("reset --yes")).status, 0);
+    QCOMPARE(int(firstBar()->settings().mirror), 0);
+}
+
+void TestOriactl::usageErrors_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no command") << "" << 2;
+    QTest::newRow("unknown command") << "frobnicate" << 2;
+    QTest::newRow("unknown option") << "list --colour" << 2;
+    QTest::newRow("unknown setting") << "set volume 3" << 2;
+    QTest::newRow("bad value") << "set mirror sideways" << 2;
+    QTest::newRow("pair incomplete") << "set 0 mirror on hd" << 2;
+    QTest::newRow("hd not last") << "set hd on mirror on" << 2;
+    QTest::newRow("bad preset") << "preset save 3" << 2;
+    QTest::newRow("help") << "--help" << 0;
+    QTest::newRow("command help") << "set --help" << 0;
+}
+
+void TestOriactl::usageErrors()
+{
+    QFETCH(QString, line);
+    QFETCH(int, status);
+    const Result result = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    QCOMPARE(result.status, status);
+    if (status == 0)
+        QVERIFY(result.out.contains(QStringLiteral("Usage")));
+    else
+        QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(int(firstBar()->settings().mirror), 0);
+}
+
+void TestOriactl::executableRunsOnSimulatedBars()
+{
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORIACTL_PATH),
+                  {QStringLiteral("--simulate=Room A KV05,Room B KV05"), QStringLiteral("list"), QStringLiteral("--json")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 0);
+    const QJsonArray bars = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+    QCOMPARE(bars.size(), 2);
+    QCOMPARE(bars.at(1)[QStringLiteral("name")].toString(), QStringLiteral("Room B KV05"));
+    // The details go to the user's log, not the terminal.
+    QVERIFY(process.readAllStandardError().isEmpty());
+    QVERIFY(QFileInfo(home.filePath(QStringLiteral(".kv/kv.log"))).size() > 0);
+
+    process.start(QStringLiteral(ORIACTL_PATH), {QStringLiteral("--simulate=Room B KV05"), QStringLiteral("show"),
+                                                 QStringLiteral("Room A KV05")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 3);
+    QCOMPARE(process.readAllStandardError(), QByteArray("oriactl: no bar matches \"Room A KV05\"\n"));
+}
+
+QTEST_GUILESS_MAIN(TestOriactl)
+#include "test_oriactl.moc"

@@ -1,0 +1,177 @@
+// oriactl's upgrade and recovery against a simulated bar with the sample
+// package: to the end with the bar's new version, the failures with their
+// exit statuses, and the per-bar lock that keeps a second upgrade out.
+#include "tests/cli/oriactlrun.h"
+#include "platform/sim/bar/simbar.h"
+#include "platform/sim/simplatform.h"
+#include "upgrade/barlock.h"
+#include "upgrade/upgradepackage.h"
+#include "upgrade/upgradesleep.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// The sample package is for the bar of product family 0.
+constexpr int kFamily = 0;
+const QString SamplePackage = QStringLiteral(ORIA_SAMPLE_PACKAGE);
+
+using Result = OriactlResult;
+
+Result run(const QStringList& arguments)
+{
+    return runInProcess(arguments, kFamily);
+}
+
+}  // namespace
+
+class TestOriactlUpgrade : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void upgrade_data();
+    void upgrade();
+    void lockRefusesASecondUpgrade();
+    void interruptBeforeThePointOfNoReturnStops();
+    void recoverBarStuckInItsBootLoader();
+
+private:
+    SimSystem& system() { return m_platform->system(); }
+    QString barLocation();
+
+    QTemporaryDir m_runtime;
+    SimPlatform* m_platform = nullptr;
+    int m_bar = 0;
+};
+
+void TestOriactlUpgrade::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+}
+
+void TestOriactlUpgrade::init()
+{
+    // The upgrade's minute-long waits, a hundred times shorter.
+    setUpgradeSleepHook([](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds / 100)); });
+    auto platform = std::make_unique<SimPlatform>();
+    m_platform = platform.get();
+    m_bar = system().plugVideoBar(kFamily);
+    installPlatform(std::move(platform));
+}
+
+void TestOriactlUpgrade::cleanup()
+{
+    installPlatform(nullptr);
+    m_platform = nullptr;
+    setUpgradeSleepHook(nullptr);
+    removeUpgradeFiles(packageFolder());
+}
+
+QString TestOriactlUpgrade::barLocation()
+{
+    const Result listed = run({QStringLiteral("list"), QStringLiteral("--json")});
+    return QJsonDocument::fromJson(listed.out.toUtf8()).array().at(0)[QStringLiteral("location")].toString();
+}
+
+void TestOriactlUpgrade::upgrade_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("to the end") << "" << SamplePackage << 0 << "";
+    QTest::newRow("audio module fails") << "audio" << SamplePackage << 1 << "XMOS Upgrade failed";
+    QTest::newRow("not a package") << "" << QCoreApplication::applicationFilePath() << 1 << "format of firmware file is not correct";
+    QTest::newRow("no such bar") << "unplugged" << SamplePackage << 3 << "no bar is connected";
+}
+
+void TestOriactlUpgrade::upgrade()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, package);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const simbar::VersionTriple before = system().bar(m_bar)->firmwareVersion();
+    if (fault == QLatin1String("audio"))
+        system().bar(m_bar)->setAudioUpgradeOutcome(false, 1);
+    if (fault == QLatin1String("unplugged"))
+        system().unplug(m_bar);
+
+    const Result result = run({QStringLiteral("upgrade"), package});
+    QCOMPARE(result.status, status);
+    if (status == 0) {
+        QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
+        // One line per step, the worker's report, then the version read
+        // from the bar that came back.
+        QVERIFY(result.out.contains(QStringLiteral("Switching the camera into its upgrade mode\n")));
+        QVERIFY(result.out.contains(QStringLiteral("Upgrade done.\n")));
+        const simbar::VersionTriple after = system().bar(m_bar)->firmwareVersion();
+        QVERIFY(!(after.major == before.major && after.minor == before.minor && after.patch == before.patch));
+        QVERIFY2(result.out.contains(QStringLiteral(" runs firmware %1.%2.%3\n").arg(after.major).arg(after.minor).arg(after.patch)),
+                 qPrintable(result.out));
+    } else {
+        // One line on standard error saying what failed.
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    }
+    // The unpacked files never stay behind.
+    QVERIFY(!checkPackageFiles(packageFolder()));
+}
+
+void TestOriactlUpgrade::lockRefusesASecondUpgrade()
+{
+    const QString location = barLocation();
+    {
+        // Another process's upgrade of this bar holds its lock.
+        BarLock other(location);
+        QVERIFY(other.tryLock());
+        QVERIFY(other.path().startsWith(m_runtime.path()));
+        const Result refused = run({QStringLiteral("upgrade"), SamplePackage});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("another upgrade of this bar is under way")), qPrintable(refused.err));
+        QVERIFY(!refused.out.contains(QStringLiteral("upgrade mode")));
+    }
+    // Released with its holder: the upgrade goes ahead, and lets go at its end.
+    QCOMPARE(run({QStringLiteral("upgrade"), SamplePackage}).status, 0);
+    BarLock after(location);
+    QVERIFY(after.tryLock());
+}
+
+void TestOriactlUpgrade::interruptBeforeThePointOfNoReturnStops()
+{
+    const simbar::VersionTriple before = system().bar(m_bar)->firmwareVersion();
+    // Ctrl-C as soon as the run waits for its worker.
+    QTimer::singleShot(0, [] { std::raise(SIGINT); });
+    const Result result = run({QStringLiteral("upgrade"), SamplePackage});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("oriactl: stopping the upgrade\n")), qPrintable(result.err));
+    QVERIFY(result.err.contains(QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode")));
+    QVERIFY(!result.out.contains(QStringLiteral("upgrade mode")));
+    // The camera never left for its boot loader and keeps its firmware.
+    QVERIFY(!system().bootLoader(m_bar));
+    QCOMPARE(system().bar(m_bar)->firmwareVersion().minor, before.minor);
+    QVERIFY(!barLocation().isEmpty());
+}
+
+void TestOriactlUpgrade::recoverBarStuckInItsBootLoader()
+{
+    QVERIFY(system().enterBootLoader(m_bar, simbar::BootStage::Rom));
+    const Result result = run({QStringLiteral("recover"), SamplePackage});
+    QCOMPARE(result.status, 0);
+    QVERIFY2(result.out.contains(QStringLiteral("Starting the camera's boot loader\n")), qPrintable(result.out));
+    QVERIFY(result.out.contains(QStringLiteral("The bar is recovered")));
+}
+
+QTEST_GUILESS_MAIN(TestOriactlUpgrade)
+#include "test_oriactl_upgrade.moc"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The Debian package CPack builds: its name, contents, maintainer script and
+# the run-time dependencies it declares.
+# Usage: check-package.sh BUILD_DIR
+set -euo pipefail
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail() { echo "check-package: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$out" >/dev/null) || fail "cpack failed"
+deb=$(ls "$out"/velquarin-oria_*_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no velquarin-oria_VERSION_ARCH.deb"
+
+contents=$(dpkg-deb -c "$deb")
+for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/bin/oria-sg-helper ./usr/share/velquarin-oria/zh_tr.qm \
+            ./usr/share/applications/velquarin-oria.desktop ./usr/share/icons/hicolor/256x256/apps/velquarin-oria.png \
+            ./usr/lib/udev/rules.d/70-velquarin-oria.rules ./usr/share/bash-completion/completions/oriactl \
+            ./usr/share/man/man1/oriactl.1.gz; do
+  grep -q " $file\$" <<<"$contents" || fail "package lacks $file"
+done
+if grep -q -e ' ./usr/bin/oria-sim$' -e '/tests/' <<<"$contents"; then
+  fail "package carries the simulator or tests"
+fi
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt5widgets5 libqt5core5a libavformat59 libudev1 libasound2 p7zip-full libcap2-bin; do
+  grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+dpkg-deb -I "$deb" postinst | grep -q 'setcap cap_sys_rawio+ep /usr/bin/oria-sg-helper' || fail "postinst lacks the helper's capability"
+echo "check-package: ok ($(du -k "$deb" | cut -f1) KiB)"

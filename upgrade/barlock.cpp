@@ -1,0 +1,42 @@
+#include "upgrade/barlock.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+QString runtimeFolder()
+{
+    const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return xdg.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) : xdg;
+}
+}  // namespace
+
+BarLock::BarLock(const QString& barId)
+{
+    // The id carries a device path; its hash makes a plain file name.
+    const QByteArray hash = QCryptographicHash::hash(barId.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    m_path = QDir(runtimeFolder()).filePath(QStringLiteral("velquarin-oria-upgrade-%1.lock").arg(QString::fromLatin1(hash)));
+}
+
+BarLock::~BarLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);  // releases the lock
+}
+
+bool BarLock::tryLock()
+{
+    if (m_fd < 0)
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        qWarning().noquote() << "cannot open the upgrade lock" << m_path;
+        return false;
+    }
+    return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+}
