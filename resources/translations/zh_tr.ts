@@ -294,6 +294,12 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 升级版本与此设备不匹配。</translation>
     </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ Another program is upgrading this device.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+另一个程序正在升级此设备。</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorWindow</name>
@@ -435,6 +441,22 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Upgrade done.</source>
         <translation>升级完成。</translation>
+    </message>
+    <message>
+        <source>Upgrading the audio module</source>
+        <translation>正在升级音频模块</translation>
+    </message>
+    <message>
+        <source>Starting the camera&apos;s boot loader</source>
+        <translation>正在启动摄像头的引导程序</translation>
+    </message>
+    <message>
+        <source>Switching the camera into its upgrade mode</source>
+        <translation>正在将摄像头切换到升级模式</translation>
+    </message>
+    <message>
+        <source>Writing the camera&apos;s firmware</source>
+        <translation>正在写入摄像头固件</translation>
     </message>
 </context>
 <context>
