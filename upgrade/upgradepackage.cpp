@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <cstdio>
@@ -21,9 +22,20 @@ const char* const RequiredEntries[] = {"auto_update.txt", "scripts", "kernel", "
 
 }  // namespace
 
+// Beside the executable where its folder is writable (the build folder, a
+// copied folder); an installed program's folder belongs to root, so there the
+// package goes to the user's cache folder.
+QString packageFolderFor(const QString& applicationDir)
+{
+    if (QFileInfo(applicationDir).isWritable())
+        return applicationDir + QStringLiteral("/package");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+           + QStringLiteral("/velquarin-oria/package");
+}
+
 QString packageFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/package");
+    return packageFolderFor(QCoreApplication::applicationDirPath());
 }
 
 void removeUpgradeFiles(const QString& folder)

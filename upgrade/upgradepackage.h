@@ -10,8 +10,11 @@ class QWidget;
 // script runner, the recovery and the audio-module upgrade read its entries
 // there.
 
-// The package folder: "<application directory>/package".
+// The package folder: "<application directory>/package", or the user's
+// "<cache>/velquarin-oria/package" when the application directory is not
+// writable (an installed program).
 QString packageFolder();
+QString packageFolderFor(const QString& applicationDir);
 
 // The files of the package folder that a finished upgrade removes.
 void removeUpgradeFiles(const QString& folder);

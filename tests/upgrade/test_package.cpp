@@ -52,6 +52,7 @@ private slots:
     void listingRefusals_data();
     void listingRefusals();
     void unpacksIntoThePackageFolder();
+    void installedProgramUnpacksIntoTheUserCacheFolder();
     void hostileArchives_data();
     void hostileArchives();
     void requiredEntries_data();
@@ -113,6 +114,21 @@ void TestPackage::unpacksIntoThePackageFolder()
     QCOMPARE(model, 4);
     // An entry named like a program file stays in the package folder.
     QCOMPARE(readFile(app.filePath("product.ini")), QByteArray("[product_model]\nmain=0\n"));
+}
+
+void TestPackage::installedProgramUnpacksIntoTheUserCacheFolder()
+{
+    // A folder nobody may write in, even the superuser the suite may run as.
+    const QString program = QStringLiteral("/proc/self");
+    QVERIFY(!QFileInfo(program).isWritable());
+    const QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    const QString folder = packageFolderFor(program);
+    qunsetenv("XDG_CACHE_HOME");
+    QCOMPARE(folder, cache.path() + "/velquarin-oria/package");
+
+    const QTemporaryDir writable;
+    QCOMPARE(packageFolderFor(writable.path()), writable.path() + "/package");
 }
 
 void TestPackage::hostileArchives_data()
