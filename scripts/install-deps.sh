@@ -12,7 +12,7 @@ packages=(
   p7zip-full
   libcap2-bin  # setcap: the firmware upgrade's sg helper capability
   librsvg2-bin imagemagick  # make artwork: renders resources/src
-  xdotool  # trying the window by hand under xvfb-run
+  xvfb xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod
   clang libclang-rt-14-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes

@@ -4,6 +4,7 @@
 #include "platform/linux/sghelper/sghelpercore.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <scsi/sg.h>
@@ -44,6 +45,10 @@ public:
 
 int main(int argc, char** argv)
 {
+    // Ctrl-C at a terminal reaches the whole foreground process group, this
+    // helper too. The program decides whether its upgrade can stop (past the
+    // point of no return it goes on) and ends the helper by closing its input.
+    std::signal(SIGINT, SIG_IGN);
     if (argc != 2) {
         std::fprintf(stderr, "usage: oria-sg-helper /dev/sgN\n");
         return sghelper::ExitUsage;
