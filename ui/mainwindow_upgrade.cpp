@@ -172,6 +172,9 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
         m_processMax = NormalProcessMax;
         ui->progressBarUpdate->setValue(100);
         text = tr("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
+    } else if (message == UpgradeThread::permissionMissingMessage()) {
+        // Re-plugging would not help: say what is missing instead.
+        text = tr("<h3>Upgrade Failed! </h3>\r\n %1").arg(message);
     } else {
         text = tr("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
     }

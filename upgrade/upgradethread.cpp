@@ -77,23 +77,40 @@ void UpgradeThread::runUpgrade()
     Platform* platform = installedPlatform();
     if (!platform) {
         qCritical() << "No platform to reach the camera's boot loader.";
+        reportUnfinished(tr("Upgrade failed."));
+        return;
+    }
+    ScsiTransport transport(platform->massStorage());
+    if (transport.probeDevice(m_family, m_devState)) {
+        upgradeCamera(transport);
     } else {
-        ScsiTransport transport(platform->massStorage());
-        if (transport.probeDevice(m_family, m_devState)) {
+        upgradeAudio();
+        if (!m_audioFailed)
             upgradeCamera(transport);
-        } else {
-            upgradeAudio();
-            if (!m_audioFailed)
-                upgradeCamera(transport);
-        }
     }
-    // Whatever ended the run without a word (a stop, a refused command, a
-    // bar that came back in the wrong stage), the owner must learn that the
-    // upgrade is over and did not succeed.
-    if (!m_reported) {
-        qDebug() << "Upgrade ended without a result, reported as failed.";
-        report(false, tr("Upgrade failed."));
-    }
+    reportUnfinished(failureText(transport));
+}
+
+// Whatever ended the run without a word (a stop, a refused command, a bar
+// that came back in the wrong stage), the owner must learn that the upgrade
+// is over and did not succeed.
+void UpgradeThread::reportUnfinished(const QString& text)
+{
+    if (m_reported)
+        return;
+    qDebug() << "Upgrade ended without a result, reported as failed.";
+    report(false, text);
+}
+
+QString UpgradeThread::permissionMissingMessage()
+{
+    return tr("This computer does not let the program send the upgrade commands to the device:"
+              " oria-sg-helper is missing or lacks its capability.");
+}
+
+QString UpgradeThread::failureText(const ScsiTransport& transport)
+{
+    return transport.accessDenied() ? permissionMissingMessage() : tr("Upgrade failed.");
 }
 
 bool UpgradeThread::upgradeAudio()
@@ -208,7 +225,7 @@ void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& run
     const int result = runner.runScript(Script);
     transport.closeDevice();
     if (result != 0) {
-        report(false, tr("Upgrade failed."));
+        report(false, failureText(transport));
         qDebug() << "Upgrade failed.";
         return;
     }

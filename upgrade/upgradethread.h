@@ -28,6 +28,10 @@ public:
     // The unpacked package; packageFolder() unless set.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
 
+    // The report's text when the computer refused the boot loader's vendor
+    // commands: no retry helps until the program is given the permission.
+    static QString permissionMissingMessage();
+
     // The audio module's image over the extension unit. Its only effect is
     // m_audioFailed and, on failure, the run's report.
     bool upgradeAudio();
@@ -61,6 +65,10 @@ private:
     Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
     bool running();
     void report(bool success, const QString& text);
+    // "Upgrade failed.", or what is missing when the computer refused the
+    // transport's commands.
+    static QString failureText(const ScsiTransport& transport);
+    void reportUnfinished(const QString& text);
 
     QMutex m_mutex;
     bool m_running = false;

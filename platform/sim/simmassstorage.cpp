@@ -4,28 +4,35 @@
 
 namespace {
 
+constexpr std::uint8_t InquiryOpcode = 0x12;
+
 class SimMassStorageDevice : public MassStorageDevice {
 public:
-    explicit SimMassStorageDevice(std::shared_ptr<simbar::BootLoader> loader)
+    // `system`, when given, decides whether vendor commands may be sent.
+    SimMassStorageDevice(std::shared_ptr<simbar::BootLoader> loader, const SimSystem* system)
         : m_loader(std::move(loader))
+        , m_system(system)
     {
     }
 
     Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
     {
+        if (m_system && m_system->vendorCommandsRefused() && command.cdb[0] != InquiryOpcode)
+            return status::AccessDenied;
         return m_loader->execute(command.cdb, command.cdbLength, command.direction == ScsiCommand::Direction::In,
                                  data, length);
     }
 
 private:
     std::shared_ptr<simbar::BootLoader> m_loader;
+    const SimSystem* m_system;
 };
 
 }  // namespace
 
 std::unique_ptr<MassStorageDevice> bootLoaderDevice(std::shared_ptr<simbar::BootLoader> loader)
 {
-    return std::make_unique<SimMassStorageDevice>(std::move(loader));
+    return std::make_unique<SimMassStorageDevice>(std::move(loader), nullptr);
 }
 
 QStringList SimMassStoragePort::deviceNames()
@@ -43,6 +50,6 @@ Status SimMassStoragePort::open(const QString& name, std::unique_ptr<MassStorage
     std::shared_ptr<simbar::BootLoader> loader = m_system.bootLoader(id);
     if (!loader)
         return status::NotConnected;
-    device = bootLoaderDevice(std::move(loader));
+    device = std::make_unique<SimMassStorageDevice>(std::move(loader), &m_system);
     return status::Ok;
 }

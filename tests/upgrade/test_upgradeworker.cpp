@@ -44,6 +44,8 @@ private slots:
     void noCameraAndNothingInMassStorage();
     void recoveryFromEachBootStage_data();
     void recoveryFromEachBootStage();
+    void refusedVendorCommandsSayWhatIsMissing_data();
+    void refusedVendorCommandsSayWhatIsMissing();
     void bootLoaderArrival_data();
     void bootLoaderArrival();
     void audioModuleFailureKeepsTheCamera_data();
@@ -122,6 +124,35 @@ void TestUpgradeWorker::recoveryFromEachBootStage()
     QCOMPARE(commandsOf(*loader).value(0), QStringLiteral("setenv ota_upgrade_status 0"));
     QVERIFY(bootBack(bench));
     QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
+}
+
+void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing_data()
+{
+    QTest::addColumn<int>("stage");  // -1: the camera, switched into its upgrade mode
+    QTest::newRow("camera") << -1;
+    QTest::newRow("ROM") << int(simbar::BootStage::Rom);
+    QTest::newRow("u-Boot") << int(simbar::BootStage::UBoot);
+}
+
+// A computer that lets only standard commands through (Linux without the sg
+// helper's capability): the run fails at its first vendor command and the
+// report says what is missing, since re-plugging the bar would not help.
+void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing()
+{
+    QFETCH(int, stage);
+    UpgradeBench bench;
+    if (stage >= 0)
+        bench.system().enterBootLoader(bench.barId, simbar::BootStage(stage));
+    bench.system().setVendorCommandsRefused(true);
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(reports[0].message, UpgradeThread::permissionMissingMessage());
+    const auto loader = bench.loader();
+    QVERIFY(loader);  // still in its boot loader, for a recovery once allowed
+    QVERIFY(commandsOf(*loader).isEmpty());
+    QVERIFY(loader->images().empty());
+    QVERIFY(loader->rawImage().isEmpty());
 }
 
 void TestUpgradeWorker::bootLoaderArrival_data()
