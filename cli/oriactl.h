@@ -15,8 +15,7 @@ constexpr int NoSuchBar = 3;
 
 // Installs the platform the command runs on: the simulated one with bars of
 // these friendly names, each NAME or NAME@SERIAL (one bar of the branding
-// when the list is empty), or
-// the Linux one when `simulate` is false.
+// when the list is empty), or the Linux one when `simulate` is false.
 using PlatformInstaller = std::function<void(bool simulate, const QStringList& simulatedNames)>;
 
 // Runs one oriactl command line (arguments without the program name);

@@ -79,23 +79,6 @@ bool isUvcVideoNode(LinuxSystem& system, const QString& sysPath)
                   == QLatin1String("uvcvideo");
 }
 
-// The port path of a USB device: its sysfs name, which the kernel makes of
-// the bus number and the "devpath" (the port on each hub from the root,
-// "1-2.3" for port 3 of the hub on port 2 of bus 1). Built from the two
-// attributes when the name is not of that shape.
-QString usbPortPathOf(LinuxSystem& system, const QString& usbDevice)
-{
-    static const QRegularExpression portPath(QStringLiteral("^\\d+-\\d+(\\.\\d+)*$"));
-    const QString name = usbDevice.section('/', -1);
-    if (portPath.match(name).hasMatch())
-        return name;
-    const QString bus = system.readSysfsText(usbDevice + QStringLiteral("/busnum")).trimmed();
-    const QString devpath = system.readSysfsText(usbDevice + QStringLiteral("/devpath")).trimmed();
-    if (bus.isEmpty() || devpath.isEmpty())
-        return name;
-    return bus + '-' + devpath;
-}
-
 }  // namespace
 
 bool describeCaptureNode(LinuxSystem& system, const QString& sysPath, const QString& devNode, CaptureNode* node)
@@ -127,7 +110,9 @@ bool describeCaptureNode(LinuxSystem& system, const QString& sysPath, const QStr
         qWarning().noquote() << "v4l2:" << devNode << "has no readable USB interface and ids in" << interfaceDir;
         return false;
     }
-    function.portPath = usbPortPathOf(system, usbDevice);
+    // The kernel names a USB device by its bus and the port on each hub from
+    // the root ("1-2.3": port 3 of the hub on port 2 of bus 1).
+    function.portPath = usbDevice.section('/', -1);
     result.usbDevice = usbDevice;
     result.usbPortPath = function.portPath;
     // A device without a serial number has no "serial" attribute at all.
