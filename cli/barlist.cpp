@@ -40,13 +40,10 @@ QVector<ListedBar> matchBars(const QVector<ListedBar>& bars, const QString& argu
     for (const ListedBar& bar : bars) {
         const bool byIndex = isNumber && bar.entry.index == index;
         const bool byName = bar.entry.name == argument || bar.displayName() == argument;
-        if (byIndex || byName || bar.location().compare(argument, Qt::CaseInsensitive) == 0)
-            matches.append(bar);
-    }
-    if (!matches.isEmpty() || isNumber)
-        return matches;
-    for (const ListedBar& bar : bars) {
-        if (bar.location().contains(argument, Qt::CaseInsensitive))
+        const bool byPort = !bar.entry.port.isEmpty() && bar.entry.port == argument;
+        const bool bySerial =
+            !bar.entry.serial.isEmpty() && bar.entry.serial.compare(argument, Qt::CaseInsensitive) == 0;
+        if (byIndex || byName || byPort || bySerial)
             matches.append(bar);
     }
     return matches;

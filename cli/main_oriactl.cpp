@@ -32,9 +32,12 @@ int main(int argc, char* argv[])
         auto simulated = std::make_unique<SimPlatform>();
         if (names.isEmpty())
             simulated->system().plugVideoBar(productFamily);
+        // NAME or NAME@SERIAL: a bar without a serial number, or with this one.
         for (const QString& name : names) {
             SimSystem::DeviceDescription bar = SimSystem::videoBarDescription(productFamily);
-            bar.friendlyName = name;
+            const int at = name.lastIndexOf(QLatin1Char('@'));
+            bar.friendlyName = at < 0 ? name : name.left(at);
+            bar.serialNumber = at < 0 ? QString() : name.mid(at + 1);
             simulated->system().plugDevice(bar);
         }
         platform.emplace(std::move(simulated));

@@ -28,7 +28,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"list", "list", "Lists the connected bars with their index, model, versions and location."},
+    {"list", "list", "Lists the connected bars with their index, name, model, versions, USB port and serial number."},
     {"show", "show [BAR]", "Prints every setting of the Controls and Color Adjustment pages, read from the bar."},
     {"set", "set [BAR] NAME VALUE ...", "Applies the settings in the order given; each is read back."},
     {"preset", "preset [BAR] save|load 1|2", "Saves or recalls the camera position of a preset."},
@@ -51,7 +51,8 @@ QString commandsHelp()
     QString text = QStringLiteral("\nCommands:\n");
     for (const Command& command : kCommands)
         text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(command.synopsis), QLatin1String(command.summary));
-    text += QStringLiteral("\nBAR is an index from `list`, a name or a location; it may be left out with one bar.\n"
+    text += QStringLiteral("\nBAR is an index from `list`, a name, a USB port path (1-2.3) or a serial number;\n"
+                           "it may be left out with one bar.\n"
                            "Settings: %1\n"
                            "Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.\n")
                 .arg(BarSettings::names().join(QStringLiteral(", ")));
@@ -82,7 +83,7 @@ QString plainText(QString html)
 
 QString describe(const ListedBar& bar)
 {
-    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.displayName(), bar.location());
+    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.displayName(), bar.entry.placeText());
 }
 
 class Run {
@@ -178,11 +179,12 @@ private:
                                      {QStringLiteral("model"), bar.model},
                                      {QStringLiteral("firmware"), firmware},
                                      {QStringLiteral("audio"), audio},
-                                     {QStringLiteral("location"), bar.location()}};
+                                     {QStringLiteral("port"), bar.entry.port},
+                                     {QStringLiteral("serial"), bar.entry.serial}};
             array.append(object);
             if (!m_json)
                 m_out << bar.entry.index << "  " << bar.displayName() << "  model " << bar.model << "  firmware "
-                      << firmware << "  audio " << audio << "  location " << bar.location() << "\n";
+                      << firmware << "  audio " << audio << "  " << bar.entry.placeText() << "\n";
         }
         if (m_json)
             m_out << QJsonDocument(array).toJson(QJsonDocument::Indented);
@@ -299,7 +301,7 @@ private:
 
     int upgrade(const ListedBar& bar, const QString& archive)
     {
-        BarLock lock(bar.location());
+        BarLock lock(bar.deviceId());
         if (!lock.tryLock())
             return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
         const QString problem = packageProblem(archive, ModelCatalogue::modelIndexForName(bar.entry.name));
@@ -336,7 +338,7 @@ private:
             }
             QCoreApplication::processEvents();  // the device layer's hot-plug news
             for (const ListedBar& listed : listBars(m_family)) {
-                if (listed.location() != bar.location())
+                if (listed.deviceId() != bar.deviceId())
                     continue;
                 OpenBar open;
                 QString firmware;
@@ -433,7 +435,7 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms a factory reset."));
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),
-        QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME,NAME,..."));
+        QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],..."));
     parser.addOptions({help, json, yes, simulateOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, set, preset, reset, upgrade or recover"));
     Run run(out, err, productFamily, false, false, onTerminal);

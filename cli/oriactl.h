@@ -14,8 +14,8 @@ constexpr int NoSuchBar = 3;
 }  // namespace ExitStatus
 
 // Installs the platform the command runs on: the simulated one with bars of
-// these friendly names (one bar of the branding when the list is empty), or
-// the Linux one when `simulate` is false.
+// these friendly names, each NAME or NAME@SERIAL (one bar of the branding
+// when the list is empty), or the Linux one when `simulate` is false.
 using PlatformInstaller = std::function<void(bool simulate, const QStringList& simulatedNames)>;
 
 // Runs one oriactl command line (arguments without the program name);

@@ -6,6 +6,7 @@
 #include "platform/knownguids.h"
 #include "platform/platform.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cstdio>
@@ -105,6 +106,15 @@ bool DShowCameraWrapper::enumerate(std::vector<std::unique_ptr<VideoInputDevice>
     return true;
 }
 
+QString CameraEntry::placeText() const
+{
+    if (port.isEmpty())
+        return QCoreApplication::translate("CameraEntry", "USB location: %1").arg(id);
+    if (serial.isEmpty())
+        return QCoreApplication::translate("CameraEntry", "USB port %1").arg(port);
+    return QCoreApplication::translate("CameraEntry", "USB port %1, serial number %2").arg(port, serial);
+}
+
 int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
 {
     std::vector<std::unique_ptr<VideoInputDevice>> devices;
@@ -126,8 +136,9 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
         const QString name = properties.friendlyName->left(MaxNameLength);
         // Audio functions of a camera show up among the video inputs too.
         if (name.contains(QLatin1String("MIC"), Qt::CaseInsensitive)) continue;
-        cameras.append({index, id, name});
-        qDebug().noquote() << "usb camera name:" << name << " id:" << id;
+        cameras.append({index, id, name, properties.usbPortPath, properties.serialNumber});
+        qDebug().noquote() << "usb camera name:" << name << " id:" << id << " port:" << properties.usbPortPath
+                           << " serial:" << properties.serialNumber;
     }
     std::fflush(stdout);
     return cameras.size();

@@ -13,6 +13,18 @@ struct CameraEntry {
     int index = -1;  // position in the enumeration, counting devices left out of the list
     QString id;      // the device path between its first and last "#"
     QString name;    // friendly name, at most 255 characters
+    // What tells two bars of one model apart for people (the platform's
+    // VideoInputProperties): the USB port path ("1-2.3"), empty when the
+    // platform does not know it, and the USB serial number, empty when the
+    // device has none.
+    QString port;
+    QString serial;
+
+    // Where the camera is plugged in and which one it is, in one line of the
+    // current language: "USB port 1-2.3, serial number VQ00012345", without
+    // the serial for a device that has none, and the device id where the
+    // platform knows no port. The device list's tool tip and oriactl use it.
+    QString placeText() const;
 };
 
 // Finds the connected cameras, binds the chosen one and reads and writes its

@@ -90,6 +90,13 @@ struct VideoInputProperties {
     std::optional<QString> description;
     std::optional<QString> devicePath;
     std::optional<QString> friendlyName;
+    // Where the device is plugged in and which one it is, for people to tell
+    // identical devices apart: the USB port path as Linux names the USB
+    // device ("1-2.3": bus, then the port on each hub from the root), empty
+    // when the platform does not know it; the USB serial number, empty when
+    // the device has none.
+    QString usbPortPath;
+    QString serialNumber;
 };
 
 // One entry of the video-input enumeration.

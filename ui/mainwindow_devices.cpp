@@ -136,8 +136,9 @@ void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
         item->setData(kRoleName, QStringLiteral("%1").arg(entry.name));
         item->setData(kRoleId, QStringLiteral("%1").arg(entry.id));
         item->setText(shown);
-        // Two bars of one model share the text; where each is plugged tells them apart.
-        item->setToolTip(tr("%1\nUSB location: %2").arg(entry.name, entry.id));
+        // Two bars of one model share the text; where each is plugged (and
+        // its serial number, where it has one) tells them apart.
+        item->setToolTip(entry.name + QLatin1Char('\n') + entry.placeText());
         item->setIcon(themeListIcon());
         ui->listWidgetCamera->addItem(item);
     }

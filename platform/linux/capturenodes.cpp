@@ -110,8 +110,13 @@ bool describeCaptureNode(LinuxSystem& system, const QString& sysPath, const QStr
         qWarning().noquote() << "v4l2:" << devNode << "has no readable USB interface and ids in" << interfaceDir;
         return false;
     }
+    // The kernel names a USB device by its bus and the port on each hub from
+    // the root ("1-2.3": port 3 of the hub on port 2 of bus 1).
     function.portPath = usbDevice.section('/', -1);
     result.usbDevice = usbDevice;
+    result.usbPortPath = function.portPath;
+    // A device without a serial number has no "serial" attribute at all.
+    result.serialNumber = system.readSysfsText(usbDevice + QStringLiteral("/serial")).trimmed();
     result.interfaceNumber = function.interfaceNumber;
     result.devicePath = usbCaptureDevicePath(function, result.index);
     const QString product = system.readSysfsText(usbDevice + QStringLiteral("/product"));

@@ -15,6 +15,8 @@ struct CaptureNode {
     QString devicePath;    // Windows-shaped, see devicepath.h
     QString usbDevice;     // sysfs path of the USB device ("/sys/devices/.../1-2")
     int interfaceNumber = -1;  // the video-control interface of the function
+    QString usbPortPath;   // the USB device's sysfs name, bus and ports: "1-2.3"
+    QString serialNumber;  // the USB device's "serial" attribute; empty when it has none
 };
 
 // Every capture node of the system in a stable order (by node number, so

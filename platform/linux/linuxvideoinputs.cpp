@@ -56,6 +56,8 @@ public:
         properties.description = QStringLiteral("USB Video Device");
         properties.devicePath = m_capture.devicePath;
         properties.friendlyName = m_capture.friendlyName;
+        properties.usbPortPath = m_capture.usbPortPath;
+        properties.serialNumber = m_capture.serialNumber;
         return true;
     }
 

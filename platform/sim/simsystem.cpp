@@ -74,11 +74,21 @@ SimSystem::DeviceDescription SimSystem::videoBarDescription(int productFamily)
     return description;
 }
 
+int SimSystem::plugVideoBar(int productFamily)
+{
+    DeviceDescription description = videoBarDescription(productFamily);
+    description.serialNumber = QStringLiteral("VQ%1").arg(m_nextId, 8, 10, QLatin1Char('0'));
+    return plugDevice(description);
+}
+
 int SimSystem::plugDevice(const DeviceDescription& description)
 {
     Device device;
     device.id = m_nextId++;
     device.description = description;
+    // Each device on a port of its own, by plug order; it keeps it when it
+    // restarts or comes back from its boot loader.
+    device.usbPortPath = QStringLiteral("1-%1").arg(device.id);
     device.mediaFoundationName = description.friendlyName;
     // Instance parts as the USB hub driver makes them: unique per device, and
     // ending in the interface number.

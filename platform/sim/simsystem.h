@@ -31,6 +31,7 @@ public:
         quint16 vendorId = 0;
         quint16 productId = 0;
         int interfaceNumber = 0;
+        QString serialNumber;  // the USB serial number; empty: the device has none
     };
 
     // Set while a device is on the bus; replaced at every arrival, so that
@@ -41,6 +42,7 @@ public:
         int id = 0;
         DeviceDescription description;
         QString instancePart;              // e.g. "6&1a2b3c4d&0&0000"
+        QString usbPortPath;               // where it is plugged in, by plug order: "1-1", "1-2", ...
         QString mediaFoundationName;       // usually the friendly name
         bool propertyBagReadable = true;
         bool devicePathReadable = true;
@@ -62,7 +64,9 @@ public:
 
     // Plugs a new device in at the end of the enumeration; returns its id.
     int plugDevice(const DeviceDescription& description);
-    int plugVideoBar(int productFamily) { return plugDevice(videoBarDescription(productFamily)); }
+    // A video bar of the branding, with a serial number made of its plug
+    // number ("VQ00000001").
+    int plugVideoBar(int productFamily);
     // False for an unknown id or a device already in that state.
     bool unplug(int id);
     bool replug(int id);

@@ -84,6 +84,8 @@ public:
         properties.description = QStringLiteral("USB Video Device");
         if (m_device.devicePathReadable) properties.devicePath = m_device.devicePath();
         properties.friendlyName = m_device.description.friendlyName;
+        properties.usbPortPath = m_device.usbPortPath;
+        properties.serialNumber = m_device.description.serialNumber;
         return true;
     }
 

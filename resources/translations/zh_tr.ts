@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CameraEntry</name>
+    <message>
+        <source>USB location: %1</source>
+        <translation>USB 位置：%1</translation>
+    </message>
+    <message>
+        <source>USB port %1</source>
+        <translation>USB 端口 %1</translation>
+    </message>
+    <message>
+        <source>USB port %1, serial number %2</source>
+        <translation>USB 端口 %1，序列号 %2</translation>
+    </message>
+</context>
+<context>
     <name>FormAbnormal</name>
     <message>
         <source>Upgrade prompt</source>
@@ -62,12 +77,6 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
 </context>
 <context>
     <name>MainWindow</name>
-    <message>
-        <source>%1
-USB location: %2</source>
-        <translation>%1
-USB 位置：%2</translation>
-    </message>
     <message>
         <source>MY DEVICES</source>
         <translation>我的设备</translation>

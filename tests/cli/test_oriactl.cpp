@@ -101,15 +101,26 @@ void TestOriactl::listShowsOnlyTheBarsWithWhatTellsThemApart()
     const QJsonObject first = bars.at(0).toObject();
     const QJsonObject second = bars.at(1).toObject();
     QCOMPARE(first[QStringLiteral("name")].toString(), second[QStringLiteral("name")].toString());
-    QCOMPARE(first[QStringLiteral("location")].toString(), m_desk->idOf(m_desk->bar));
-    QCOMPARE(second[QStringLiteral("location")].toString(), m_desk->idOf(m_desk->secondBar));
+    // The USB port each is plugged into, and the serial number where the bar has one.
+    QCOMPARE(first[QStringLiteral("port")].toString(), m_desk->portOf(m_desk->bar));
+    QCOMPARE(second[QStringLiteral("port")].toString(), m_desk->portOf(m_desk->secondBar));
+    QVERIFY(first[QStringLiteral("port")].toString() != second[QStringLiteral("port")].toString());
+    QCOMPARE(first[QStringLiteral("serial")].toString(), m_desk->serialOf(m_desk->bar));
+    QVERIFY(!first[QStringLiteral("serial")].toString().isEmpty());
+    QVERIFY(second.contains(QStringLiteral("serial")));
+    QCOMPARE(second[QStringLiteral("serial")].toString(), QString());
     QVERIFY(first[QStringLiteral("firmware")].toString().contains(QStringLiteral("2.1.7")));
     QVERIFY(!first[QStringLiteral("audio")].toString().isEmpty());
     QVERIFY(!first[QStringLiteral("model")].toString().isEmpty());
 
     const Result text = run(args("list"));
-    QCOMPARE(text.out.count(QLatin1Char('\n')), 2);
-    QVERIFY(text.out.contains(m_desk->idOf(m_desk->secondBar)));
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).endsWith(QStringLiteral("  USB port %1, serial number %2")
+                                      .arg(m_desk->portOf(m_desk->bar), m_desk->serialOf(m_desk->bar))),
+             qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(1).endsWith(QStringLiteral("  USB port %1").arg(m_desk->portOf(m_desk->secondBar))),
+             qPrintable(lines.at(1)));
 }
 
 void TestOriactl::showReadsEverySetting()
@@ -178,43 +189,79 @@ void TestOriactl::setFailures()
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     // One line saying what failed and on which bar.
     QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
-    QVERIFY(result.err.contains(m_desk->idOf(m_desk->bar)));
+    QVERIFY(result.err.contains(QStringLiteral("USB port %1,").arg(m_desk->portOf(m_desk->bar))));
 }
 
 void TestOriactl::barSelection_data()
 {
-    QTest::addColumn<bool>("secondBar");
-    QTest::addColumn<QString>("bar");  // "FIRST": the first bar's index
+    QTest::addColumn<QString>("plugged");  // "one", "two", or "numeric serial": a third bar whose serial is the first's index
+    // FIRST, SECOND: a bar's index; FIRSTPORT, SECONDPORT: its port path; FIRSTSERIAL: the first's serial
+    QTest::addColumn<QString>("bar");
     QTest::addColumn<int>("status");
-    QTest::newRow("one bar, left out") << false << "" << 0;
-    QTest::newRow("by index") << true << "FIRST" << 0;
-    QTest::newRow("by location part") << true << "LOCATION" << 0;
-    QTest::newRow("two bars, left out") << true << "" << 2;
-    QTest::newRow("two bars, one name") << true << "Velquarin Oria KX10" << 2;
-    QTest::newRow("no such index") << true << "42" << 3;
-    QTest::newRow("no such name") << false << "Boardroom" << 3;
+    QTest::addColumn<QString>("chosen");  // the bar that is set: "first", "second" or "" (none)
+    QTest::newRow("one bar, left out") << "one" << "" << 0 << "first";
+    QTest::newRow("by index") << "two" << "FIRST" << 0 << "first";
+    QTest::newRow("by index, second") << "two" << "SECOND" << 0 << "second";
+    QTest::newRow("by port path") << "two" << "FIRSTPORT" << 0 << "first";
+    QTest::newRow("by port path, second") << "two" << "SECONDPORT" << 0 << "second";
+    QTest::newRow("by serial") << "two" << "FIRSTSERIAL" << 0 << "first";
+    QTest::newRow("by serial, other case") << "two" << "firstserial" << 0 << "first";
+    QTest::newRow("two bars, left out") << "two" << "" << 2 << "";
+    QTest::newRow("two bars, one name") << "two" << "Velquarin Oria KX10" << 2 << "";
+    QTest::newRow("index of one, serial of another") << "numeric serial" << "FIRST" << 2 << "";
+    QTest::newRow("no such index") << "two" << "42" << 3 << "";
+    QTest::newRow("no such name") << "one" << "Boardroom" << 3 << "";
+    QTest::newRow("no such port path") << "two" << "9-9.9" << 3 << "";
+    QTest::newRow("part of a port path") << "two" << "1-" << 3 << "";
+    QTest::newRow("no such serial") << "two" << "VQ99999999" << 3 << "";
 }
 
 void TestOriactl::barSelection()
 {
-    QFETCH(bool, secondBar);
+    QFETCH(QString, plugged);
     QFETCH(QString, bar);
     QFETCH(int, status);
-    if (secondBar)
+    QFETCH(QString, chosen);
+    if (plugged != QLatin1String("one"))
         system().replug(m_desk->secondBar);
+    if (plugged == QLatin1String("numeric serial")) {
+        SimSystem::DeviceDescription third = SimSystem::videoBarDescription(kFamily);
+        third.serialNumber = firstIndex();
+        system().plugDevice(third);
+    }
+    const QJsonArray listed = QJsonDocument::fromJson(run(args("list --json")).out.toUtf8()).array();
+    const QString secondIndex = QString::number(listed.at(1)[QStringLiteral("index")].toInt());
     if (bar == QLatin1String("FIRST"))
         bar = firstIndex();
-    if (bar == QLatin1String("LOCATION"))
-        bar = system().device(m_desk->bar)->instancePart;
+    else if (bar == QLatin1String("SECOND"))
+        bar = secondIndex;
+    else if (bar == QLatin1String("FIRSTPORT"))
+        bar = m_desk->portOf(m_desk->bar);
+    else if (bar == QLatin1String("SECONDPORT"))
+        bar = m_desk->portOf(m_desk->secondBar);
+    else if (bar == QLatin1String("FIRSTSERIAL"))
+        bar = m_desk->serialOf(m_desk->bar);
+    else if (bar == QLatin1String("firstserial"))
+        bar = m_desk->serialOf(m_desk->bar).toLower();
     QStringList arguments{QStringLiteral("set")};
     if (!bar.isEmpty())
         arguments << bar;
     const Result result = run(arguments << QStringLiteral("mirror") << QStringLiteral("on"));
     QCOMPARE(result.status, status);
-    QCOMPARE(int(firstBar()->settings().mirror), status == 0 ? 1 : 0);
-    QCOMPARE(int(system().bar(m_desk->secondBar)->settings().mirror), 0);
-    if (status == 2)  // the candidates are listed
-        QVERIFY2(result.err.contains(m_desk->idOf(m_desk->secondBar)), qPrintable(result.err));
+    QCOMPARE(int(firstBar()->settings().mirror), chosen == QLatin1String("first") ? 1 : 0);
+    QCOMPARE(int(system().bar(m_desk->secondBar)->settings().mirror), chosen == QLatin1String("second") ? 1 : 0);
+    if (status == 2) {
+        // One line listing the candidates, each with its port (and serial).
+        QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(result.err.contains(QStringLiteral("USB port %1").arg(m_desk->portOf(m_desk->secondBar)))
+                     || plugged == QLatin1String("numeric serial"),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.contains(QStringLiteral("USB port %1, serial number %2")
+                                         .arg(m_desk->portOf(m_desk->bar), m_desk->serialOf(m_desk->bar))),
+                 qPrintable(result.err));
+    }
+    if (plugged == QLatin1String("numeric serial") && status == 2)
+        QVERIFY2(result.err.contains(QStringLiteral("serial number %1)").arg(firstIndex())), qPrintable(result.err));
 }
 
 void TestOriactl::presetSavesAndLoads()
@@ -279,13 +326,18 @@ void TestOriactl::executableRunsOnSimulatedBars()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(ORIACTL_PATH),
-                  {QStringLiteral("--simulate=Room A KV05,Room B KV05"), QStringLiteral("list"), QStringLiteral("--json")});
+    process.start(QStringLiteral(ORIACTL_PATH), {QStringLiteral("--simulate=Room A KV05@QX0815,Room B KV05"),
+                                                 QStringLiteral("list"), QStringLiteral("--json")});
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 0);
     const QJsonArray bars = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
     QCOMPARE(bars.size(), 2);
+    QCOMPARE(bars.at(0)[QStringLiteral("name")].toString(), QStringLiteral("Room A KV05"));
+    QCOMPARE(bars.at(0)[QStringLiteral("serial")].toString(), QStringLiteral("QX0815"));
+    QCOMPARE(bars.at(0)[QStringLiteral("port")].toString(), QStringLiteral("1-1"));
     QCOMPARE(bars.at(1)[QStringLiteral("name")].toString(), QStringLiteral("Room B KV05"));
+    QCOMPARE(bars.at(1)[QStringLiteral("serial")].toString(), QString());
+    QCOMPARE(bars.at(1)[QStringLiteral("port")].toString(), QStringLiteral("1-2"));
     // The details go to the user's log, not the terminal.
     QVERIFY(process.readAllStandardError().isEmpty());
     QVERIFY(QFileInfo(home.filePath(QStringLiteral(".kv/kv.log"))).size() > 0);
@@ -295,6 +347,21 @@ void TestOriactl::executableRunsOnSimulatedBars()
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 3);
     QCOMPARE(process.readAllStandardError(), QByteArray("oriactl: no bar matches \"Room A KV05\"\n"));
+
+    // Two bars of one name: the name is ambiguous, the serial number and the port are not.
+    const QString twoBars = QStringLiteral("--simulate=Room KV05@QX0815,Room KV05");
+    process.start(QStringLiteral(ORIACTL_PATH), {twoBars, QStringLiteral("show"), QStringLiteral("Room KV05")});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("oriactl: \"Room KV05\" names several bars: 0 \"Room KV05\" (USB port 1-1, serial number "
+                        "QX0815), 1 \"Room KV05\" (USB port 1-2)\n"));
+    for (const QString& bar : {QStringLiteral("QX0815"), QStringLiteral("1-2")}) {
+        process.start(QStringLiteral(ORIACTL_PATH), {twoBars, QStringLiteral("show"), bar});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(process.readAllStandardOutput().contains("mirror: off\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOriactl)

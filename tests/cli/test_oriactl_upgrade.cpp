@@ -41,12 +41,14 @@ private slots:
     void upgrade_data();
     void upgrade();
     void lockRefusesASecondUpgrade();
-    void interruptBeforeThePointOfNoReturnStops();
+    void interrupt_data();
+    void interrupt();
     void recoverBarStuckInItsBootLoader();
 
 private:
     SimSystem& system() { return m_platform->system(); }
-    QString barLocation();
+    QString barPort();
+    QString barDeviceId();
 
     QTemporaryDir m_runtime;
     SimPlatform* m_platform = nullptr;
@@ -77,10 +79,18 @@ void TestOriactlUpgrade::cleanup()
     removeUpgradeFiles(packageFolder());
 }
 
-QString TestOriactlUpgrade::barLocation()
+// The port `oriactl list` shows the bar on; empty when it is not listed.
+QString TestOriactlUpgrade::barPort()
 {
     const Result listed = run({QStringLiteral("list"), QStringLiteral("--json")});
-    return QJsonDocument::fromJson(listed.out.toUtf8()).array().at(0)[QStringLiteral("location")].toString();
+    return QJsonDocument::fromJson(listed.out.toUtf8()).array().at(0)[QStringLiteral("port")].toString();
+}
+
+// The id the window and oriactl name the bar's upgrade lock after.
+QString TestOriactlUpgrade::barDeviceId()
+{
+    const SimSystem::Device* device = system().device(m_bar);
+    return device->hardwarePart() + QLatin1Char('#') + device->instancePart;
 }
 
 void TestOriactlUpgrade::upgrade_data()
@@ -131,7 +141,7 @@ void TestOriactlUpgrade::upgrade()
 
 void TestOriactlUpgrade::lockRefusesASecondUpgrade()
 {
-    const QString location = barLocation();
+    const QString location = barDeviceId();
     {
         // Another process's upgrade of this bar holds its lock.
         BarLock other(location);
@@ -148,20 +158,67 @@ void TestOriactlUpgrade::lockRefusesASecondUpgrade()
     QVERIFY(after.tryLock());
 }
 
-void TestOriactlUpgrade::interruptBeforeThePointOfNoReturnStops()
+void TestOriactlUpgrade::interrupt_data()
 {
+    QTest::addColumn<bool>("afterPointOfNoReturn");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // what standard error says at the Ctrl-C
+
+    // Ctrl-C as soon as the run waits for its worker: it stops.
+    QTest::newRow("before the point of no return") << false << 1 << "oriactl: stopping the upgrade\n";
+    // Ctrl-C once the camera has left for its boot loader: it goes on to the end.
+    QTest::newRow("after the point of no return")
+        << true << 0 << "oriactl: the upgrade cannot be stopped now, it goes on; do not unplug the bar\n";
+}
+
+void TestOriactlUpgrade::interrupt()
+{
+    QFETCH(bool, afterPointOfNoReturn);
+    QFETCH(int, status);
+    QFETCH(QString, message);
     const simbar::VersionTriple before = system().bar(m_bar)->firmwareVersion();
-    // Ctrl-C as soon as the run waits for its worker.
-    QTimer::singleShot(0, [] { std::raise(SIGINT); });
+    const QString port = barPort();
+    QVERIFY(!port.isEmpty());
+    bool raised = false;
+    if (afterPointOfNoReturn) {
+        // The camera was switched into its upgrade mode: its boot loader is on the bus.
+        connect(&system(), &SimSystem::devicesChanged, this, [this, &raised] {
+            if (!raised && system().bootLoader(m_bar)) {
+                raised = true;
+                std::raise(SIGINT);
+            }
+        });
+    } else {
+        QTimer::singleShot(0, this, [&raised] {
+            raised = true;
+            std::raise(SIGINT);
+        });
+    }
     const Result result = run({QStringLiteral("upgrade"), SamplePackage});
-    QCOMPARE(result.status, 1);
-    QVERIFY2(result.err.contains(QStringLiteral("oriactl: stopping the upgrade\n")), qPrintable(result.err));
-    QVERIFY(result.err.contains(QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode")));
-    QVERIFY(!result.out.contains(QStringLiteral("upgrade mode")));
-    // The camera never left for its boot loader and keeps its firmware.
+    disconnect(&system(), &SimSystem::devicesChanged, this, nullptr);
+    QVERIFY(raised);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.startsWith(message), qPrintable(result.err));
+    const simbar::VersionTriple after = system().bar(m_bar)->firmwareVersion();
+    if (afterPointOfNoReturn) {
+        // Said once, then the upgrade ran to its end and the bar came back
+        // on its port with the new firmware.
+        QCOMPARE(result.err, message);
+        QVERIFY(result.out.contains(QStringLiteral("Writing the camera's firmware\n")));
+        QVERIFY(result.out.contains(QStringLiteral("Upgrade done.\n")));
+        QVERIFY(!(after.major == before.major && after.minor == before.minor && after.patch == before.patch));
+        QVERIFY2(result.out.contains(QStringLiteral(" runs firmware %1.%2.%3\n").arg(after.major).arg(after.minor).arg(after.patch)),
+                 qPrintable(result.out));
+    } else {
+        QVERIFY(result.err.contains(QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode")));
+        QVERIFY(!result.out.contains(QStringLiteral("upgrade mode")));
+        // The camera never left for its boot loader and keeps its firmware.
+        QCOMPARE(after.minor, before.minor);
+    }
     QVERIFY(!system().bootLoader(m_bar));
-    QCOMPARE(system().bar(m_bar)->firmwareVersion().minor, before.minor);
-    QVERIFY(!barLocation().isEmpty());
+    QCOMPARE(barPort(), port);
+    // The unpacked files never stay behind.
+    QVERIFY(!checkPackageFiles(packageFolder()));
 }
 
 void TestOriactlUpgrade::recoverBarStuckInItsBootLoader()

@@ -9,7 +9,8 @@
 //   0 the bar, 1 its microphone function, 2 a camera whose property bag
 //   cannot be opened, 3 another maker's camera, 4 a camera without a
 //   readable device path, 5 a camera with a 300-character name, 6 a second
-//   bar with the same name.
+//   bar with the same name and no serial number (the first has one).
+// Each is on a USB port of its own, by plug order: "1-1" to "1-7".
 struct SimDesk {
     SimPlatform platform;
     int bar = 0;
@@ -46,8 +47,11 @@ struct SimDesk {
         pathless = system().plugDevice(camera(QStringLiteral("USB2.0 Camera"), 0x1BCF, 0x2284));
         system().setDevicePathReadable(pathless, false);
         longName = system().plugDevice(camera(QString(300, QLatin1Char('n')), 0x05A3, 0x9331));
-        secondBar = system().plugVideoBar(1);
+        secondBar = system().plugDevice(SimSystem::videoBarDescription(1));
     }
+
+    QString portOf(int device) { return system().device(device)->usbPortPath; }
+    QString serialOf(int device) { return system().device(device)->description.serialNumber; }
 
     // The device-instance id as the hardware and instance parts spell it.
     QString idOf(int device)

@@ -16,6 +16,8 @@ private slots:
     void idIsCutBetweenFirstAndLastHash_data();
     void idIsCutBetweenFirstAndLastHash();
     void listsUsableCamerasCountingSkippedOnes();
+    void placeText_data();
+    void placeText();
     void listAppendsToTheCallersList();
     void bindsByExactIdentity_data();
     void bindsByExactIdentity();
@@ -76,13 +78,39 @@ void TestDShowCameraWrapper::listsUsableCamerasCountingSkippedOnes()
         QCOMPARE(cameras[i].name, names[i]);
     }
     QCOMPARE(log.count("usb camera name: " + barName + "  id: "), 2);
+    // Where each is plugged in and its serial number, for telling the two bars apart.
+    QCOMPARE(cameras[0].port, QStringLiteral("1-1"));
+    QCOMPARE(cameras[0].serial, desk.serialOf(desk.bar));
+    QVERIFY(!cameras[0].serial.isEmpty());
+    QCOMPARE(cameras[4].port, QStringLiteral("1-7"));
+    QCOMPARE(cameras[4].serial, QString());
+}
+
+void TestDShowCameraWrapper::placeText_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("port and serial") << "1-2.3" << "VQ00000001" << "USB port 1-2.3, serial number VQ00000001";
+    QTest::newRow("no serial number") << "3-1" << "" << "USB port 3-1";
+    QTest::newRow("port unknown") << "" << "VQ00000001" << "USB location: vid_343b&pid_010e&mi_00#6&1a2b3c4d&0&0000";
+}
+
+void TestDShowCameraWrapper::placeText()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, serial);
+    QFETCH(QString, text);
+    CameraEntry entry{0, QStringLiteral("vid_343b&pid_010e&mi_00#6&1a2b3c4d&0&0000"), QStringLiteral("Bar"), port,
+                      serial};
+    QCOMPARE(entry.placeText(), text);
 }
 
 void TestDShowCameraWrapper::listAppendsToTheCallersList()
 {
     SimDesk desk;
     DShowCameraWrapper wrapper(desk.platform.videoInputs());
-    QList<CameraEntry> cameras{{9, "earlier", "entry"}};
+    QList<CameraEntry> cameras{{9, "earlier", "entry", QString(), QString()}};
     QCOMPARE(wrapper.ListCameras(cameras), 6);
     QCOMPARE(cameras.first().name, QStringLiteral("entry"));
 }

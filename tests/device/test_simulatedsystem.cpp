@@ -41,6 +41,7 @@ private slots:
     void init();
     void hotplugReportsRegisteredClasses();
     void interfacePathsFollowThePlatformForm();
+    void portsAndSerialNumbersTellBarsApart();
     void videoBarsCarryTheirBranding_data();
     void videoBarsCarryTheirBranding();
     void listBindReadAndRunEveryCommand();
@@ -98,6 +99,47 @@ void TestSimulatedSystem::interfacePathsFollowThePlatformForm()
     // Same hardware, same name: told apart by the instance part only.
     QVERIFY(desk.idOf(desk.bar) != desk.idOf(desk.secondBar));
     QCOMPARE(desk.system().device(desk.bar)->devicePath(), path.toLower());
+}
+
+// Each device is on a port of its own, by plug order, and keeps it when it
+// restarts or comes back from its boot loader; a bar plugged as the
+// branding's has a serial number, one plugged by description only the one
+// given (none by default).
+void TestSimulatedSystem::portsAndSerialNumbersTellBarsApart()
+{
+    SimPlatform platform;
+    SimSystem& system = platform.system();
+    const int first = system.plugVideoBar(0);
+    const int second = system.plugDevice(SimSystem::videoBarDescription(0));
+    SimSystem::DeviceDescription third = SimSystem::videoBarDescription(0);
+    third.serialNumber = QStringLiteral("QX0815");
+    system.plugDevice(third);
+
+    const auto listed = [&platform] {
+        QList<CameraEntry> cameras;
+        DShowCameraWrapper(platform.videoInputs()).ListCameras(cameras);
+        return cameras;
+    };
+    QList<CameraEntry> cameras = listed();
+    QCOMPARE(cameras.size(), 3);
+    QCOMPARE(cameras[0].port, QStringLiteral("1-1"));
+    QCOMPARE(cameras[1].port, QStringLiteral("1-2"));
+    QCOMPARE(cameras[2].port, QStringLiteral("1-3"));
+    QCOMPARE(cameras[0].serial, QStringLiteral("VQ00000001"));
+    QCOMPARE(cameras[1].serial, QString());
+    QCOMPARE(cameras[2].serial, QStringLiteral("QX0815"));
+
+    // Unplugged and back, restarted: the same port.
+    QVERIFY(system.unplug(first));
+    QVERIFY(system.replug(first));
+    system.setRestartDelay(10);
+    QVERIFY(system.restart(second));
+    QCOMPARE(listed().size(), 2);
+    QTRY_COMPARE(listed().size(), 3);
+    cameras = listed();
+    QCOMPARE(cameras[0].port, QStringLiteral("1-1"));
+    QCOMPARE(cameras[0].serial, QStringLiteral("VQ00000001"));
+    QCOMPARE(cameras[1].port, QStringLiteral("1-2"));
 }
 
 void TestSimulatedSystem::videoBarsCarryTheirBranding_data()

@@ -144,14 +144,21 @@ void FakeKernel::addNode(const QString& sysName, const QString& parentSysPath, N
 
 simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, bool announceIt)
 {
-    const QString bus = QStringLiteral("usb") + camera.port.section('-', 0, 0);
-    const QString usbDevice = kUsbHost + '/' + bus + '/' + camera.port;
+    // The USB device below the root hub and every hub on its way.
+    const QString busNumber = camera.port.section('-', 0, 0);
+    const QString devpath = camera.port.section('-', 1);
+    QString usbDevice = kUsbHost + QStringLiteral("/usb") + busNumber;
+    const QStringList ports = devpath.split('.');
+    for (int depth = 1; depth <= ports.size(); ++depth)
+        usbDevice += '/' + busNumber + '-' + QStringList(ports.mid(0, depth)).join('.');
     const QString interfaceDir =
         usbDevice + '/' + camera.port + QStringLiteral(":1.%1").arg(camera.interfaceNumber);
     const auto hex4 = [](int value) { return QByteArray::number(value, 16).rightJustified(4, '0') + '\n'; };
     writeFile(usbDevice + QStringLiteral("/idVendor"), hex4(camera.vendorId));
     writeFile(usbDevice + QStringLiteral("/idProduct"), hex4(camera.productId));
     writeFile(usbDevice + QStringLiteral("/product"), camera.product.toUtf8() + '\n');
+    if (!camera.serial.isEmpty())
+        writeFile(usbDevice + QStringLiteral("/serial"), camera.serial.toUtf8() + '\n');
     const QByteArray descriptors =
         camera.descriptors.isEmpty() ? barDescriptors(camera.vendorId, camera.productId) : camera.descriptors;
     writeFile(usbDevice + QStringLiteral("/descriptors"), descriptors);

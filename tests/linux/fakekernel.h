@@ -27,7 +27,10 @@ struct FakeSysfsFolder {
 class FakeKernel : private FakeSysfsFolder, public LinuxSystem {
 public:
     struct UsbCamera {
-        QString port = QStringLiteral("1-2");  // bus and port chain, the sysfs name
+        // Bus and port chain, the sysfs name; a device behind hubs sits below
+        // each hub's folder ("1-2.3" in ".../usb1/1-2/1-2.3"), as in sysfs.
+        QString port = QStringLiteral("1-2");
+        QString serial;  // the "serial" attribute; empty: the device has none (no attribute)
         int vendorId = 0x343b;
         int productId = 0x010e;
         QString product = QStringLiteral("VelQuarin Bar");

@@ -31,6 +31,8 @@ struct ListedDevice {
     QString name;
     QString path;
     QString preview;  // "format device" of the FFmpeg input
+    QString port;     // the USB port path
+    QString serial;   // the USB serial number
 };
 
 QVector<ListedDevice> listVideoInputs(LinuxSystem& system)
@@ -45,7 +47,8 @@ QVector<ListedDevice> listVideoInputs(LinuxSystem& system)
         device->readProperties(properties);
         const std::optional<PreviewInput> preview = device->previewInput();
         listed.append({properties.friendlyName.value_or(QString()), properties.devicePath.value_or(QString()),
-                       preview ? preview->format + ' ' + preview->device : QString()});
+                       preview ? preview->format + ' ' + preview->device : QString(), properties.usbPortPath,
+                       properties.serialNumber});
     }
     return listed;
 }
@@ -151,6 +154,8 @@ private slots:
     void devicePathHasTheWindowsShape_data();
     void devicePathHasTheWindowsShape();
     void devicePathStaysWithThePort();
+    void readsPortPathAndSerialNumber_data();
+    void readsPortPathAndSerialNumber();
     void leavesOutNodesThatCannotBeOpened();
 
     void reportsRangesInProgramUnits_data();
@@ -280,6 +285,57 @@ void TestLinuxPlatform::devicePathStaysWithThePort()
     kernel.unplugCamera(6);
     kernel.plugCamera(0, barOnPort(QStringLiteral("1-3")));
     QVERIFY(listVideoInputs(kernel).value(0).path != before);
+}
+
+void TestLinuxPlatform::readsPortPathAndSerialNumber_data()
+{
+    QTest::addColumn<QString>("port");    // where the fake kernel plugs the bar
+    QTest::addColumn<QString>("serial");  // its "serial" attribute; empty: none
+    QTest::addColumn<QString>("shownPort");
+    QTest::addColumn<QString>("shownSerial");
+
+    QTest::newRow("with serial") << "1-2" << "VQ00012345" << "1-2" << "VQ00012345";
+    QTest::newRow("without serial") << "1-3" << "" << "1-3" << "";
+    QTest::newRow("nested hub port path") << "3-1.4.2" << "A1B2C3" << "3-1.4.2" << "A1B2C3";
+    QTest::newRow("nested, without serial") << "2-4.1" << "" << "2-4.1" << "";
+    QTest::newRow("serial with spaces around") << "1-2" << "  0001 " << "1-2" << "0001";
+}
+
+// What tells identical bars apart comes from the USB device the capture node
+// belongs to: its sysfs name and its "serial" attribute, also for a bar
+// behind hubs, whose device sits below each hub's folder.
+void TestLinuxPlatform::readsPortPathAndSerialNumber()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, serial);
+    QFETCH(QString, shownPort);
+    QFETCH(QString, shownSerial);
+
+    FakeKernel kernel;
+    QVERIFY(kernel.isValid());
+    FakeKernel::UsbCamera camera = barOnPort(port);
+    camera.serial = serial;
+    kernel.plugCamera(0, camera);
+    // Another bar of the same model on another port, with its own serial.
+    FakeKernel::UsbCamera other = barOnPort(QStringLiteral("4-1"));
+    other.serial = QStringLiteral("OTHER");
+    kernel.plugCamera(2, other);
+
+    const QVector<ListedDevice> inputs = listVideoInputs(kernel);
+    QCOMPARE(inputs.size(), 2);
+    QCOMPARE(inputs.at(0).port, shownPort);
+    QCOMPARE(inputs.at(0).serial, shownSerial);
+    QCOMPARE(inputs.at(1).port, QStringLiteral("4-1"));
+    QCOMPARE(inputs.at(1).serial, QStringLiteral("OTHER"));
+
+    // The device layer lists them with the camera, for the window and oriactl.
+    LinuxVideoInputs inputsPort(kernel);
+    QList<CameraEntry> entries;
+    QCOMPARE(DShowCameraWrapper(inputsPort).ListCameras(entries), 2);
+    QCOMPARE(entries.at(0).port, shownPort);
+    QCOMPARE(entries.at(0).serial, shownSerial);
+    QCOMPARE(entries.at(0).id, idOf(inputs.at(0).path));
+    QCOMPARE(kernel.openDescriptors(), 0);
 }
 
 void TestLinuxPlatform::leavesOutNodesThatCannotBeOpened()

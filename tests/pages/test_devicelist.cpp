@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTranslator>
 #include <QtTest>
 
 #include "app/language.h"
@@ -49,6 +50,7 @@ private slots:
     void hdModeRestartIsFollowed();
     void stateTextsInChinese();
     void removalWithNoCameraOpened();
+    void identicalBarsDifferInTheirToolTips_data();
     void identicalBarsDifferInTheirToolTips();
 };
 
@@ -248,20 +250,44 @@ void TestDeviceList::stateTextsInChinese()
     g_languageCN = false;
 }
 
+void TestDeviceList::identicalBarsDifferInTheirToolTips_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("withSerial");  // %1 the port, %2 the serial number
+    QTest::addColumn<QString>("withoutSerial");
+    QTest::newRow("English") << false << "QX KV05-000 Video Bar\nUSB port %1, serial number %2"
+                             << "QX KV05-000 Video Bar\nUSB port %1";
+    QTest::newRow("Chinese") << true << "QX KV05-000 Video Bar\nUSB 端口 %1，序列号 %2"
+                             << "QX KV05-000 Video Bar\nUSB 端口 %1";
+}
+
+// Two bars of one model have the same text in the list; the tool tip tells
+// them apart by the USB port each is plugged into and, where the bar has
+// one, its serial number.
 void TestDeviceList::identicalBarsDifferInTheirToolTips()
 {
+    QFETCH(bool, chinese);
+    QFETCH(QString, withSerial);
+    QFETCH(QString, withoutSerial);
+    QTranslator translator;
+    if (chinese) {
+        QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
     SimWindowRig rig;
     const int first = rig.system().plugVideoBar(0);
-    const int second = rig.system().plugVideoBar(0);
+    const int second = rig.system().plugDevice(SimSystem::videoBarDescription(0));  // no serial number
     rig.open();
     auto* list = rig.widget<QListWidget>("listWidgetCamera");
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), list->item(1)->text());
-    for (const int row : {0, 1}) {
-        const SimSystem::Device* device = rig.system().device(row == 0 ? first : second);
-        QCOMPARE(list->item(row)->toolTip(), QStringLiteral("QX KV05-000 Video Bar\nUSB location: %1#%2")
-                                                 .arg(device->hardwarePart(), device->instancePart));
-    }
+    const SimSystem::Device* one = rig.system().device(first);
+    const SimSystem::Device* other = rig.system().device(second);
+    QVERIFY(!one->description.serialNumber.isEmpty());
+    QVERIFY(one->usbPortPath != other->usbPortPath);
+    QCOMPARE(list->item(0)->toolTip(), withSerial.arg(one->usbPortPath, one->description.serialNumber));
+    QCOMPARE(list->item(1)->toolTip(), withoutSerial.arg(other->usbPortPath));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 void TestDeviceList::removalWithNoCameraOpened()

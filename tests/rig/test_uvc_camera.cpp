@@ -293,10 +293,18 @@ void TestUvcCamera::deviceCarriesTheBrandingOfTheFamily()
     QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(product->data() + 2), (product->size() - 2) / 2),
              QStringLiteral("Oria KX10"));
     QVERIFY(!rig::stringDescriptor(*kx10, 9));
+    // One bar has a serial number, the other none (iSerialNumber 0).
+    QVERIFY(device[16] != 0);
+    const auto serial = rig::stringDescriptor(*kx10, device[16]);
+    QVERIFY(serial);
+    QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(serial->data() + 2), (serial->size() - 2) / 2),
+             QString::fromStdString(kx10->serial));
 
     const auto kv05 = rig::brandingOfFamily(0);
     QVERIFY(kv05);
     QCOMPARE(rig::deviceDescriptor(*kv05)[8], uint8_t(0x6B));
+    QCOMPARE(rig::deviceDescriptor(*kv05)[16], uint8_t(0));
+    QVERIFY(!rig::stringDescriptor(*kv05, 3));
 }
 
 void TestUvcCamera::framePayloadsEndWithAShortPacket()

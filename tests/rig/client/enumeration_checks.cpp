@@ -1,7 +1,9 @@
 #include "enumeration_checks.h"
 
 #include "app/modelcatalogue.h"
+#include "descriptors.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -60,6 +62,15 @@ std::optional<CameraEntry> checkEnumeration(Checklist &checks, DShowCameraWrappe
     });
     checks.check("identity: the catalogue knows the bar's model", modelMatches,
                  QStringLiteral("\"%1\" is model %2").arg(bar.name).arg(model).toStdString());
+    // What tells identical bars apart, from the USB device in sysfs: its
+    // port path (bus and ports, "1-1") and its serial number, if any.
+    static const QRegularExpression portPath(QStringLiteral("^\\d+-\\d+(\\.\\d+)*$"));
+    checks.check("identity: the USB port path is bus and ports", portPath.match(bar.port).hasMatch(),
+                 bar.port.toStdString());
+    const std::string serial = rig::brandingOfFamily(productFamily)->serial;
+    checks.check(serial.empty() ? "identity: a bar without a serial number shows none"
+                                : "identity: the bar's serial number",
+                 bar.serial.toStdString() == serial, "\"" + bar.serial.toStdString() + "\"");
     return bar;
 }
 

@@ -22,7 +22,7 @@ enum : uint8_t {
     kSubclassCollection = 0x03,
 };
 
-enum StringIndex : uint8_t { kManufacturerString = 1, kProductString = 2 };
+enum StringIndex : uint8_t { kManufacturerString = 1, kProductString = 2, kSerialString = 3 };
 
 class Writer {
 public:
@@ -105,8 +105,8 @@ void videoStreamingInterface(Writer &w, bool highSpeed)
 std::optional<Branding> brandingOfFamily(int family)
 {
     switch (family) {
-    case 0: return Branding{0x1D6B, 0x010E, "QX", "KV05-000"};
-    case 1: return Branding{0x343B, 0x010E, "Velquarin", "Oria KX10"};
+    case 0: return Branding{0x1D6B, 0x010E, "QX", "KV05-000", ""};
+    case 1: return Branding{0x343B, 0x010E, "Velquarin", "Oria KX10", "VQRIG0001"};
     default: return std::nullopt;
     }
 }
@@ -129,7 +129,7 @@ std::vector<uint8_t> deviceDescriptor(const Branding &branding)
     // Miscellaneous class with interface association, as video functions use.
     w.u8(18).u8(kDtDevice).u16(0x0200).u8(0xEF).u8(0x02).u8(0x01).u8(64)
         .u16(branding.vendorId).u16(branding.productId).u16(0x0100)
-        .u8(kManufacturerString).u8(kProductString).u8(0).u8(1);
+        .u8(kManufacturerString).u8(kProductString).u8(branding.serial.empty() ? 0 : kSerialString).u8(1);
     return w.take();
 }
 
@@ -139,7 +139,8 @@ std::optional<std::vector<uint8_t>> stringDescriptor(const Branding &branding, u
         return std::vector<uint8_t>{4, kDtString, 0x09, 0x04};  // US English
     const std::string *text = index == kManufacturerString ? &branding.manufacturer
                               : index == kProductString    ? &branding.product
-                                                           : nullptr;
+                              : index == kSerialString && !branding.serial.empty() ? &branding.serial
+                                                                                   : nullptr;
     if (!text)
         return std::nullopt;
     Writer w;

@@ -16,9 +16,11 @@ struct Branding {
     uint16_t productId;
     std::string manufacturer;
     std::string product;
+    std::string serial;  // the serial number string; empty: the device has none
 };
 
-// Product family 0 is the "KV05-000" bar, 1 the "Oria KX10" bar.
+// Product family 0 is the "KV05-000" bar (without a serial number), 1 the
+// "Oria KX10" bar (with one).
 std::optional<Branding> brandingOfFamily(int family);
 
 // The bulk IN endpoint that carries the video payloads.
