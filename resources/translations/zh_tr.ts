@@ -309,6 +309,12 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 另一个程序正在升级此设备。</translation>
     </message>
+    <message>
+        <source>&lt;h3&gt;Upgrade Failed! &lt;/h3&gt;<byte value="xd"/>
+ %1</source>
+        <translation>&lt;h3&gt;升级失败！ &lt;/h3&gt;<byte value="xd"/>
+%1</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorWindow</name>
@@ -466,6 +472,10 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Writing the camera&apos;s firmware</source>
         <translation>正在写入摄像头固件</translation>
+    </message>
+    <message>
+        <source>This computer does not let the program send the upgrade commands to the device: oria-sg-helper is missing or lacks its capability.</source>
+        <translation>此计算机不允许程序向设备发送升级命令：oria-sg-helper 缺失或没有所需的权限。</translation>
     </message>
 </context>
 <context>
