@@ -348,11 +348,14 @@ void TestUvcCamera::framePayloadsCarryTheWholeJpeg()
 void TestUvcCamera::framesDecodeToTheirFlatColour_data()
 {
     QTest::addColumn<qulonglong>("number");
-    QTest::newRow("darkest") << qulonglong(0);
-    QTest::newRow("middle") << qulonglong(7);
-    QTest::newRow("brightest") << qulonglong(15);
-    QTest::newRow("colours repeat") << qulonglong(16);
-    QTest::newRow("large number") << qulonglong(123456789);
+    QTest::addColumn<int>("lowres");  // the preview decodes at 1/2, 1/4... for a small label
+    QTest::newRow("darkest") << qulonglong(0) << 0;
+    QTest::newRow("middle") << qulonglong(7) << 0;
+    QTest::newRow("brightest") << qulonglong(15) << 0;
+    QTest::newRow("colours repeat") << qulonglong(16) << 0;
+    QTest::newRow("large number") << qulonglong(123456789) << 0;
+    QTest::newRow("half size") << qulonglong(3) << 1;
+    QTest::newRow("quarter size") << qulonglong(12) << 2;
 }
 
 // FFmpeg's own decoder, as the preview uses it, and the preview's conversion
@@ -360,6 +363,7 @@ void TestUvcCamera::framesDecodeToTheirFlatColour_data()
 void TestUvcCamera::framesDecodeToTheirFlatColour()
 {
     QFETCH(qulonglong, number);
+    QFETCH(int, lowres);
     Bytes jpeg = rig::frameJpeg(number);
     const rig::YCbCr colour = rig::frameColour(number);
 
@@ -368,6 +372,7 @@ void TestUvcCamera::framesDecodeToTheirFlatColour()
     std::unique_ptr<AVCodecContext, void (*)(AVCodecContext *)> context(
         avcodec_alloc_context3(codec), [](AVCodecContext *c) { avcodec_free_context(&c); });
     context->err_recognition = AV_EF_EXPLODE;  // any damage in the scan fails
+    context->lowres = lowres;
     QCOMPARE(avcodec_open2(context.get(), codec, nullptr), 0);
     std::unique_ptr<AVPacket, void (*)(AVPacket *)> packet(av_packet_alloc(), [](AVPacket *p) { av_packet_free(&p); });
     std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
@@ -375,8 +380,8 @@ void TestUvcCamera::framesDecodeToTheirFlatColour()
     packet->size = int(jpeg.size());
     QCOMPARE(avcodec_send_packet(context.get(), packet.get()), 0);
     QCOMPARE(avcodec_receive_frame(context.get(), frame.get()), 0);
-    QCOMPARE(frame->width, int(rig::kFrameWidth));
-    QCOMPARE(frame->height, int(rig::kFrameHeight));
+    QCOMPARE(frame->width, int(rig::kFrameWidth) >> lowres);
+    QCOMPARE(frame->height, int(rig::kFrameHeight) >> lowres);
     QCOMPARE(frame->format, int(AV_PIX_FMT_YUVJ420P));
     QCOMPARE(frame->decode_error_flags, 0);
 
