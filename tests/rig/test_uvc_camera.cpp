@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+#include <cctype>
+#include <memory>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
