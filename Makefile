@@ -61,8 +61,9 @@ fuzz: deps
 helper-capability: build
 	setcap cap_sys_rawio+ep $(BUILD)/bin/oria-sg-helper
 
-# Boots a QEMU guest and runs the Linux camera layer against the kernel's
-# uvcvideo driver, with the simulated bar behind a USB gadget (tests/rig).
+# Boots QEMU guests and runs the Linux camera layer and the live preview
+# against the kernel's uvcvideo driver, and the upgrade against usb-storage,
+# with the simulated bar behind a USB gadget (tests/rig).
 rig: configure
 	cmake --build $(BUILD) --target rig -j$(JOBS)
 

@@ -1,12 +1,21 @@
 // The rig camera's USB side on the host: control requests reach the simulated
 // bar in its own units, errors are reported the way uvcvideo asks for them,
-// and the descriptors hold together.
+// the descriptors hold together, and its frames are JPEGs FFmpeg decodes to
+// the colour that tells the frame.
 #include "control_requests.h"
 #include "descriptors.h"
 #include "frame_payload.h"
 #include "uvc_layout.h"
+#include "preview/frameconverter.h"
 
 #include <QtTest>
+
+#include <cctype>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
 
 using rig::ControlAddress;
 using rig::ControlRequests;
@@ -78,7 +87,10 @@ private slots:
     void configurationDescriptorHoldsTogether_data();
     void configurationDescriptorHoldsTogether();
     void deviceCarriesTheBrandingOfTheFamily();
-    void framePayloadsEndWithAShortPacket();
+    void framePayloadsCarryTheWholeJpeg_data();
+    void framePayloadsCarryTheWholeJpeg();
+    void framesDecodeToTheirFlatColour_data();
+    void framesDecodeToTheirFlatColour();
 };
 
 void TestUvcCamera::readsComeFromTheBarInUvcUnits_data()
@@ -307,17 +319,106 @@ void TestUvcCamera::deviceCarriesTheBrandingOfTheFamily()
     QVERIFY(!rig::stringDescriptor(*kv05, 3));
 }
 
-void TestUvcCamera::framePayloadsEndWithAShortPacket()
+void TestUvcCamera::framePayloadsCarryTheWholeJpeg_data()
 {
-    const Bytes first = rig::framePayload(0);
-    const Bytes second = rig::framePayload(1);
-    QVERIFY(first.size() % 64 != 0);
-    QCOMPARE(first[0], uint8_t(2));
-    QCOMPARE(first[1] & 0x83, 0x82);                 // end of header, end of frame
-    QCOMPARE((first[1] ^ second[1]) & 0x01, 0x01);   // the frame id toggles
-    QCOMPARE(first[2], uint8_t(0xFF));
-    QCOMPARE(first[3], uint8_t(0xD8));
-    QCOMPARE(first[first.size() - 1], uint8_t(0xD9));
+    QTest::addColumn<qulonglong>("number");
+    QTest::newRow("first frame") << qulonglong(0);
+    QTest::newRow("odd frame") << qulonglong(1);
+    QTest::newRow("longer comment") << qulonglong(10);
+    QTest::newRow("large number") << qulonglong(4294967301ull);
+}
+
+void TestUvcCamera::framePayloadsCarryTheWholeJpeg()
+{
+    QFETCH(qulonglong, number);
+    const auto payloads = rig::framePayloads(number);
+    QVERIFY(payloads.size() > 1);
+    Bytes joined;
+    for (size_t i = 0; i < payloads.size(); ++i) {
+        const Bytes &p = payloads[i];
+        QVERIFY(p.size() <= rig::kMaxPayloadSize);
+        QCOMPARE(p.size() % 2, size_t(1));  // so never a whole number of packets: a short one ends it
+        QCOMPARE(p[0], uint8_t(2));
+        const bool last = i + 1 == payloads.size();
+        QCOMPARE(p[1] & 0x82, last ? 0x82 : 0x80);  // end of header; end of frame only on the last
+        QCOMPARE(p[1] & 0x01, int(number & 1));     // the frame id toggles from frame to frame
+        joined.insert(joined.end(), p.begin() + 2, p.end());
+    }
+    QCOMPARE(joined, rig::frameJpeg(number));
+    QCOMPARE(joined[0], uint8_t(0xFF));
+    QCOMPARE(joined[1], uint8_t(0xD8));
+    QCOMPARE(joined[joined.size() - 2], uint8_t(0xFF));
+    QCOMPARE(joined[joined.size() - 1], uint8_t(0xD9));
+    const QByteArray text(reinterpret_cast<const char *>(joined.data()), int(joined.size()));
+    const QByteArray comment = QByteArray(rig::kFrameCommentPrefix) + QByteArray::number(number);
+    const int at = text.indexOf(comment);
+    QVERIFY(at > 0);
+    QVERIFY(!std::isdigit(text.at(at + comment.size())));  // the whole number, not a prefix of it
+}
+
+void TestUvcCamera::framesDecodeToTheirFlatColour_data()
+{
+    QTest::addColumn<qulonglong>("number");
+    QTest::addColumn<int>("lowres");  // the preview decodes at 1/2, 1/4... for a small label
+    QTest::newRow("darkest") << qulonglong(0) << 0;
+    QTest::newRow("middle") << qulonglong(7) << 0;
+    QTest::newRow("brightest") << qulonglong(15) << 0;
+    QTest::newRow("colours repeat") << qulonglong(16) << 0;
+    QTest::newRow("large number") << qulonglong(123456789) << 0;
+    QTest::newRow("half size") << qulonglong(3) << 1;
+    QTest::newRow("quarter size") << qulonglong(12) << 2;
+}
+
+// FFmpeg's own decoder, as the preview uses it, and the preview's conversion
+// to the label's RGB: every sample is the frame's colour.
+void TestUvcCamera::framesDecodeToTheirFlatColour()
+{
+    QFETCH(qulonglong, number);
+    QFETCH(int, lowres);
+    Bytes jpeg = rig::frameJpeg(number);
+    const rig::YCbCr colour = rig::frameColour(number);
+
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    QVERIFY(codec);
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext *)> context(
+        avcodec_alloc_context3(codec), [](AVCodecContext *c) { avcodec_free_context(&c); });
+    context->err_recognition = AV_EF_EXPLODE;  // any damage in the scan fails
+    context->lowres = lowres;
+    QCOMPARE(avcodec_open2(context.get(), codec, nullptr), 0);
+    std::unique_ptr<AVPacket, void (*)(AVPacket *)> packet(av_packet_alloc(), [](AVPacket *p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av_frame_alloc(), [](AVFrame *f) { av_frame_free(&f); });
+    packet->data = jpeg.data();
+    packet->size = int(jpeg.size());
+    QCOMPARE(avcodec_send_packet(context.get(), packet.get()), 0);
+    QCOMPARE(avcodec_receive_frame(context.get(), frame.get()), 0);
+    QCOMPARE(frame->width, int(rig::kFrameWidth) >> lowres);
+    QCOMPARE(frame->height, int(rig::kFrameHeight) >> lowres);
+    QCOMPARE(frame->format, int(AV_PIX_FMT_YUVJ420P));
+    QCOMPARE(frame->decode_error_flags, 0);
+
+    const uint8_t expected[3] = {colour.y, colour.cb, colour.cr};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane ? 1 : 0;
+        for (int y = 0; y < frame->height >> shift; ++y) {
+            const uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
+            const auto wrong = std::find_if(row, row + (frame->width >> shift),
+                                            [&](uint8_t v) { return v != expected[plane]; });
+            if (wrong != row + (frame->width >> shift))
+                QFAIL(qPrintable(QStringLiteral("plane %1 row %2 column %3: %4 instead of %5")
+                                     .arg(plane).arg(y).arg(wrong - row).arg(*wrong).arg(expected[plane])));
+        }
+    }
+
+    FrameConverter converter;
+    const QImage picture = converter.convert(*frame, QSize(480, 360));
+    QCOMPARE(picture.size(), QSize(480, 270));
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (rig::frameColourIndex(qRed(pixel), qGreen(pixel), qBlue(pixel)) != int(number % rig::kFrameColourCount))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is #%3, not frame %4's colour")
+                                     .arg(x).arg(y).arg(pixel & 0xFFFFFF, 6, 16, QLatin1Char('0')).arg(number)));
+        }
 }
 
 QTEST_GUILESS_MAIN(TestUvcCamera)

@@ -1,6 +1,7 @@
 #include "frame_checks.h"
 
 #include "frame_payload.h"
+#include "uvc_layout.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,13 +59,16 @@ public:
             return errorText("open");
         v4l2_format format{};
         format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        format.fmt.pix.width = 320;
-        format.fmt.pix.height = 240;
+        format.fmt.pix.width = kFrameWidth;
+        format.fmt.pix.height = kFrameHeight;
         format.fmt.pix.pixelformat = V4L2_PIX_FMT_MJPEG;
         if (xioctl(m_fd, VIDIOC_S_FMT, &format) < 0)
             return errorText("VIDIOC_S_FMT");
         if (format.fmt.pix.pixelformat != V4L2_PIX_FMT_MJPEG)
             return "the node offers no MJPEG format";
+        if (format.fmt.pix.width != kFrameWidth || format.fmt.pix.height != kFrameHeight)
+            return "the node offers " + std::to_string(format.fmt.pix.width) + "x" +
+                   std::to_string(format.fmt.pix.height) + " instead of the camera's frame size";
         v4l2_requestbuffers request{};
         request.count = 4;
         request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -154,9 +158,12 @@ void checkMjpegFrames(Checklist &checks, const std::string &devicePath, int fram
         const bool isJpeg = n >= 4 && frame[0] == 0xFF && frame[1] == 0xD8 && frame[n - 2] == 0xFF &&
                             frame[n - 1] == 0xD9;
         const long number = frameNumber(frame);
-        checks.check(name, isJpeg && number > previous,
+        // The frame arrives in several payloads: put back together, it is
+        // the very JPEG the camera wrote.
+        const bool intact = number >= 0 && frame == frameJpeg(number);
+        checks.check(name, isJpeg && number > previous && intact,
                      std::to_string(n) + " bytes, JPEG start/end markers " + (isJpeg ? "present" : "missing") +
-                         ", camera frame " + std::to_string(number));
+                         ", camera frame " + std::to_string(number) + (intact ? ", intact" : ", not as sent"));
         previous = number;
     }
 }

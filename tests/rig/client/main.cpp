@@ -4,6 +4,7 @@
 //
 // Usage: rig-client [--family N]
 
+#include "capture_node.h"
 #include "checklist.h"
 #include "enumeration_checks.h"
 #include "extension_checks.h"
@@ -14,30 +15,8 @@
 #include "platform/platform.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 
 #include <cstdio>
-
-namespace {
-
-// The /dev node of the V4L2 device named `name` whose index is 0: the
-// capture node of the USB video function (index 1 is its metadata node).
-QString captureNode(const QString &name)
-{
-    const QDir nodes(QStringLiteral("/sys/class/video4linux"));
-    for (const QString &node : nodes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        auto attribute = [&](const char *file) {
-            QFile f(nodes.filePath(node) + QLatin1Char('/') + QLatin1String(file));
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-        };
-        if (attribute("name") == name && attribute("index") == QLatin1String("0"))
-            return QStringLiteral("/dev/") + node;
-    }
-    return {};
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -56,7 +35,7 @@ int main(int argc, char **argv)
         rig::checkVideoProperties(checks, cameras, *bar);
         rig::checkExtensionUnit(checks, cameras, *bar, autoUpdate);
         cameras.ReleaseCamera();
-        const QString node = captureNode(bar->name);
+        const QString node = rig::captureNode(bar->name);
         if (checks.check("stream: the bar's capture node", !node.isEmpty(), node.toStdString()))
             rig::checkMjpegFrames(checks, node.toStdString(), 5);
         rig::checkUpgradeEntry(checks, *bar);

@@ -4,10 +4,13 @@
 //
 // Usage: rig-uvc-device [--family N] [--no-auto-update] [GADGETFS_DIR]   (default /dev/gadget)
 // --no-auto-update: GET_INFO without the autoupdate bit, as many real cameras answer.
+// SIGUSR1 stalls the video stream (no more frames), SIGUSR2 resumes it;
+// SIGTERM ends the program, which takes the camera off the bus.
 
 #include "control_requests.h"
 #include "descriptors.h"
 #include "gadget.h"
+#include "mjpeg_stream.h"
 #include "rig_bar.h"
 #include "platform/sim/bar/simbar.h"
 
@@ -28,12 +31,22 @@ void onStopSignal(int)
     g_stop = 1;
 }
 
-void installStopHandler()
+void onStallSignal(int signal)
+{
+    rig::MjpegStream::setStalled(signal == SIGUSR1);
+}
+
+void installSignalHandlers()
 {
     struct sigaction action {};
     action.sa_handler = onStopSignal;  // no SA_RESTART: the blocking ep0 read returns
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // Restarted: a stall must not cut a control reply or a frame short.
+    action.sa_handler = onStallSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+    sigaction(SIGUSR2, &action, nullptr);
 }
 
 } // namespace
@@ -57,7 +70,7 @@ int main(int argc, char **argv)
         return 2;
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    installStopHandler();
+    installSignalHandlers();
 
     // gadgetfs loses a control-OUT data stage that arrives before the previous
     // event has been read; running ahead of the host's client prevents that.

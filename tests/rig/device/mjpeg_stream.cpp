@@ -3,6 +3,7 @@
 #include "descriptors.h"
 #include "frame_payload.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,22 +16,47 @@ namespace rig {
 
 namespace {
 
-void writeFramesForever(int fd)
+std::atomic<bool> g_stalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// False (logged) when the host did not take a payload: not connected, not
+// configured yet, or the frame was cut off by the host stopping the stream.
+bool writeFrame(int fd, unsigned long number)
 {
-    for (unsigned long number = 0;; ++number) {
-        const std::vector<uint8_t> payload = framePayload(number);
+    for (const std::vector<uint8_t> &payload : framePayloads(number)) {
         if (write(fd, payload.data(), payload.size()) < 0) {
-            // Not connected or not configured yet: try again shortly.
             std::printf("stream: frame %lu: %s\n", number, std::strerror(errno));
             std::fflush(stdout);
-            usleep(100000);
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeFramesForever(int fd)
+{
+    bool wasStalled = false;
+    for (unsigned long number = 0;;) {
+        if (g_stalled != wasStalled) {
+            wasStalled = g_stalled;
+            std::printf("stream: %s at frame %lu\n", wasStalled ? "stalled" : "resumed", number);
+            std::fflush(stdout);
+        }
+        if (wasStalled) {
+            usleep(30000);
             continue;
         }
-        usleep(30000);
+        // After a failed frame, try again shortly.
+        usleep(writeFrame(fd, number++) ? 30000 : 100000);
     }
 }
 
 } // namespace
+
+void MjpegStream::setStalled(bool stalled)
+{
+    g_stalled = stalled;
+}
 
 bool MjpegStream::start(const std::string &endpointPath)
 {

@@ -1,5 +1,5 @@
-// The bulk IN endpoint's writer: one payload per frame (frame_payload.h), at
-// about 30 frames per second, from a thread of its own.
+// The bulk IN endpoint's writer: the payloads of each frame (frame_payload.h),
+// at about 30 frames per second, from a thread of its own.
 #pragma once
 
 #include <string>
@@ -13,6 +13,10 @@ public:
     // Configures the endpoint file and starts writing frames; false (logged) on failure.
     bool start(const std::string &endpointPath);
     bool running() const { return m_fd >= 0; }
+
+    // Holds the frames back (a camera that stops sending) or lets them go
+    // again; safe to call from a signal handler.
+    static void setStalled(bool stalled);
 
 private:
     int m_fd = -1;

@@ -59,10 +59,10 @@ struct ExtensionSelector {
 constexpr ExtensionSelector kExtensionSelectors[] = {{1, 8}, {2, 8}, {4, 8}, {6, 32}, {7, 8}};
 
 // MJPEG stream: one format with one frame size at 30 frames per second.
-constexpr uint16_t kFrameWidth = 320;
-constexpr uint16_t kFrameHeight = 240;
+constexpr uint16_t kFrameWidth = 1920;
+constexpr uint16_t kFrameHeight = 1080;
 constexpr uint32_t kFrameInterval = 333333;  // 100 ns units
-constexpr uint32_t kMaxFrameSize = kFrameWidth * kFrameHeight * 2;
+constexpr uint32_t kMaxFrameSize = uint32_t(kFrameWidth) * kFrameHeight * 2;  // as cameras state it for MJPEG
 constexpr uint32_t kMaxPayloadSize = 16384;
 constexpr uint32_t kClockFrequency = 48000000;
 

@@ -4,9 +4,13 @@
 # QEMU (TCG, one virtual CPU) and reads the verdict off its console.
 # The last line is always "rig: PASS ...", "rig: FAIL ..." or "rig: SKIP ...".
 #
-# Guests: "camera" (the bar's camera on gadgetfs, bound by uvcvideo) and
+# Guests: "camera" (the bar's camera on gadgetfs, bound by uvcvideo),
+# "preview" (the same camera, with the live preview's worker run on it) and
 # "upgrade" (its boot loader as a mass-storage device on FunctionFS, bound by
 # usb-storage and sg); each has its init script guest-init-GUEST.sh.
+# The preview guest's PROGRAMs are the device program and the preview client;
+# the client runs on the host's file system, shared read-only with the guest
+# over virtio-9p, since Qt and FFmpeg bring hundreds of libraries.
 #
 # Usage: run-rig.sh WORK GUEST FAMILY PROGRAM...
 # Exit status: 0 pass, 1 fail, 77 skipped (QEMU or a guest tool is missing).
@@ -20,17 +24,33 @@ work=${1:?usage: run-rig.sh WORK GUEST FAMILY PROGRAM...}
 guest=${2:?missing GUEST}
 family=${3:?missing FAMILY}
 shift 3
-case $guest in
-    camera) modules="dummy_hcd gadgetfs uvcvideo" ;;
-    upgrade) modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg" ;;
-    *) echo "rig: FAIL: unknown guest $guest"; exit 1 ;;
-esac
 time_limit=${RIG_TIME_LIMIT:-300}
 auto_update=${RIG_AUTO_UPDATE:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 started=$SECONDS
 
 fail() { echo "rig: FAIL: $*"; exit 1; }
+
+memory=512
+packed=("$@")   # the programs packed into the initramfs
+guest_options=
+qemu_options=()
+case $guest in
+    camera) modules="dummy_hcd gadgetfs uvcvideo" ;;
+    preview)
+        modules="dummy_hcd gadgetfs uvcvideo virtio_pci 9pnet_virtio 9p"
+        [ $# -eq 2 ] || fail "the preview guest takes the device program and the preview client"
+        client=$(realpath "$2")
+        case $client in *[[:space:]]*) fail "the preview client's path has a space: $client" ;; esac
+        packed=("$1")
+        guest_options="RIG_HOST_CLIENT=$client"
+        # uvcvideo maps the capture buffers FFmpeg asks for, 4 MB each.
+        memory=1024
+        qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
+        ;;
+    upgrade) modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg" ;;
+    *) fail "unknown guest $guest" ;;
+esac
 
 for tool in qemu-system-x86_64 cpio modprobe depmod apt-get dpkg-deb; do
     if ! command -v "$tool" > /dev/null; then
@@ -45,16 +65,16 @@ mkdir -p "$work"
 kernel=$("$here/fetch-kernel.sh" "${work%/*}/cache") || fail "cannot fetch the guest kernel"
 version=$(ls "$kernel/lib/modules")
 "$here/make-initramfs.sh" "$kernel" "$work/initramfs.cpio.gz" "$here/guest-init-$guest.sh" \
-    "$modules" "$@" || fail "cannot pack the initramfs"
+    "$modules" "${packed[@]}" || fail "cannot pack the initramfs"
 
 console=$work/console-family$family-autoupdate$auto_update.log
 echo "rig: booting $version under QEMU (limit ${time_limit} s), $guest guest, bar of product family $family, console in $console"
 boot_started=$SECONDS
 # The guest may hang; timeout ends QEMU and the verdict below says so.
 timeout -k 10 "$time_limit" qemu-system-x86_64 \
-    -accel tcg -cpu max -m 512 -smp 1 \
+    -accel tcg -cpu max -m "$memory" -smp 1 "${qemu_options[@]}" \
     -kernel "$kernel/boot/vmlinuz-$version" -initrd "$work/initramfs.cpio.gz" \
-    -append "console=ttyS0 panic=-1 quiet RIG_FAMILY=$family RIG_AUTO_UPDATE=$auto_update" \
+    -append "console=ttyS0 panic=-1 quiet RIG_FAMILY=$family RIG_AUTO_UPDATE=$auto_update $guest_options" \
     -display none -monitor none -serial stdio -no-reboot < /dev/null 2>&1 |
     tr -d '\r' | tee "$console"
 qemu_status=${PIPESTATUS[0]}

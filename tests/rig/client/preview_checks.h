@@ -1,0 +1,19 @@
+// The live preview against the real uvcvideo: the worker the window runs,
+// on the bar's capture node through FFmpeg's video4linux2 input, decoding the
+// camera's 1080p MJPEG; then a stalled stream, its stop, a new preview and an
+// unplugged camera.
+#pragma once
+
+#include "checklist.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace rig {
+
+// `devicePid` is the camera's device program: SIGUSR1 stalls its stream,
+// SIGUSR2 resumes it and SIGTERM takes the camera off the bus (last).
+void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid);
+
+} // namespace rig

@@ -1,0 +1,47 @@
+// rig-preview-client: runs the live preview's worker inside the rig's guest
+// against the kernel's uvcvideo and the rig's camera, as the window runs it.
+// Prints one "CHECK PASS|FAIL" line per check; exits 0 only when every check
+// passed. Needs a Qt platform (the guest uses "offscreen").
+//
+// Usage: rig-preview-client --family N --device-pid PID
+
+#include "checklist.h"
+#include "descriptors.h"
+#include "preview_checks.h"
+
+#include "platform/linux/linuxplatform.h"
+#include "platform/platform.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+int argumentAfter(const QStringList &args, const QString &option, int fallback)
+{
+    const int at = args.indexOf(option);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int family = argumentAfter(args, QStringLiteral("--family"), 1);
+    const int devicePid = argumentAfter(args, QStringLiteral("--device-pid"), 0);
+    const auto branding = rig::brandingOfFamily(family);
+    if (!branding || devicePid <= 0) {
+        std::fprintf(stderr, "usage: rig-preview-client --family N --device-pid PID\n");
+        return 2;
+    }
+
+    const ScopedPlatform platform(createLinuxPlatform());
+    rig::Checklist checks;
+    rig::checkPreview(checks, QString::fromStdString(branding->product), devicePid);
+    std::printf("rig-preview-client: %d of %d checks failed\n", checks.failures(), checks.total());
+    return checks.failures() ? 1 : 0;
+}
