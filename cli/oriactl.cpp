@@ -74,6 +74,11 @@ int ownOperandCount(const QString& command, int given)
 // How long a bar may take to come back after its upgrade.
 constexpr int kComeBackSeconds = 120;
 
+// Bars in their boot loaders cannot be told apart: one run at a time.
+const QString BootLoaderBusy =
+    QStringLiteral("another upgrade or recovery is under way on this computer (one at a time: bars in their boot "
+                   "loaders cannot be told apart)");
+
 // A message of the window's as one line of text.
 QString plainText(QString html)
 {
@@ -301,9 +306,12 @@ private:
 
     int upgrade(const ListedBar& bar, const QString& archive)
     {
-        BarLock lock(bar.deviceId());
-        if (!lock.tryLock())
-            return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
+        UpgradeLocks locks;
+        switch (locks.take(bar.deviceId())) {
+        case UpgradeLocks::Outcome::Taken: break;
+        case UpgradeLocks::Outcome::BarBusy: return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
+        case UpgradeLocks::Outcome::BootLoaderBusy: return fail(bar, BootLoaderBusy);
+        }
         const QString problem = packageProblem(archive, ModelCatalogue::modelIndexForName(bar.entry.name));
         if (!problem.isEmpty())
             return fail(bar, problem);
@@ -354,9 +362,9 @@ private:
 
     int recover(const QString& archive)
     {
-        BarLock lock(BarLock::bootLoaderId());
-        if (!lock.tryLock()) {
-            m_err << "oriactl: another recovery is under way\n";
+        UpgradeLocks locks;
+        if (locks.take(QString()) != UpgradeLocks::Outcome::Taken) {
+            m_err << "oriactl: " << BootLoaderBusy << "\n";
             return ExitStatus::Failed;
         }
         const QString problem = packageProblem(archive, -1);

@@ -291,8 +291,8 @@ private:
     QPointer<QThread> m_upgradeThread;
     QPointer<UpgradeThread> m_upgradeWorker;
     // Held from an upgrade's start to its report: no other process upgrades
-    // the same bar meanwhile.
-    std::optional<BarLock> m_upgradeLock;
+    // the same bar, or drives a boot loader, meanwhile.
+    std::optional<UpgradeLocks> m_upgradeLock;
     QPointer<QThread> m_detectThread;
     QPointer<AbnormalDetectThread> m_detectWorker;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;

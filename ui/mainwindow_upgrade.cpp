@@ -97,6 +97,11 @@ void MainWindow::slotOnDeviceAbnormal(int state)
     qWarning() << "Detect camera abnormal, state:" << state;
     if (m_upgrading || m_abnormalShown)
         return;
+    // The bar went into its boot loader for another program's upgrade.
+    if (UpgradeLocks::bootLoaderBusy()) {
+        qDebug() << "Another program is upgrading a bar: no recovery offered.";
+        return;
+    }
     m_abnormalShown = true;
     m_processMax = RecoveryProcessMax;
 
@@ -117,11 +122,15 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
 void MainWindow::startUpgrade()
 {
-    m_upgradeLock.emplace(m_abnormalShown ? BarLock::bootLoaderId() : m_cameraId);
-    if (!m_upgradeLock->tryLock()) {
+    m_upgradeLock.emplace();
+    const UpgradeLocks::Outcome locked = m_upgradeLock->take(m_abnormalShown ? QString() : m_cameraId);
+    if (locked != UpgradeLocks::Outcome::Taken) {
         m_upgradeLock.reset();
-        qWarning() << "Upgrade refused: another process holds the bar's upgrade lock.";
-        showMessage(tr("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device."), false);
+        qWarning() << "Upgrade refused: another process holds an upgrade lock.";
+        showMessage(locked == UpgradeLocks::Outcome::BarBusy
+                        ? tr("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.")
+                        : tr("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading a device on this computer."),
+                    false);
         m_upgrading = false;
         return;
     }

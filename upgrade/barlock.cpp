@@ -40,3 +40,27 @@ bool BarLock::tryLock()
     }
     return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
 }
+
+UpgradeLocks::Outcome UpgradeLocks::take(const QString& barId)
+{
+    if (!barId.isEmpty()) {
+        m_bar.emplace(barId);
+        if (!m_bar->tryLock()) {
+            m_bar.reset();
+            return Outcome::BarBusy;
+        }
+    }
+    m_bootLoader.emplace(BarLock::bootLoaderId());
+    if (!m_bootLoader->tryLock()) {
+        m_bootLoader.reset();
+        m_bar.reset();
+        return Outcome::BootLoaderBusy;
+    }
+    return Outcome::Taken;
+}
+
+bool UpgradeLocks::bootLoaderBusy()
+{
+    BarLock probe(BarLock::bootLoaderId());
+    return !probe.tryLock();  // released again as the probe goes
+}

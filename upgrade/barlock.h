@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The upgrade lock of one bar, shared by every process of the user: a file
 // in the user's runtime folder, named from the bar's id, held with flock.
 // The system releases it when the process ends, even by a crash.
@@ -23,4 +25,24 @@ public:
 private:
     QString m_path;
     int m_fd = -1;
+};
+
+// The locks an upgrade run holds. Every run passes through a boot loader,
+// and bars in their boot loaders cannot be told apart (the transport takes
+// the first one it finds), so one run at a time holds the boot loaders'
+// lock; an upgrade of a listed bar holds that bar's lock too.
+class UpgradeLocks {
+public:
+    enum class Outcome { Taken, BarBusy, BootLoaderBusy };
+
+    // `barId` empty: a recovery of whatever bar is in its boot loader.
+    Outcome take(const QString& barId);
+
+    // True while another holder (another process, say) runs an upgrade or a
+    // recovery: a bar then found in its boot loader is that run's.
+    static bool bootLoaderBusy();
+
+private:
+    std::optional<BarLock> m_bar;
+    std::optional<BarLock> m_bootLoader;
 };

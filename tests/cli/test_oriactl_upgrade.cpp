@@ -40,6 +40,7 @@ private slots:
     void cleanup();
     void upgrade_data();
     void upgrade();
+    void lockRefusesASecondUpgrade_data();
     void lockRefusesASecondUpgrade();
     void interrupt_data();
     void interrupt();
@@ -139,23 +140,36 @@ void TestOriactlUpgrade::upgrade()
     QVERIFY(!checkPackageFiles(packageFolder()));
 }
 
+void TestOriactlUpgrade::lockRefusesASecondUpgrade_data()
+{
+    QTest::addColumn<bool>("bootLoaders");  // the lock another process holds: this bar's or the boot loaders'
+    QTest::addColumn<QString>("message");
+    QTest::newRow("this bar's") << false << "another upgrade of this bar is under way";
+    // Another bar's upgrade or a recovery: bars in their boot loaders cannot
+    // be told apart, so two runs would drive the same one.
+    QTest::newRow("the boot loaders'") << true << "another upgrade or recovery is under way on this computer";
+}
+
 void TestOriactlUpgrade::lockRefusesASecondUpgrade()
 {
+    QFETCH(bool, bootLoaders);
+    QFETCH(QString, message);
     const QString location = barDeviceId();
     {
-        // Another process's upgrade of this bar holds its lock.
-        BarLock other(location);
+        BarLock other(bootLoaders ? BarLock::bootLoaderId() : location);
         QVERIFY(other.tryLock());
         QVERIFY(other.path().startsWith(m_runtime.path()));
         const Result refused = run({QStringLiteral("upgrade"), SamplePackage});
         QCOMPARE(refused.status, 1);
-        QVERIFY2(refused.err.contains(QStringLiteral("another upgrade of this bar is under way")), qPrintable(refused.err));
+        QVERIFY2(refused.err.contains(message), qPrintable(refused.err));
         QVERIFY(!refused.out.contains(QStringLiteral("upgrade mode")));
     }
     // Released with its holder: the upgrade goes ahead, and lets go at its end.
     QCOMPARE(run({QStringLiteral("upgrade"), SamplePackage}).status, 0);
     BarLock after(location);
     QVERIFY(after.tryLock());
+    BarLock bootLoadersAfter(BarLock::bootLoaderId());
+    QVERIFY(bootLoadersAfter.tryLock());
 }
 
 void TestOriactlUpgrade::interrupt_data()
