@@ -42,6 +42,9 @@ int main(int argc, char* argv[])
         }
         platform.emplace(std::move(simulated));
     };
+    // A person at a terminal both reads the answers (a progress bar, a
+    // question) and types; output into a file or a pipe gets plain lines.
+    const bool onTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     // The device layer echoes its steps on the console for the window's
     // debug console; oriactl's standard output carries only its answers.
     QFile answers;
@@ -50,5 +53,5 @@ int main(int argc, char* argv[])
         qWarning() << "cannot silence the device layer's console output";
     QTextStream out(&answers);
     QTextStream err(stderr);
-    return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, isatty(STDIN_FILENO));
+    return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, onTerminal);
 }
