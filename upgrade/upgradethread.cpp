@@ -118,6 +118,8 @@ bool UpgradeThread::upgradeAudio()
     qDebug() << "upgradeAudio:" << QThread::currentThreadId();
     if (!m_cameraOpen)
         return true;
+    if (!running())  // stopped before the run began: the module is left alone
+        return true;
     if (!m_extensionUnit)
         return false;
     if (!m_extensionUnit->StartAudioUpgrade())

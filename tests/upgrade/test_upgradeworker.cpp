@@ -52,6 +52,7 @@ private slots:
     void audioModuleFailureKeepsTheCamera();
     void severalAudioImagesSkipTheModule();
     void stopEndsAWaitWithAFailureReport();
+    void stopBeforeTheRunBeganTouchesNothing();
     void watcherReportsAStuckBarOnceAMinute();
     void watcherStopsInTheMiddleOfItsMinute();
     void faultMatrix_data();
@@ -235,6 +236,18 @@ void TestUpgradeWorker::stopEndsAWaitWithAFailureReport()
     QCOMPARE(reports[0].message, Failed);
     QVERIFY(log.contains("Upgrade stopped while waiting for the camera's boot loader."));
     QCOMPARE(pauses, 5);
+}
+
+// Ctrl-C at once in oriactl: neither the audio module nor the camera is
+// sent anything, and the run still ends with its one report.
+void TestUpgradeWorker::stopBeforeTheRunBeganTouchesNothing()
+{
+    UpgradeBench bench;
+    const auto reports = bench.runUpgrade(true, true);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), 0);
+    QVERIFY(!bench.loader());
 }
 
 void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute()

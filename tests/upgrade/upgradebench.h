@@ -75,7 +75,8 @@ public:
     }
 
     // One run of the worker: its reports (queued to this thread) in order.
-    QVector<Report> runUpgrade(bool cameraOpen)
+    // `stoppedFirst`: the owner stops it before its thread has started.
+    QVector<Report> runUpgrade(bool cameraOpen, bool stoppedFirst = false)
     {
         QVector<Report> reports;
         auto* thread = new QThread;
@@ -89,6 +90,8 @@ public:
                 [&reports](bool success, int progress, const QString& message) {
                     reports.append({success, progress, message});
                 });
+        if (stoppedFirst)
+            worker->stop();
         thread->start();
         const bool ended = runUntilFinished(thread);
         [&] { QVERIFY2(ended, "the upgrade worker hangs"); }();
