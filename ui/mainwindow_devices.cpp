@@ -199,7 +199,9 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
 bool MainWindow::closeCamera()
 {
     qDebug() << "Close camera!";
-    if (m_videoWorker && m_videoThread) {
+    // A worker whose read failed (the bar was unplugged) may have ended
+    // before this news came: its last picture is cleared all the same.
+    if (m_bPreviewRunning || (m_videoWorker && m_videoThread)) {
         stopPreviewWorker();
         clearPreviewPicture();
     }

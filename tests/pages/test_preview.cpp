@@ -81,6 +81,7 @@ private slots:
     void stopReturnsWhileTheStreamIsStalled();
     void vanishedBarEndsTheWorkerOnItsOwn_data();
     void vanishedBarEndsTheWorkerOnItsOwn();
+    void unplugNewsAfterTheWorkerEndedClearsThePicture();
     void everyStartMakesANewWorker();
     void hoverShowsTheStopIconOnlyWhileRunning();
 };
@@ -249,6 +250,22 @@ void TestPreview::vanishedBarEndsTheWorkerOnItsOwn()
     press(w.label("labelStop"));
     QCOMPARE(SimWindowRig::logCount("stop camera!"), 0);
     QVERIFY(!w.label("labelTips")->isHidden());
+}
+
+// On real hardware the failing read usually ends the worker before the
+// hot-plug news of the unplug arrives: the news still clears the picture.
+void TestPreview::unplugNewsAfterTheWorkerEndedClearsThePicture()
+{
+    PreviewWindow w;
+    w.start();
+    QVERIFY(w.waitForPicture());
+    w.bar->detach();
+    QTRY_COMPARE_WITH_TIMEOUT(SimWindowRig::logCount("preview worker deleted"), 1, kFrameTimeoutMs);
+    QVERIFY(!w.picture().isNull());
+    w.rig.system().unplug(1);
+    QTRY_VERIFY(w.picture().isNull());
+    QVERIFY(!w.label("labPreview_up")->isHidden());
+    QVERIFY(!w.label("labPreview_down")->isHidden());
 }
 
 void TestPreview::everyStartMakesANewWorker()
