@@ -5,17 +5,23 @@
 #include <memory>
 #include <vector>
 
-std::optional<PreviewInput> previewInputFor(const QString& friendlyName)
+std::optional<PreviewInput> previewInputFor(const QString& friendlyName, const QString& cameraId)
 {
     Platform* platform = installedPlatform();
     if (!platform)
         return std::nullopt;
     std::vector<std::unique_ptr<VideoInputDevice>> devices;
     platform->videoInputs().enumerate(devices);
+    VideoInputDevice* firstOfName = nullptr;
     for (const std::unique_ptr<VideoInputDevice>& device : devices) {
         VideoInputProperties properties;
-        if (device->readProperties(properties) && properties.friendlyName == friendlyName)
+        if (!device->readProperties(properties) || properties.friendlyName != friendlyName)
+            continue;
+        // The extension unit's rule for the same camera: its path holds the id.
+        if (!cameraId.isEmpty() && properties.devicePath && properties.devicePath->contains(cameraId))
             return device->previewInput();
+        if (!firstOfName)
+            firstOfName = device.get();
     }
-    return std::nullopt;
+    return firstOfName ? firstOfName->previewInput() : std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 // The capture input of the camera with this friendly name, as the installed
-// platform offers it (the first device of that name, as DirectShow's
-// "video=" + name opens it); nullopt when there is none.
-std::optional<PreviewInput> previewInputFor(const QString& friendlyName);
+// platform offers it: the one whose device path holds `cameraId` (identical
+// bars share a name), else the first of that name, as DirectShow's
+// "video=" + name opens it; nullopt when there is none.
+std::optional<PreviewInput> previewInputFor(const QString& friendlyName, const QString& cameraId = QString());

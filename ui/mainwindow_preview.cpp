@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "preview/previewinputlookup.h"
 #include "preview/videostreamthread.h"
 #include "ui_mainwindow.h"
 
@@ -80,7 +81,7 @@ void MainWindow::slotStartPreview()
     // first, so that only one worker reads the camera.
     stopPreviewWorker();
     m_videoThread = new QThread;
-    m_videoWorker = new VideoStreamThread(m_cameraName);
+    m_videoWorker = new VideoStreamThread(m_cameraName, previewInputFor(m_cameraName, m_cameraId));
     m_videoWorker->setDisplaySize(QSize(m_previewWidth, m_previewHeight));
     m_videoWorker->moveToThread(m_videoThread);
     connect(m_videoThread, &QThread::started, m_videoWorker, &VideoStreamThread::start);

@@ -2,6 +2,7 @@
 // pictures the worker hands over, the sizing of the preview area, and the
 // worker's ends (stop, a stalled stream, a bar that vanishes).
 #include <QLabel>
+#include <QListWidget>
 #include <QMovie>
 #include <QtTest>
 
@@ -82,6 +83,7 @@ private slots:
     void vanishedBarEndsTheWorkerOnItsOwn_data();
     void vanishedBarEndsTheWorkerOnItsOwn();
     void unplugNewsAfterTheWorkerEndedClearsThePicture();
+    void identicalBarsEachShowTheirOwnPicture();
     void everyStartMakesANewWorker();
     void hoverShowsTheStopIconOnlyWhileRunning();
 };
@@ -266,6 +268,36 @@ void TestPreview::unplugNewsAfterTheWorkerEndedClearsThePicture()
     QTRY_VERIFY(w.picture().isNull());
     QVERIFY(!w.label("labPreview_up")->isHidden());
     QVERIFY(!w.label("labPreview_down")->isHidden());
+}
+
+// Two bars of one model share their name: the preview opens the bar that
+// is open in the window, not the first of that name.
+void TestPreview::identicalBarsEachShowTheirOwnPicture()
+{
+    PreviewWindow w;  // the first bar, opened at start
+    const auto second = w.rig.system().bar(w.rig.system().plugVideoBar(0));
+    QCOMPARE(w.bar->propertySet(CameraProperty::Brightness, 255, false), status::Ok);
+    QCOMPARE(second->propertySet(CameraProperty::Brightness, 0, false), status::Ok);
+    const auto meanLightness = [&] {
+        const QImage picture = w.picture().toImage();
+        qint64 sum = 0;
+        for (int y = 0; y < picture.height(); y += 8)
+            for (int x = 0; x < picture.width(); x += 8)
+                sum += qGray(picture.pixel(x, y));
+        return sum / ((picture.height() + 7) / 8) / ((picture.width() + 7) / 8);
+    };
+    w.start();
+    QVERIFY(w.waitForPicture());
+    QTest::qWait(300);  // a picture rendered after the brightness change
+    const qint64 first = meanLightness();
+
+    auto* list = w.rig.widget<QListWidget>("listWidgetCamera");
+    QTRY_COMPARE(list->count(), 2);
+    emit list->itemClicked(list->item(1));
+    w.start();
+    QVERIFY(w.waitForPicture());
+    QTest::qWait(300);
+    QVERIFY2(first - meanLightness() > 40, qPrintable(QStringLiteral("%1 and %2").arg(first).arg(meanLightness())));
 }
 
 void TestPreview::everyStartMakesANewWorker()
