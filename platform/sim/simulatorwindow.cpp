@@ -1,12 +1,14 @@
 #include "platform/sim/simulatorwindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 
@@ -79,6 +81,13 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     m_bootStage->addItems({tr("ROM"), tr("Updater"), tr("u-Boot")});
     m_bootLoader = new QPushButton(tr("Enter boot loader"), this);
     m_drop = new QPushButton(tr("Drop off after transfers"), this);
+    m_audioFails = new QCheckBox(tr("Audio upgrade fails"), this);
+    m_audioFails->setObjectName(QStringLiteral("audioFails"));
+    m_audioWorkSeconds = new QSpinBox(this);
+    m_audioWorkSeconds->setObjectName(QStringLiteral("audioWorkSeconds"));
+    // Beyond 150 s the program stops waiting for the module's verdict.
+    m_audioWorkSeconds->setRange(0, 200);
+    m_audioWorkSeconds->setSuffix(tr(" s"));
 
     auto* plugRow = new QHBoxLayout;
     for (QPushButton* button : {plugBar0, plugBar1, plugOther})
@@ -95,6 +104,11 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     bootRow->addWidget(m_bootStage);
     bootRow->addWidget(m_bootLoader);
     bootRow->addStretch();
+    auto* audioRow = new QHBoxLayout;
+    audioRow->addWidget(m_audioFails);
+    audioRow->addWidget(new QLabel(tr("Audio module works for:"), this));
+    audioRow->addWidget(m_audioWorkSeconds);
+    audioRow->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_table);
@@ -102,6 +116,7 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     layout->addLayout(deviceRow);
     layout->addLayout(bootRow);
     layout->addLayout(faultRow);
+    layout->addLayout(audioRow);
 
     connect(plugBar0, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(0); });
     connect(plugBar1, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(1); });
@@ -115,10 +130,13 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     connect(m_clearFaults, &QPushButton::clicked, this, &SimulatorWindow::clearSelectedFaults);
     connect(m_bootLoader, &QPushButton::clicked, this, &SimulatorWindow::enterBootLoaderSelected);
     connect(m_drop, &QPushButton::clicked, this, &SimulatorWindow::dropSelected);
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &SimulatorWindow::updateButtons);
+    connect(m_audioFails, &QCheckBox::toggled, this, &SimulatorWindow::setSelectedAudioOutcome);
+    connect(m_audioWorkSeconds, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &SimulatorWindow::setSelectedAudioOutcome);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &SimulatorWindow::updateControls);
     connect(&m_system, &SimSystem::devicesChanged, this, &SimulatorWindow::refresh);
 
-    resize(640, 320);
+    resize(640, 360);
     refresh();
 }
 
@@ -206,6 +224,25 @@ void SimulatorWindow::clearSelectedFaults()
         bar->clearFaults();
 }
 
+// The verdict holds for the bar's upgrades from now on. The program asks
+// for it once a second, so each working poll is a second of work.
+void SimulatorWindow::setSelectedAudioOutcome()
+{
+    if (auto bar = m_system.bar(selectedId()))
+        bar->setAudioUpgradeOutcome(!m_audioFails->isChecked(), m_audioWorkSeconds->value());
+}
+
+void SimulatorWindow::showSelectedAudioOutcome()
+{
+    const auto bar = m_system.bar(selectedId());
+    if (!bar)
+        return;
+    const QSignalBlocker blockFails(m_audioFails);
+    const QSignalBlocker blockSeconds(m_audioWorkSeconds);
+    m_audioFails->setChecked(!bar->audioUpgradeSucceeds());
+    m_audioWorkSeconds->setValue(bar->audioUpgradeWorkingPolls());
+}
+
 void SimulatorWindow::enterBootLoaderSelected()
 {
     m_system.enterBootLoader(selectedId(), static_cast<simbar::BootStage>(m_bootStage->currentIndex()));
@@ -235,10 +272,10 @@ void SimulatorWindow::refresh()
         if (device.id == selected)
             m_table->selectRow(row);
     }
-    updateButtons();
+    updateControls();
 }
 
-void SimulatorWindow::updateButtons()
+void SimulatorWindow::updateControls()
 {
     const SimSystem::Device* device = m_system.device(selectedId());
     const bool plugged = device && device->isPlugged();
@@ -249,6 +286,9 @@ void SimulatorWindow::updateButtons()
     for (QPushButton* button : {m_fail, m_timeOut, m_garble, m_drop, m_clearFaults})
         button->setEnabled(device && device->bar);
     m_bootLoader->setEnabled(bar);
+    m_audioFails->setEnabled(bar);
+    m_audioWorkSeconds->setEnabled(bar);
+    showSelectedAudioOutcome();
 }
 
 int SimulatorWindow::selectedId() const

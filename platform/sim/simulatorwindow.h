@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
@@ -12,9 +13,10 @@ class SimSystem;
 
 // The "Simulator" window of oria-sim: lists the simulated devices and lets a
 // person plug and unplug video bars of both brandings and other makers'
-// cameras, restart a bar, put it in a stage of its boot loader, and make its
-// next transfers (or its boot loader's) fail, so that the main window's
-// reactions can be tried by hand.
+// cameras, restart a bar, put it in a stage of its boot loader, make its
+// next transfers (or its boot loader's) fail, and choose how its audio
+// module fares in an upgrade, so that the main window's reactions can be
+// tried by hand.
 class SimulatorWindow : public QWidget
 {
     Q_OBJECT
@@ -36,8 +38,10 @@ private:
     void clearSelectedFaults();
     void enterBootLoaderSelected();
     void dropSelected();
+    void setSelectedAudioOutcome();
+    void showSelectedAudioOutcome();
     void refresh();
-    void updateButtons();
+    void updateControls();
     int selectedId() const;  // 0 when no row is selected
 
     SimSystem& m_system;
@@ -53,5 +57,7 @@ private:
     QPushButton* m_bootLoader;
     QPushButton* m_drop;
     QSpinBox* m_faultCount;
+    QCheckBox* m_audioFails;
+    QSpinBox* m_audioWorkSeconds;  // one status poll of the upgrade a second
     int m_otherCameras = 0;
 };

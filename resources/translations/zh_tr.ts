@@ -434,6 +434,18 @@ Are you sure you want to reset your device to factory settings? The current sett
         <source>Drop off after transfers</source>
         <translation>传输后断开</translation>
     </message>
+    <message>
+        <source>Audio upgrade fails</source>
+        <translation>音频模块升级失败</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>Audio module works for:</source>
+        <translation>音频模块工作时长：</translation>
+    </message>
 </context>
 <context>
     <name>UpgradeThread</name>

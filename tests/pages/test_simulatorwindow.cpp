@@ -1,4 +1,5 @@
 // The Simulator window of oria-sim drives the simulated system.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,6 +26,29 @@ QString cell(QTableWidget* table, int row, int column)
     return table->item(row, column)->text();
 }
 
+// An audio-module upgrade as the program drives it over the extension
+// unit: the start command, one packet and the end packet, then `polls`
+// status requests, each answer as "working", "done" or "failed".
+QStringList audioUpgrade(simbar::SimBar& bar, int polls)
+{
+    const xu::Block start{xu::CmdStartAudioUpgrade, 1, 0, 0, 0, 0, 0, 0};
+    std::uint8_t packet[xu::AudioPacketSize] = {xu::AudioPacketMarker, 3, 0, 0, 0, 0, 0, 0, 'd', 'f', 'u'};
+    std::uint8_t end[xu::AudioPacketSize] = {xu::AudioPacketMarker};
+    if (bar.xuSet(xu::SelectorCommand, start.data(), start.size()) != status::Ok
+        || bar.xuSet(xu::SelectorAudioImage, packet, sizeof packet) != status::Ok
+        || bar.xuSet(xu::SelectorAudioImage, end, sizeof end) != status::Ok)
+        return {QStringLiteral("not taken")};
+    QStringList answers;
+    for (int poll = 0; poll < polls; ++poll) {
+        xu::Block reply{xu::AudioStatusRequest};
+        bar.xuGet(xu::SelectorAudioStatus, reply.data(), reply.size());
+        answers << (reply[2] == xu::AudioStatusFinished        ? "done"
+                    : reply[2] <= xu::AudioStatusLastWorking ? "working"
+                                                               : "failed");
+    }
+    return answers;
+}
+
 }  // namespace
 
 class TestSimulatorWindow : public QObject
@@ -35,6 +59,9 @@ private slots:
     void plugsUnplugsAndRestarts();
     void armsFaultsOnTheSelectedBar();
     void putsTheSelectedBarInItsBootLoader();
+    void setsTheAudioModulesVerdict_data();
+    void setsTheAudioModulesVerdict();
+    void audioControlsFollowTheSelectedBar();
 };
 
 void TestSimulatorWindow::plugsUnplugsAndRestarts()
@@ -118,6 +145,62 @@ void TestSimulatorWindow::putsTheSelectedBarInItsBootLoader()
     QVERIFY(system.bootLoader(id)->execute(inquiry, 6, true, data, 36) != status::Ok);
     QCOMPARE(system.bootLoader(id)->execute(inquiry, 6, true, data, 36), status::Ok);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(data) + 16, 3), QByteArray("UPD"));
+}
+
+void TestSimulatorWindow::setsTheAudioModulesVerdict_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("works 2 s, succeeds") << false << 2 << QStringList{"working", "working", "done", "done"};
+    QTest::newRow("fails at once") << true << 0 << QStringList{"failed", "failed", "failed", "failed"};
+    QTest::newRow("works 1 s, fails") << true << 1 << QStringList{"working", "failed", "failed", "failed"};
+}
+
+// The selected bar's audio module answers the next upgrade's status
+// requests as the window's controls say; the other bar keeps its default.
+void TestSimulatorWindow::setsTheAudioModulesVerdict()
+{
+    QFETCH(bool, fails);
+    QFETCH(int, seconds);
+    QFETCH(QStringList, answers);
+    SimSystem system;
+    SimulatorWindow window(system);
+    const int untouched = system.plugVideoBar(0);
+    const int chosen = system.plugVideoBar(1);
+    window.findChild<QTableWidget*>()->selectRow(1);
+    window.findChild<QCheckBox*>("audioFails")->setChecked(fails);
+    window.findChild<QSpinBox*>("audioWorkSeconds")->setValue(seconds);
+
+    QCOMPARE(audioUpgrade(*system.bar(chosen), 4), answers);
+    QCOMPARE(audioUpgrade(*system.bar(untouched), 4), (QStringList{"working", "working", "working", "done"}));
+}
+
+// The controls show the selected bar's setting, and only a video bar's.
+void TestSimulatorWindow::audioControlsFollowTheSelectedBar()
+{
+    SimSystem system;
+    SimulatorWindow window(system);
+    system.plugVideoBar(0);
+    system.plugVideoBar(0);
+    button(window, "Plug other camera")->click();
+    auto* table = window.findChild<QTableWidget*>();
+    auto* fails = window.findChild<QCheckBox*>("audioFails");
+    auto* seconds = window.findChild<QSpinBox*>("audioWorkSeconds");
+    table->selectRow(0);
+    fails->setChecked(true);
+    seconds->setValue(7);
+
+    table->selectRow(1);
+    QVERIFY(!fails->isChecked());
+    QCOMPARE(seconds->value(), 3);
+    table->selectRow(0);
+    QVERIFY(fails->isChecked());
+    QCOMPARE(seconds->value(), 7);
+
+    table->selectRow(2);
+    QVERIFY(!fails->isEnabled());
+    QVERIFY(!seconds->isEnabled());
 }
 
 QTEST_MAIN(TestSimulatorWindow)

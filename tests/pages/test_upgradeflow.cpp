@@ -2,12 +2,14 @@
 // the file dialog, the confirmation, the progress and the outcome; and the
 // recovery of a bar stuck in its boot loader through the offer the window
 // makes when the watcher reports it. The worker's and the watcher's pauses
-// are compressed a hundredfold through the upgrade's sleep seam.
+// are compressed a hundredfold through the upgrade's sleep seam, which can
+// also hold both threads still while a test acts on the window.
 #include "simwindowrig.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +19,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "app/language.h"
 #include "upgrade/barlock.h"
 #include "upgrade/formabnormal.h"
 #include "upgrade/formupgrade.h"
@@ -30,8 +37,19 @@ const QString Done = QStringLiteral("<h3> Upgrade is done! </h3>\r\n The device 
 const QString Failed = QStringLiteral("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
 const QString Locked = QStringLiteral("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.");
 const QString NoExit = QStringLiteral("Cannot exit during the upgrade process!");
+const QString LanguageQuestion = QStringLiteral("VelQuarin Oria needs to restart to switch the default language.");
+const QString AbnormalReport = QStringLiteral("Detect camera abnormal, state:");
+const QString RecoveryStarts = QStringLiteral("Enter the upgrade process of the camera in an abnormal state.");
 
 }  // namespace
+
+// How a bar came to sit in its boot loader.
+enum class Interruption {
+    PluggedInStuck,  // an earlier upgrade left it there before the program started
+    LoaderSilent,    // the window's upgrade: the boot loader never answers
+    LoaderLate,      // the window's upgrade: the boot loader shows after the upgrade gave up
+};
+Q_DECLARE_METATYPE(Interruption)
 
 class TestUpgradeFlow : public QObject {
     Q_OBJECT
@@ -44,16 +62,24 @@ private slots:
     void failedUpgradeLeavesTheUpgradingState();
     void rejectedConfirmationKeepsTheUnpackedFiles();
     void upgradeOfALockedBarIsRefused();
+    void stuckBarIsOfferedAndRecovered_data();
     void stuckBarIsOfferedAndRecovered();
+    void reportWhileTheOfferIsOpenIsIgnored_data();
+    void reportWhileTheOfferIsOpenIsIgnored();
+    void progressSpeedAfterARecovery_data();
+    void progressSpeedAfterARecovery();
+    void windowLeavesTheBarToTheUpgrade();
 
 private:
     // Answers the file dialog with `m_package`, the confirmation with OK
-    // (or Cancel) and the recovery offer with Upgrade.
+    // (or Cancel) and the first recovery offer with Upgrade; a dialog of
+    // the class `m_holdOpen` names stays open until the watcher has
+    // reported a second time.
     void answerDialogs();
-    // Started and not yet reported (the button alone also follows the camera).
-    bool upgrading() const
+    // Started (the start logs the progress speed) and not yet reported.
+    static bool upgrading()
     {
-        return !m_rig->widget<QPushButton>("btnUpgrade")->isEnabled() && SimWindowRig::logCount("upgrade report:") == 0;
+        return SimWindowRig::logCount("m_processMax:") > SimWindowRig::logCount("upgrade report:");
     }
 
     QTemporaryDir m_runtime;
@@ -63,6 +89,10 @@ private:
     int m_offers = 0;
     int m_confirmations = 0;
     int m_closeAttempts = 0;
+    QByteArray m_holdOpen;
+    std::function<void()> m_onOffer;  // runs as the recovery offer is answered
+    // While set, every pause of the worker and the watcher waits (bounded).
+    std::atomic_bool m_holdThreads{false};
 };
 
 void TestUpgradeFlow::initTestCase()
@@ -74,10 +104,18 @@ void TestUpgradeFlow::initTestCase()
 
 void TestUpgradeFlow::init()
 {
-    setUpgradeSleepHook([](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds / 100)); });
+    setUpgradeSleepHook([this](int milliseconds) {
+        QElapsedTimer held;
+        held.start();
+        while (m_holdThreads && held.elapsed() < 20000)
+            QThread::msleep(1);
+        QThread::msleep(static_cast<unsigned long>(milliseconds / 100));
+    });
     m_rig = std::make_unique<SimWindowRig>();
     m_confirm = true;
     m_offers = m_confirmations = m_closeAttempts = 0;
+    m_holdOpen.clear();
+    m_onOffer = nullptr;
     connect(&m_answerer, &QTimer::timeout, this, &TestUpgradeFlow::answerDialogs, Qt::UniqueConnection);
     m_answerer.start(5);
 }
@@ -85,6 +123,7 @@ void TestUpgradeFlow::init()
 void TestUpgradeFlow::cleanup()
 {
     m_answerer.stop();
+    m_holdThreads = false;
     m_rig.reset();
     setUpgradeSleepHook(nullptr);
     removeUpgradeFiles(packageFolder());
@@ -97,6 +136,8 @@ void TestUpgradeFlow::answerDialogs()
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible() || top->property("answered").toBool())
             continue;
+        if (!m_holdOpen.isEmpty() && top->inherits(m_holdOpen) && SimWindowRig::logCount(AbnormalReport) < 2)
+            continue;
         QPushButton* answer = nullptr;
         if (auto* files = qobject_cast<QFileDialog*>(top)) {
             files->selectFile(SamplePackage);
@@ -105,8 +146,12 @@ void TestUpgradeFlow::answerDialogs()
             ++m_confirmations;
             answer = top->findChild<QPushButton*>(m_confirm ? "btnOK" : "btnCancel");
         } else if (qobject_cast<FormAbnormal*>(top)) {
+            // Only the first offer is taken: a later one is declined, so
+            // that a test sees it instead of running into a second package.
             ++m_offers;
-            answer = top->findChild<QPushButton*>("btnUpgrade");
+            if (m_onOffer)
+                m_onOffer();
+            answer = top->findChild<QPushButton*>(m_offers == 1 ? "btnUpgrade" : "btnCancel");
         } else {
             continue;
         }
@@ -194,19 +239,166 @@ void TestUpgradeFlow::rejectedConfirmationKeepsTheUnpackedFiles()
     QVERIFY(QDir(packageFolder()).exists("miservice.ubifs"));
 }
 
-// A bar stuck in its boot ROM is offered for recovery once (later reports
-// while the offer is open are ignored) and recovered from the package.
+void TestUpgradeFlow::stuckBarIsOfferedAndRecovered_data()
+{
+    QTest::addColumn<int>("stage");  // the boot stage the bar is left in
+    QTest::addColumn<Interruption>("interruption");
+    QTest::newRow("plugged in stuck in ROM") << int(simbar::BootStage::Rom) << Interruption::PluggedInStuck;
+    QTest::newRow("plugged in stuck in the Updater") << int(simbar::BootStage::Updater) << Interruption::PluggedInStuck;
+    QTest::newRow("plugged in stuck in u-Boot") << int(simbar::BootStage::UBoot) << Interruption::PluggedInStuck;
+    QTest::newRow("upgrade, boot loader never answers") << int(simbar::BootStage::UBoot) << Interruption::LoaderSilent;
+    QTest::newRow("upgrade, boot loader shows too late") << int(simbar::BootStage::UBoot) << Interruption::LoaderLate;
+}
+
+// A bar left in a boot stage, by an earlier upgrade or by the window's own,
+// is reported by the watcher and offered for recovery once (the reports
+// that come while an upgrade runs are ignored); the recovery upgrades it
+// from the package, and it boots back with the new firmware.
 void TestUpgradeFlow::stuckBarIsOfferedAndRecovered()
 {
-    const int barId = m_rig->system().plugVideoBar(0);
-    m_rig->system().enterBootLoader(barId, simbar::BootStage::Rom);
+    QFETCH(int, stage);
+    QFETCH(Interruption, interruption);
+    SimSystem& system = m_rig->system();
+    const int barId = system.plugVideoBar(0);
+    if (interruption == Interruption::PluggedInStuck)
+        system.enterBootLoader(barId, simbar::BootStage(stage));
     m_rig->open();
+
+    if (interruption != Interruption::PluggedInStuck) {
+        if (interruption == Interruption::LoaderLate)
+            system.setUpgradeModeArrivalListings(1 << 20);
+        auto silencing = std::make_shared<QMetaObject::Connection>();
+        if (interruption == Interruption::LoaderSilent)
+            *silencing = connect(&system, &SimSystem::devicesChanged, this, [&system, barId, silencing] {
+                if (const auto loader = system.bootLoader(barId)) {
+                    loader->failNextTransfers(1 << 20, status::TimedOut);
+                    disconnect(*silencing);
+                }
+            });
+        m_rig->widget<QPushButton>("btnUpgrade")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
+        QVERIFY(m_rig->messageBoxes().contains(Failed));
+        QCOMPARE(m_offers, 0);
+        // Plugged back by the person, the bar's boot loader answers.
+        const auto loader = system.bootLoader(barId);
+        QVERIFY(loader);
+        if (interruption == Interruption::LoaderLate)
+            loader->arriveAfterListings(0);
+        else
+            loader->clearFaults();
+    }
+
     QTRY_VERIFY_WITH_TIMEOUT(m_offers > 0, 10000);
+    QVERIFY(SimWindowRig::logCount(QStringLiteral("%1 %2").arg(AbnormalReport).arg(stage)) > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading() && m_rig->messageBoxes().contains(Done), 30000);
+    QCOMPARE(SimWindowRig::logCount(RecoveryStarts), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(system.device(barId)->isPlugged(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+    QCOMPARE(m_offers, 1);
+    QCOMPARE(m_confirmations, interruption == Interruption::PluggedInStuck ? 1 : 2);
+}
+
+void TestUpgradeFlow::reportWhileTheOfferIsOpenIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("openDialog");
+    QTest::newRow("recovery offer") << QByteArray("FormAbnormal");
+    QTest::newRow("its confirmation") << QByteArray("FormUpgrade");
+}
+
+// The watcher reports a bar that stays in its boot loader again after a
+// minute. While a dialog of the recovery offer is still open, that report
+// is logged and otherwise ignored: no second offer, no second run.
+void TestUpgradeFlow::reportWhileTheOfferIsOpenIsIgnored()
+{
+    QFETCH(QByteArray, openDialog);
+    m_holdOpen = openDialog;
+    const int barId = m_rig->system().plugVideoBar(0);
+    m_rig->system().enterBootLoader(barId, simbar::BootStage::UBoot);
+    m_rig->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading() && m_rig->messageBoxes().contains(Done), 30000);
+    QVERIFY(SimWindowRig::logCount(AbnormalReport) >= 2);
     QCOMPARE(m_offers, 1);
     QCOMPARE(m_confirmations, 1);
-    QVERIFY(SimWindowRig::logCount("Enter the upgrade process of the camera in an abnormal state.") == 1);
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig->system().device(barId)->isPlugged(), 10000);
+    QCOMPARE(SimWindowRig::logCount(RecoveryStarts), 1);
+    QCOMPARE(SimWindowRig::logCount("upgrade report:"), 1);
+}
+
+void TestUpgradeFlow::progressSpeedAfterARecovery_data()
+{
+    QTest::addColumn<bool>("recoveryFails");
+    QTest::addColumn<int>("processMax");
+    QTest::newRow("after a failed recovery") << true << 6;
+    QTest::newRow("after a successful recovery") << false << 2;
+}
+
+// The simulated progress runs faster (steps of up to 5) once a recovery has
+// been offered, and only a successful upgrade sets it back: after a failed
+// recovery, the next upgrade from the Support page keeps the faster steps.
+void TestUpgradeFlow::progressSpeedAfterARecovery()
+{
+    QFETCH(bool, recoveryFails);
+    QFETCH(int, processMax);
+    SimSystem& system = m_rig->system();
+    const int barId = system.plugVideoBar(0);
+    system.enterBootLoader(barId, simbar::BootStage::UBoot);
+    if (recoveryFails)  // the bar drops off as the recovery begins
+        m_onOffer = [&system, barId] { system.bootLoader(barId)->vanishAfterTransfers(1); };
+    m_rig->open();
+    QTRY_VERIFY_WITH_TIMEOUT(SimWindowRig::logCount("upgrade report:") == 1 && !upgrading(), 30000);
+    QCOMPARE(m_offers, 1);
+    QVERIFY(m_rig->messageBoxes().contains(recoveryFails ? Failed : Done));
+    if (recoveryFails)
+        system.replug(barId);  // plugged back, it boots its old firmware
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(),
+                              recoveryFails ? QStringLiteral("V1.2.3") : QStringLiteral("V1.4.0"), 10000);
+
+    SimWindowRig::clearLog();
+    m_rig->clearMessageBoxes();
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QCOMPARE(SimWindowRig::logCount(QStringLiteral("m_processMax: %1").arg(processMax)), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
+    QCOMPARE(m_rig->messageBoxes(), QStringList{Done});
+}
+
+// While an upgrade runs (its threads held at their next pause), nothing
+// takes the bar from the worker: the language switch is refused, a click on
+// another bar in the list is ignored, and a bar plugged in meanwhile is
+// listed only after the upgrade's end. The upgrade completes on its bar.
+void TestUpgradeFlow::windowLeavesTheBarToTheUpgrade()
+{
+    SimSystem& system = m_rig->system();
+    const int upgraded = system.plugVideoBar(0);
+    const int other = system.plugVideoBar(0);
+    m_rig->open();
+    auto* list = m_rig->widget<QListWidget>("listWidgetCamera");
+    QCOMPARE(list->count(), 2);
+    m_holdThreads = true;
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    // The audio image is sent; the worker waits for the module's verdict.
+    QTRY_COMPARE(int(system.bar(upgraded)->receivedAudioImageSize()), 54);
+
+    const bool chinese = g_languageCN;
+    m_rig->answerBoxesWith(false);  // a restart question, should one come, is declined
+    m_rig->widget<QPushButton>("btnLanguage")->click();
+    m_rig->answerBoxesWith(true);
+    QVERIFY(m_rig->messageBoxes().contains(NoExit));
+    QVERIFY(!m_rig->messageBoxes().contains(LanguageQuestion));
+    QCOMPARE(g_languageCN, chinese);
+
+    emit list->itemClicked(list->item(1));
+    QCOMPARE(SimWindowRig::logCount("Camera list click ignored during the upgrade."), 1);
+
+    system.plugVideoBar(0);
+    QTest::qWait(100);
+    QCOMPARE(list->count(), 2);
+    QVERIFY(upgrading());
+
+    m_holdThreads = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
+    QCOMPARE(m_rig->messageBoxes().last(), Done);
+    QCOMPARE(int(system.bar(other)->receivedAudioImageSize()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
 }
 
 QTEST_MAIN(TestUpgradeFlow)

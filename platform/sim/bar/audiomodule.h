@@ -21,6 +21,8 @@ public:
 
     // How the next upgrade ends, and after how many status polls.
     void setOutcome(bool succeeds, int workingPolls);
+    bool succeeds() const { return m_succeeds; }
+    int workingPolls() const { return m_workingPolls; }
     const std::vector<std::uint8_t>& receivedImage() const { return m_image; }
 
 private:

@@ -302,6 +302,18 @@ void SimBar::setAudioUpgradeOutcome(bool succeeds, int workingPolls)
     m_audio.setOutcome(succeeds, workingPolls);
 }
 
+bool SimBar::audioUpgradeSucceeds() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_audio.succeeds();
+}
+
+int SimBar::audioUpgradeWorkingPolls() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_audio.workingPolls();
+}
+
 std::size_t SimBar::receivedAudioImageSize() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -85,6 +85,8 @@ public:
     BarSettings settings() const;
     std::int32_t propertyValue(CameraProperty property) const;
     void setAudioUpgradeOutcome(bool succeeds, int workingPolls);
+    bool audioUpgradeSucceeds() const;
+    int audioUpgradeWorkingPolls() const;
     std::size_t receivedAudioImageSize() const;
     // Arms faults for the transfers to come (extension unit and properties).
     void failNextTransfers(int count, Status failure);
