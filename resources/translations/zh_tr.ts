@@ -315,6 +315,12 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>&lt;h3&gt;升级失败！ &lt;/h3&gt;<byte value="xd"/>
 %1</translation>
     </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ Another program is upgrading a device on this computer.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+另一个程序正在升级此计算机上的设备。</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorWindow</name>
