@@ -29,6 +29,7 @@
 #include "upgrade/formupgrade.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
+#include "upgrade/upgradethread.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ const QString SamplePackage = QStringLiteral(ORIA_SAMPLE_PACKAGE);
 const QString Done = QStringLiteral("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
 const QString Failed = QStringLiteral("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
 const QString Locked = QStringLiteral("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.");
+const QString LockedElsewhere =
+    QStringLiteral("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading a device on this computer.");
 const QString NoExit = QStringLiteral("Cannot exit during the upgrade process!");
 const QString LanguageQuestion = QStringLiteral("VelQuarin Oria needs to restart to switch the default language.");
 const QString AbnormalReport = QStringLiteral("Detect camera abnormal, state:");
@@ -59,9 +62,12 @@ private slots:
     void init();
     void cleanup();
     void upgradeFromTheSupportPage();
+    void failedUpgradeLeavesTheUpgradingState_data();
     void failedUpgradeLeavesTheUpgradingState();
     void rejectedConfirmationKeepsTheUnpackedFiles();
+    void upgradeOfALockedBarIsRefused_data();
     void upgradeOfALockedBarIsRefused();
+    void noOfferWhileAnotherProgramDrivesABootLoader();
     void stuckBarIsOfferedAndRecovered_data();
     void stuckBarIsOfferedAndRecovered();
     void reportWhileTheOfferIsOpenIsIgnored_data();
@@ -188,34 +194,61 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QVERIFY(m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
 }
 
+void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState_data()
+{
+    QTest::addColumn<bool>("permissionMissing");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("boot loader never shows") << false << Failed;
+    // Re-plugging would not help here: the box says what is missing.
+    QTest::newRow("vendor commands refused")
+        << true << QStringLiteral("<h3>Upgrade Failed! </h3>\r\n %1").arg(UpgradeThread::permissionMissingMessage());
+}
+
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
 {
+    QFETCH(bool, permissionMissing);
+    QFETCH(QString, message);
     const int barId = m_rig->system().plugVideoBar(0);
     m_rig->open();
-    m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
+    if (permissionMissing)
+        m_rig->system().setVendorCommandsRefused(true);
+    else
+        m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QVERIFY(upgrading());
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
-    QVERIFY(m_rig->messageBoxes().contains(Failed));
+    QVERIFY2(m_rig->messageBoxes().contains(message), qPrintable(m_rig->messageBoxes().join(" | ")));
     QVERIFY(!m_rig->messageBoxes().contains(Done));
     QVERIFY(m_rig->widget<QProgressBar>("progressBarUpdate")->isHidden());
     QVERIFY(!QDir(packageFolder()).exists("miservice.ubifs"));
     Q_UNUSED(barId);
 }
 
+void TestUpgradeFlow::upgradeOfALockedBarIsRefused_data()
+{
+    QTest::addColumn<bool>("bootLoaders");  // the lock oriactl holds: this bar's or the boot loaders'
+    QTest::addColumn<QString>("message");
+    QTest::newRow("this bar's") << false << Locked;
+    // Another bar's upgrade or a recovery: in their boot loaders the bars
+    // cannot be told apart.
+    QTest::newRow("the boot loaders'") << true << LockedElsewhere;
+}
+
 void TestUpgradeFlow::upgradeOfALockedBarIsRefused()
 {
+    QFETCH(bool, bootLoaders);
+    QFETCH(QString, message);
     const int barId = m_rig->system().plugVideoBar(0);
     m_rig->open();
     const QString id =
         m_rig->widget<QListWidget>("listWidgetCamera")->item(0)->data(Qt::UserRole + 2).toString();  // the camera id
     QVERIFY(!id.isEmpty());
     {
-        // oriactl, say, upgrades this bar.
-        BarLock other(id);
+        // oriactl, say, upgrades a bar.
+        BarLock other(bootLoaders ? BarLock::bootLoaderId() : id);
         QVERIFY(other.tryLock());
         m_rig->widget<QPushButton>("btnUpgrade")->click();
-        QVERIFY(m_rig->messageBoxes().contains(Locked));
+        QVERIFY(m_rig->messageBoxes().contains(message));
         QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
         QCOMPARE(SimWindowRig::logCount("upgrade report:"), 0);
         QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 0);
@@ -225,6 +258,26 @@ void TestUpgradeFlow::upgradeOfALockedBarIsRefused()
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Done), 30000);
     BarLock after(id);
     QVERIFY(after.tryLock());
+}
+
+// A bar in its boot loader while another program holds the boot loaders'
+// lock is in the middle of that program's upgrade: it is not offered for
+// recovery until that program lets go.
+void TestUpgradeFlow::noOfferWhileAnotherProgramDrivesABootLoader()
+{
+    SimSystem& system = m_rig->system();
+    const int barId = system.plugVideoBar(0);
+    system.enterBootLoader(barId, simbar::BootStage::UBoot);
+    {
+        BarLock oriactl(BarLock::bootLoaderId());
+        QVERIFY(oriactl.tryLock());
+        m_rig->open();
+        QTRY_VERIFY_WITH_TIMEOUT(SimWindowRig::logCount(AbnormalReport) >= 2, 10000);
+        QCOMPARE(m_offers, 0);
+        QVERIFY(SimWindowRig::logCount("no recovery offered") >= 2);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_offers > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading() && m_rig->messageBoxes().contains(Done), 30000);
 }
 
 void TestUpgradeFlow::rejectedConfirmationKeepsTheUnpackedFiles()
