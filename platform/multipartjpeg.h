@@ -6,7 +6,8 @@
 // multipart stream that states the part's length, read by FFmpeg's "mpjpeg"
 // input. That input takes each picture whole, as a camera's capture driver
 // hands it over, where the raw "mjpeg" input's parser would scan every byte
-// for the JPEG markers.
+// for the JPEG markers. The input looks at the stream's first line and reads
+// it again, so a source's first read must hold that line (13 bytes).
 namespace MultipartJpeg {
 
 // The FFmpeg input format that reads the stream.
