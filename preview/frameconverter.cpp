@@ -14,8 +14,8 @@ namespace {
 // the end of the image on the last one, or leaves the last pixels unset.
 const int kRgbRowAlignment = 64;
 
-// Averages the source pixels each target pixel covers: no aliasing on the
-// usual small reductions (960 to 800 wide), and cheaper than bilinear.
+// Averages the source pixels each target pixel covers: smooth on the usual
+// small reductions (960 to 800 wide), a little cheaper than bilinear.
 const int kScaleFlags = SWS_AREA;
 
 // The full-range ("J") formats MJPEG decodes to, as their plain formats:

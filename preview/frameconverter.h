@@ -16,8 +16,9 @@ struct SwsContext;
 //
 // The scaling works on the YUV planes and the one conversion to RGB runs on
 // the label-sized result: swscale converts same-sized YUV to RGB with its
-// SIMD code, while scaling into RGB in one pass goes through its per-pixel
-// C path, which costs about as much again as both steps together.
+// SIMD code, while scaling into RGB in one pass takes its slower per-pixel
+// path (960 x 540 to 800 x 450: about 0.75 ms against 0.45 ms for both
+// steps on the build machine).
 class FrameConverter {
 public:
     FrameConverter();
