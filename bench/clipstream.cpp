@@ -1,14 +1,18 @@
 #include "bench/clipstream.h"
 
+#include "platform/multipartjpeg.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
 
-ClipStream::ClipStream(QList<QByteArray> frames, int framesPerSecond, int stallAtFrame)
-    : m_frames(std::move(frames))
-    , m_framesPerSecond(framesPerSecond)
+ClipStream::ClipStream(const QList<QByteArray>& frames, int framesPerSecond, int stallAtFrame)
+    : m_framesPerSecond(framesPerSecond)
     , m_stallAtFrame(stallAtFrame)
 {
+    m_parts.reserve(frames.size());
+    for (const QByteArray& jpeg : frames)
+        m_parts.append(MultipartJpeg::part(jpeg));
 }
 
 int ClipStream::read(std::uint8_t* buffer, int size, int timeoutMs)
@@ -17,7 +21,7 @@ int ClipStream::read(std::uint8_t* buffer, int size, int timeoutMs)
         m_start = Clock::now();
         m_started = true;
     }
-    if (m_frame >= m_frames.size())
+    if (m_frame >= m_parts.size())
         return -1;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     if (m_frame == m_stallAtFrame) {
@@ -32,11 +36,11 @@ int ClipStream::read(std::uint8_t* buffer, int size, int timeoutMs)
         }
         std::this_thread::sleep_until(due);
     }
-    const QByteArray& frame = m_frames[m_frame];
-    const int count = std::min(size, int(frame.size()) - m_sent);
-    std::memcpy(buffer, frame.constData() + m_sent, size_t(count));
+    const QByteArray& part = m_parts[m_frame];
+    const int count = std::min(size, int(part.size()) - m_sent);
+    std::memcpy(buffer, part.constData() + m_sent, size_t(count));
     m_sent += count;
-    if (m_sent == frame.size()) {
+    if (m_sent == part.size()) {
         m_sent = 0;
         ++m_frame;
         ++m_framesSent;

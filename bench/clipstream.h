@@ -8,12 +8,13 @@
 #include <atomic>
 #include <chrono>
 
-// A recorded clip played to the preview as a camera's byte stream: every
-// frame once, then the end of the stream. Paced at a frame rate, or as fast
-// as it is read; a stalled stream delivers nothing from the given frame on.
+// A recorded clip played to the preview as the simulated bar streams its
+// pictures (each a MultipartJpeg part): every frame once, then the end of
+// the stream. Paced at a frame rate, or as fast as it is read; a stalled
+// stream delivers nothing from the given frame on.
 class ClipStream : public PreviewByteSource {
 public:
-    ClipStream(QList<QByteArray> frames, int framesPerSecond, int stallAtFrame = -1);
+    ClipStream(const QList<QByteArray>& frames, int framesPerSecond, int stallAtFrame = -1);
 
     int read(std::uint8_t* buffer, int size, int timeoutMs) override;
 
@@ -23,7 +24,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    QList<QByteArray> m_frames;
+    QList<QByteArray> m_parts;  // the frames as the stream's parts
     int m_framesPerSecond;
     int m_stallAtFrame;
     int m_frame = 0;

@@ -18,6 +18,7 @@ extern "C" {
 
 #include "bench/clipstream.h"
 #include "bench/syntheticclip.h"
+#include "platform/multipartjpeg.h"
 #include "preview/videostreamthread.h"
 
 namespace {
@@ -87,7 +88,8 @@ struct PreviewRun
 
     explicit PreviewRun(std::shared_ptr<ClipStream> stream)
         : worker(new VideoStreamThread(QStringLiteral("clip"),
-                                       PreviewInput{QStringLiteral("mjpeg"), QString(), std::move(stream)}))
+                                       PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(),
+                                                    std::move(stream)}))
     {
         label.setFixedSize(kLabelSize);
         label.show();

@@ -50,7 +50,8 @@ struct VideoPropertyTransfer {
 };
 
 // Bytes of a capture stream that the live preview reads through FFmpeg's
-// custom I/O instead of opening a device (the simulated bar's MJPEG).
+// custom I/O instead of opening a device (the simulated bar's pictures, as
+// MultipartJpeg parts).
 // Called from the preview's own thread only.
 class PreviewByteSource {
 public:
@@ -63,7 +64,7 @@ public:
 
 // How FFmpeg opens a capture device for the live preview.
 struct PreviewInput {
-    QString format;  // the FFmpeg input format: "dshow", "video4linux2", "mjpeg"
+    QString format;  // the FFmpeg input format: "dshow", "video4linux2", "mpjpeg"
     QString device;  // the input it opens: "video=" + friendly name, "/dev/video0"
     std::shared_ptr<PreviewByteSource> stream;  // when set, read instead of `device`
 };

@@ -2,11 +2,21 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
 namespace {
+
+// swscale's SIMD conversion to RGB (FFmpeg 5.1, x86) writes whole groups of
+// pixels: on rows not padded to 64 bytes it writes past a row's end, over
+// the end of the image on the last one, or leaves the last pixels unset.
+const int kRgbRowAlignment = 64;
+
+// Averages the source pixels each target pixel covers: smooth on the usual
+// small reductions (960 to 800 wide), a little cheaper than bilinear.
+const int kScaleFlags = SWS_AREA;
 
 // The full-range ("J") formats MJPEG decodes to, as their plain formats:
 // swscale then takes the range from the colour details set below.
@@ -22,11 +32,30 @@ AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool* fullRange)
     }
 }
 
+// Both sides keep the picture's range: the scaler leaves the values as they
+// are, the conversion to RGB reads them in that range.
+SwsContext* scalerBetween(const QSize& from, AVPixelFormat fromFormat, const QSize& to, AVPixelFormat toFormat,
+                          bool fullRange)
+{
+    SwsContext* scaler = sws_getContext(from.width(), from.height(), fromFormat, to.width(), to.height(), toFormat,
+                                        kScaleFlags, nullptr, nullptr, nullptr);
+    if (scaler && fullRange) {
+        const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+        sws_setColorspaceDetails(scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
+    return scaler;
+}
+
 }  // namespace
+
+FrameConverter::FrameConverter()
+    : m_images(kRgbRowAlignment)
+{
+}
 
 FrameConverter::~FrameConverter()
 {
-    sws_freeContext(m_scaler);
+    release();
 }
 
 QImage FrameConverter::convert(const AVFrame& frame, const QSize& fitInto)
@@ -36,38 +65,57 @@ QImage FrameConverter::convert(const AVFrame& frame, const QSize& fitInto)
         return QImage();
     const QSize target = source.scaled(fitInto, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 
-    if (!prepareScaler(source, AVPixelFormat(frame.format), target))
+    if (!prepare(source, frame.format, target))
         return QImage();
 
-    QImage image(target, QImage::Format_RGB32);
+    const std::uint8_t* const* yuv = frame.data;
+    const int* yuvStrides = frame.linesize;
+    if (m_scaler) {
+        if (sws_scale(m_scaler, frame.data, frame.linesize, 0, frame.height, m_planes, m_planeStrides) <= 0)
+            return QImage();
+        yuv = m_planes;
+        yuvStrides = m_planeStrides;
+    }
+    QImage& image = m_images.take(target, QImage::Format_RGB32);
     if (image.isNull())
-        return image;
-    uint8_t* const planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(m_scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0)
+        return QImage();
+    std::uint8_t* const rgb[4] = {image.bits(), nullptr, nullptr, nullptr};
+    const int rgbStrides[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(m_toRgb, yuv, yuvStrides, 0, target.height(), rgb, rgbStrides) <= 0)
         return QImage();
     return image;
 }
 
-bool FrameConverter::prepareScaler(const QSize& source, int format, const QSize& target)
+bool FrameConverter::prepare(const QSize& source, int format, const QSize& target)
 {
-    if (m_scaler && source == m_source && format == m_format && target == m_target)
+    if (m_toRgb && source == m_source && format == m_format && target == m_target)
         return true;
-    sws_freeContext(m_scaler);
+    release();
     bool fullRange = false;
     const AVPixelFormat plain = withoutFullRangeAlias(AVPixelFormat(format), &fullRange);
-    m_scaler = sws_getContext(source.width(), source.height(), plain, target.width(), target.height(),
-                              AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_scaler)
-        return false;
-    if (fullRange) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-        sws_setColorspaceDetails(m_scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+    AVPixelFormat rgbFrom = plain;
+    if (source != target) {
+        rgbFrom = AV_PIX_FMT_YUV420P;
+        m_scaler = scalerBetween(source, plain, target, rgbFrom, fullRange);
+        if (!m_scaler || av_image_alloc(m_planes, m_planeStrides, target.width(), target.height(), rgbFrom, 64) < 0)
+            return false;
     }
+    m_toRgb = scalerBetween(target, rgbFrom, target, AV_PIX_FMT_BGRA, fullRange);
+    if (!m_toRgb)
+        return false;
     m_source = source;
     m_format = format;
     m_target = target;
     return true;
+}
+
+void FrameConverter::release()
+{
+    sws_freeContext(m_scaler);
+    sws_freeContext(m_toRgb);
+    av_freep(&m_planes[0]);
+    m_scaler = nullptr;
+    m_toRgb = nullptr;
 }
 
 int FrameConverter::lowresFor(const QSize& source, const QSize& display, int maxLowres)

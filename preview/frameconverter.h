@@ -1,17 +1,27 @@
 #pragma once
 
+#include "preview/reusableimages.h"
+
 #include <QImage>
 #include <QSize>
+
+#include <cstdint>
 
 struct AVFrame;
 struct SwsContext;
 
 // Turns decoded pictures into the image the preview label paints: scaled to
-// fit the label (keeping the aspect ratio) and converted to 32-bit RGB in
-// one pass, straight into the image's own pixels.
+// fit the label (keeping the aspect ratio), then converted to 32-bit RGB
+// straight into the image's own pixels.
+//
+// The scaling works on the YUV planes and the one conversion to RGB runs on
+// the label-sized result: swscale converts same-sized YUV to RGB with its
+// SIMD code, while scaling into RGB in one pass takes its slower per-pixel
+// path (960 x 540 to 800 x 450: about 0.75 ms against 0.45 ms for both
+// steps on the build machine).
 class FrameConverter {
 public:
-    FrameConverter() = default;
+    FrameConverter();
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -24,11 +34,16 @@ public:
     static int lowresFor(const QSize& source, const QSize& display, int maxLowres);
 
 private:
-    // Keeps the scaler while the picture's size and format and the target stay.
-    bool prepareScaler(const QSize& source, int format, const QSize& target);
+    // Keeps the scalers while the picture's size and format and the target stay.
+    bool prepare(const QSize& source, int format, const QSize& target);
+    void release();
 
-    SwsContext* m_scaler = nullptr;
+    SwsContext* m_scaler = nullptr;  // the picture to label-sized 4:2:0 planes; none when no scaling is needed
+    SwsContext* m_toRgb = nullptr;   // label-sized YUV to RGB
+    std::uint8_t* m_planes[4] = {};  // the scaler's output
+    int m_planeStrides[4] = {};
     QSize m_source;
     int m_format = -1;
     QSize m_target;
+    ReusableImages m_images;  // the RGB images, rows padded for swscale
 };

@@ -1,5 +1,7 @@
 #include "platform/sim/simpreviewstream.h"
 
+#include "platform/multipartjpeg.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QImageWriter>
@@ -65,7 +67,7 @@ void SimPreviewStream::takeNextFrame()
 {
     const BarPictureState state = BarPictureState::of(*m_bar, QDateTime::currentSecsSinceEpoch());
     if (!m_encodedAny || state != m_encodedState) {
-        m_frame = encodeJpeg(drawBarPicture(state, QSize(kWidth, kHeight)));
+        m_frame = MultipartJpeg::part(encodeJpeg(drawBarPicture(state, QSize(kWidth, kHeight))));
         m_encodedState = state;
         m_encodedAny = true;
     }

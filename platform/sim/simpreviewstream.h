@@ -10,10 +10,10 @@
 #include <memory>
 
 // The simulated bar's capture stream: JPEG frames of its picture one after
-// another (the raw MJPEG that FFmpeg's "mjpeg" input reads), paced at 30 per
-// second. A frame is encoded only when the picture changes; otherwise the
-// last one is sent again. The stream ends when the bar is unplugged and
-// delivers nothing while the bar's video is stalled.
+// another, each a MultipartJpeg part, paced at 30 per second. A frame is
+// encoded only when the picture changes; otherwise the last one is sent
+// again. The stream ends when the bar is unplugged and delivers nothing
+// while the bar's video is stalled.
 class SimPreviewStream : public PreviewByteSource {
 public:
     static constexpr int kWidth = 1920;
@@ -37,6 +37,6 @@ private:
     Clock::time_point m_nextFrameDue;
     BarPictureState m_encodedState;
     bool m_encodedAny = false;
-    QByteArray m_frame;  // the JPEG being sent
+    QByteArray m_frame;  // the part being sent
     int m_sent = 0;      // bytes of it already read
 };

@@ -1,5 +1,6 @@
 #include "platform/sim/simvideoinput.h"
 
+#include "platform/multipartjpeg.h"
 #include "platform/sim/simpreviewstream.h"
 #include "platform/sim/simsystem.h"
 #include "platform/standardproperty.h"
@@ -98,7 +99,7 @@ public:
     std::optional<PreviewInput> previewInput() override
     {
         if (!m_device.bar || !*m_device.presence) return std::nullopt;
-        return PreviewInput{QStringLiteral("mjpeg"), m_device.description.friendlyName,
+        return PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), m_device.description.friendlyName,
                             std::make_shared<SimPreviewStream>(m_device.bar, m_device.presence)};
     }
 

@@ -228,16 +228,19 @@ void TestPreview::stopReturnsWhileTheStreamIsStalled()
 void TestPreview::vanishedBarEndsTheWorkerOnItsOwn_data()
 {
     QTest::addColumn<bool>("beforeStart");
-    QTest::newRow("while running") << false;
-    QTest::newRow("before the start") << true;
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("while running") << false << QStringLiteral("Couldn't read a frame.");
+    // The stream's first boundary is read as the input opens.
+    QTest::newRow("before the start") << true << QStringLiteral("Couldn't open input stream.");
 }
 
 // The bar drops off the bus without the window being told: the worker's
-// read fails for good, its loop ends with a log line, the worker and its
-// thread go, and the stop icon still brings back the start icon.
+// read fails for good, it ends with a log line, the worker and its thread
+// go, and the stop icon still brings back the start icon.
 void TestPreview::vanishedBarEndsTheWorkerOnItsOwn()
 {
     QFETCH(bool, beforeStart);
+    QFETCH(QString, logLine);
     PreviewWindow w;
     if (beforeStart)
         w.bar->detach();
@@ -246,7 +249,7 @@ void TestPreview::vanishedBarEndsTheWorkerOnItsOwn()
         QVERIFY(w.waitForPicture());
         w.bar->detach();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(SimWindowRig::logCount("Couldn't read a frame."), 1, kFrameTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(SimWindowRig::logCount(logLine), 1, kFrameTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(SimWindowRig::logCount("preview worker deleted"), 1, kFrameTimeoutMs);
     w.label("labelStop")->show();
     press(w.label("labelStop"));
