@@ -31,7 +31,7 @@ constexpr std::uint32_t MaxTimeoutMs = 120000;
 
 // Exit codes of the helper before it serves requests.
 enum Exit {
-    ExitUsage = 2,      // arguments not "/dev/sgN <family>"
+    ExitUsage = 2,      // arguments not "/dev/sgN"
     ExitOpen = 3,       // the node cannot be opened by the calling user, or is no sg node
     ExitNotTheBar = 4,  // INQUIRY failed, or another vendor or no boot stage
 };
