@@ -85,6 +85,8 @@ struct PreviewRun
     double guiCpu = 0;
     QElapsedTimer sinceFirst;
     qint64 lastShownMs = 0;
+    QElapsedTimer sinceStart;  // the thread's start, as a click's delay ends
+    qint64 firstShownMs = -1;
 
     explicit PreviewRun(std::shared_ptr<ClipStream> stream)
         : worker(new VideoStreamThread(QStringLiteral("clip"),
@@ -105,8 +107,10 @@ struct PreviewRun
                 pixmap = pixmap.scaled(kLabelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             label.setPixmap(pixmap);
             label.repaint();
-            if (shown++ == 0)
+            if (shown++ == 0) {
                 sinceFirst.start();
+                firstShownMs = sinceStart.elapsed();
+            }
             lastShownMs = sinceFirst.elapsed();
         });
     }
@@ -122,6 +126,7 @@ struct PreviewRun
         QEventLoop loop;
         QObject::connect(worker, &VideoStreamThread::workFinished, &loop, &QEventLoop::quit);
         const double guiStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        sinceStart.start();
         thread.start();
         loop.exec();
         QCoreApplication::processEvents();  // frames still queued
@@ -185,11 +190,13 @@ int main(int argc, char** argv)
     }
 
     double shownPerSecond = 0;
+    qint64 firstShownMs = -1;
     {
         PreviewRun run(std::make_shared<ClipStream>(clip, 30));
         run.runToEnd();
         if (run.shown > 1 && run.lastShownMs > 0)
             shownPerSecond = (run.shown - 1) * 1000.0 / run.lastShownMs;
+        firstShownMs = run.firstShownMs;
     }
 
     double stopMs = 0;
@@ -222,7 +229,8 @@ int main(int argc, char** argv)
            "each by its own CPU clock\n",
            worker * 1000, gui * 1000);
     printf("ratio pipeline / reference: %.2f\n", pipeline / reference);
-    printf("paced at 30 frames per second: %.1f frames shown per second\n", shownPerSecond);
+    printf("paced at 30 frames per second: %.1f frames shown per second, the first %lld ms after the worker's start\n",
+           shownPerSecond, static_cast<long long>(firstShownMs));
     printf("stop with a stalled source: %.1f ms until the worker's thread has ended\n", stopMs);
     printf("resident memory: %.1f MiB at start, %.1f MiB after the clip\n", rssStart, rssEnd);
     return shown == frames ? 0 : 1;
