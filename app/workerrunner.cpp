@@ -1,11 +1,10 @@
 #include "app/workerrunner.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -30,7 +29,8 @@ private:
 // runner when a thread is left to end on its own.
 struct WorkerRunner::Shared
 {
-    QMutex mutex;
+    // A standard mutex: ThreadSanitizer sees it (Qt's own is outside its view).
+    std::mutex mutex;
     QObject* worker = nullptr;  // null once deleted; guarded by `mutex`
     bool stopRequested = false;  // guarded by `mutex`
     std::function<void()> run;
@@ -56,7 +56,7 @@ WorkerRunner::~WorkerRunner()
         return;
     }
     // Never started: the worker is still this thread's.
-    QMutexLocker lock(&m_shared->mutex);
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
     delete m_shared->worker;
     m_shared->worker = nullptr;
 }
@@ -79,7 +79,7 @@ void WorkerRunner::runOnThread(const std::shared_ptr<Shared>& shared)
 {
     bool stopped;
     {
-        QMutexLocker lock(&shared->mutex);
+        const std::lock_guard<std::mutex> lock(shared->mutex);
         stopped = shared->stopRequested;
     }
     // A stop after this point reaches the worker, which keeps it even when
@@ -90,7 +90,7 @@ void WorkerRunner::runOnThread(const std::shared_ptr<Shared>& shared)
         shared->run();
     QObject* worker;
     {
-        QMutexLocker lock(&shared->mutex);
+        const std::lock_guard<std::mutex> lock(shared->mutex);
         worker = shared->worker;
         shared->worker = nullptr;
     }
@@ -101,7 +101,7 @@ void WorkerRunner::runOnThread(const std::shared_ptr<Shared>& shared)
 
 void WorkerRunner::requestStop()
 {
-    QMutexLocker lock(&m_shared->mutex);
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
     m_shared->stopRequested = true;
     if (m_shared->worker)
         m_shared->stopWorker();
@@ -130,7 +130,7 @@ bool WorkerRunner::stop(int waitMs)
 
 bool WorkerRunner::withWorker(const std::function<void(QObject*)>& use)
 {
-    QMutexLocker lock(&m_shared->mutex);
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
     if (!m_shared->worker)
         return false;
     use(m_shared->worker);
