@@ -106,7 +106,6 @@ int VideoStreamThread::readStream(void* opaque, std::uint8_t* buffer, int size)
 
 bool VideoStreamThread::openInput()
 {
-    avformat_network_init();
     avdevice_register_all();
 
     AVDictionary* options = nullptr;
@@ -115,6 +114,11 @@ bool VideoStreamThread::openInput()
     av_dict_set(&options, "framerate", "30", 0);
 
     m_formatContext = avformat_alloc_context();
+    if (!m_formatContext) {
+        av_dict_free(&options);
+        qDebug() << "preview: no memory for the input";
+        return false;
+    }
     m_formatContext->interrupt_callback = {&VideoStreamThread::interrupted, this};
     // A device read answers "try again" instead of blocking, so a camera that
     // stops sending never holds the loop.
@@ -127,8 +131,15 @@ bool VideoStreamThread::openInput()
         url = m_input->device.toUtf8();
         if (m_input->stream) {
             auto* buffer = static_cast<std::uint8_t*>(av_malloc(kStreamBufferSize));
-            m_streamIo = avio_alloc_context(buffer, kStreamBufferSize, 0, this, &VideoStreamThread::readStream,
-                                            nullptr, nullptr);
+            m_streamIo = buffer ? avio_alloc_context(buffer, kStreamBufferSize, 0, this,
+                                                     &VideoStreamThread::readStream, nullptr, nullptr)
+                                : nullptr;
+            if (!m_streamIo) {
+                av_free(buffer);
+                av_dict_free(&options);
+                qDebug() << "preview: no memory for the input";
+                return false;
+            }
             m_formatContext->pb = m_streamIo;
             m_formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
             url.clear();
@@ -171,12 +182,19 @@ bool VideoStreamThread::openDecoder()
         qDebug() << "Codec not found.\n";
         return false;
     }
+    if (!m_frame)
+        m_frame = av_frame_alloc();
+    if (!m_packet)
+        m_packet = av_packet_alloc();
     m_codecContext = avcodec_alloc_context3(m_codec);
+    if (!m_frame || !m_packet || !m_codecContext) {
+        qDebug() << "preview: no memory for the decoder";
+        return false;
+    }
     // One decoding thread: the preview shares the machine with the window.
     m_codecContext->thread_count = 1;
     // Decode no larger than the label shows (MJPEG halves, quarters...).
-    m_codecContext->lowres = FrameConverter::lowresFor(QSize(parameters->width, parameters->height),
-                                                       m_handOver->displaySize(), m_codec->max_lowres);
+    m_codecContext->lowres = lowresForDisplay();
     qDebug() << "preview stream" << parameters->width << "x" << parameters->height << "decoded at 1 /"
              << (1 << m_codecContext->lowres) << "for" << m_handOver->displaySize();
     if (avcodec_parameters_to_context(m_codecContext, parameters) < 0 ||
@@ -184,9 +202,26 @@ bool VideoStreamThread::openDecoder()
         qDebug() << "Could not open codec.\n";
         return false;
     }
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
-    return m_frame && m_packet;
+    return true;
+}
+
+int VideoStreamThread::lowresForDisplay() const
+{
+    const AVCodecParameters* parameters = m_formatContext->streams[m_videoStream]->codecpar;
+    return FrameConverter::lowresFor(QSize(parameters->width, parameters->height), m_handOver->displaySize(),
+                                     m_codec->max_lowres);
+}
+
+// The label grew past what the current reduction fills (a small window
+// maximised): the decoder starts again at the finer size with the next
+// packet, instead of up-scaling a reduced picture until the next start.
+// A smaller label keeps the decoder; the converter scales down.
+bool VideoStreamThread::reopenDecoderIfTooCoarse()
+{
+    if (lowresForDisplay() >= m_codecContext->lowres)
+        return true;
+    avcodec_free_context(&m_codecContext);
+    return openDecoder();
 }
 
 void VideoStreamThread::captureLoop()
@@ -204,7 +239,12 @@ void VideoStreamThread::captureLoop()
                 qDebug() << "Couldn't read a frame.\n";
             return;
         }
-        const bool decoded = m_packet->stream_index != m_videoStream || decodePacket();
+        const bool ours = m_packet->stream_index == m_videoStream;
+        if (ours && !reopenDecoderIfTooCoarse()) {
+            av_packet_unref(m_packet);
+            return;
+        }
+        const bool decoded = !ours || decodePacket();
         av_packet_unref(m_packet);
         if (!decoded) {
             qDebug() << "Decode Error.\n";

@@ -57,6 +57,8 @@ public slots:
 private:
     bool openInput();
     bool openDecoder();
+    int lowresForDisplay() const;
+    bool reopenDecoderIfTooCoarse();
     void captureLoop();
     bool decodePacket();
     void release();

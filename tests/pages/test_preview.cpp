@@ -110,6 +110,8 @@ void TestPreview::previewShowsTheBarsPictureAtTheAreasSize()
     QVERIFY(w.waitForPicture());
     QCOMPARE(w.picture().size(), QSize(800, 450));
     QCOMPARE(SimWindowRig::logCount("preview input"), 1);
+    // Hidden once the preview runs, the loading animation stops too.
+    QCOMPARE(w.label("labelloading")->movie()->state(), QMovie::NotRunning);
 }
 
 void TestPreview::barSettingsActOnThePicture_data()
