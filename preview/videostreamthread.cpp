@@ -98,8 +98,10 @@ int VideoStreamThread::readStream(void* opaque, std::uint8_t* buffer, int size)
         const int count = self->m_input->stream->read(buffer, size, kStreamWaitMs);
         if (count > 0)
             return count;
-        if (count < 0)
-            return AVERROR(ENODEV);
+        if (count < 0) {
+            self->m_streamEndReason = self->m_input->stream->endReason();
+            return AVERROR(self->m_streamEndReason);
+        }
     }
     return AVERROR_EXIT;
 }
@@ -147,12 +149,14 @@ bool VideoStreamThread::openInput()
     }
     m_opening = true;
     m_openDeadline = std::chrono::steady_clock::now() + kOpenTimeLimit;
-    const bool opened =
-        format && avformat_open_input(&m_formatContext, url.constData(), format, &options) == 0;
+    const int opened = format ? avformat_open_input(&m_formatContext, url.constData(), format, &options)
+                              : AVERROR_DEMUXER_NOT_FOUND;
     av_dict_free(&options);
-    if (!opened) {
+    if (opened < 0) {
         // avformat_open_input frees the context on failure.
         qDebug() << "Couldn't open input stream.\n";
+        if (opened == AVERROR(EBUSY) || m_streamEndReason == EBUSY)
+            reportBusy();
         return false;
     }
     const int found = avformat_find_stream_info(m_formatContext, nullptr);
@@ -203,6 +207,17 @@ bool VideoStreamThread::openDecoder()
         return false;
     }
     return true;
+}
+
+// Another program streams from the camera (the driver answers EBUSY): the
+// window says so once, naming the holders where they can be found. No retry:
+// the camera stays busy until that program lets go.
+void VideoStreamThread::reportBusy()
+{
+    const QStringList holders = m_input && m_input->holders ? m_input->holders() : QStringList();
+    qWarning().noquote() << "The camera is in use by another program:"
+                         << (holders.isEmpty() ? QStringLiteral("not found") : holders.join(QStringLiteral(", ")));
+    emit cameraBusy(holders.join(QStringLiteral(", ")));
 }
 
 int VideoStreamThread::lowresForDisplay() const

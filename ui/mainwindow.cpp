@@ -135,6 +135,7 @@ void MainWindow::initWidgets()
     ui->labelloading->setMovie(m_loadingLight);
     ui->labelloading->setStyleSheet(QStringLiteral("border:0px"));
     MovieStopWhenHidden::install(ui->labelloading);
+    ui->labPreviewBusy->hide();
 
     ui->labelStop->setAttribute(Qt::WA_Hover);
     ui->labelTips->setAttribute(Qt::WA_Hover);
