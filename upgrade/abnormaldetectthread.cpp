@@ -54,7 +54,11 @@ void AbnormalDetectThread::watch()
         lock.unlock();
         const bool found = transport.probeDevice(m_manufacturer, m_dev_state);
         transport.closeDevice();
-        const bool stuck = found && m_dev_state != DeviceStateUnrecognised;
+        // One this user may not open is offered too: the recovery then says
+        // what is missing.
+        if (!found && !transport.unopenableNode().isEmpty())
+            m_dev_state = transport.unopenableState();
+        const bool stuck = m_dev_state != DeviceStateUnrecognised;
         if (found)
             qDebug() << "m_dev_state:" << int(m_dev_state);
         if (stuck)

@@ -4,6 +4,7 @@
 #include "platform/linux/linuxhotplug.h"
 #include "platform/linux/linuxmassstorage.h"
 #include "platform/linux/linuxmediasources.h"
+#include "platform/linux/linuxsetup.h"
 #include "platform/linux/linuxsystem.h"
 #include "platform/linux/linuxvideoinputs.h"
 
@@ -18,6 +19,7 @@ public:
         , m_hotplug(*m_system)
         , m_audioOutputs(*m_system)
         , m_massStorage(*m_system)
+        , m_setup(*m_system)
     {
     }
 
@@ -26,6 +28,7 @@ public:
     HotplugPort& hotplug() override { return m_hotplug; }
     AudioOutputPort& audioOutputs() override { return m_audioOutputs; }
     MassStoragePort& massStorage() override { return m_massStorage; }
+    SetupPort& setup() override { return m_setup; }
 
 private:
     std::unique_ptr<LinuxSystem> m_system;  // first in, last out: the ports use it
@@ -34,6 +37,7 @@ private:
     LinuxHotplug m_hotplug;
     LinuxAudioOutputs m_audioOutputs;
     LinuxMassStorage m_massStorage;
+    LinuxSetup m_setup;
 };
 
 }  // namespace

@@ -6,5 +6,6 @@ SimPlatform::SimPlatform()
     , m_hotplug(m_system)
     , m_audioOutputs(m_system)
     , m_massStorage(m_system)
+    , m_setup(m_system)
 {
 }

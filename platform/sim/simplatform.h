@@ -5,6 +5,7 @@
 #include "platform/sim/simhotplug.h"
 #include "platform/sim/simmassstorage.h"
 #include "platform/sim/simmediasource.h"
+#include "platform/sim/simsetup.h"
 #include "platform/sim/simsystem.h"
 #include "platform/sim/simvideoinput.h"
 
@@ -20,6 +21,7 @@ public:
     HotplugPort& hotplug() override { return m_hotplug; }
     AudioOutputPort& audioOutputs() override { return m_audioOutputs; }
     MassStoragePort& massStorage() override { return m_massStorage; }
+    SetupPort& setup() override { return m_setup; }
 
 private:
     SimSystem m_system;
@@ -28,4 +30,5 @@ private:
     SimHotplugPort m_hotplug;
     SimAudioOutputPort m_audioOutputs;
     SimMassStoragePort m_massStorage;
+    SimSetup m_setup;
 };
