@@ -1,6 +1,7 @@
 #include "upgrade/upgradethread.h"
 
 #include "device/uvcextensionunit.h"
+#include "upgrade/bootloaderaccess.h"
 #include "platform/platform.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
@@ -80,6 +81,7 @@ void UpgradeThread::runUpgrade()
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
+    const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
     // A bar in its boot loader that this user may not open is not upgraded
     // either: its audio module is left alone, as in a recovery.
