@@ -105,6 +105,8 @@ QString connectionStateText(int state, bool chinese)
         return chinese ? QStringLiteral("已连接") : QStringLiteral("CONNECTED");
     case kStateDisconnected:
         return chinese ? QStringLiteral("未连接") : QStringLiteral("DISCONNECTED");
+    case kStateRestarting:
+        return chinese ? QStringLiteral("正在重启") : QStringLiteral("RESTARTING");
     default:
         return QString();
     }

@@ -13,6 +13,8 @@ constexpr int kNoModel = 255;
 // Connection states passed with MainWindow::onCameraState.
 constexpr int kStateConnected = 0;
 constexpr int kStateDisconnected = 1;
+// Upgraded, and restarting with its new firmware: the window waits for it.
+constexpr int kStateRestarting = 2;
 
 struct Branding
 {
