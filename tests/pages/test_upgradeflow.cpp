@@ -27,10 +27,10 @@
 
 #include "app/language.h"
 #include "platform/sim/simulatorwindow.h"
+#include "ui/formabnormal.h"
+#include "ui/formupgrade.h"
 #include "ui/restartwatch.h"
 #include "upgrade/barlock.h"
-#include "upgrade/formabnormal.h"
-#include "upgrade/formupgrade.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
