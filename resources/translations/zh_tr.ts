@@ -538,6 +538,14 @@ Are you sure you want to reset your device to factory settings? The current sett
         <source>Audio module works for:</source>
         <translation>音频模块工作时长：</translation>
     </message>
+    <message>
+        <source>USB port</source>
+        <translation>USB 端口</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>序列号</translation>
+    </message>
 </context>
 <context>
     <name>titleBar</name>
