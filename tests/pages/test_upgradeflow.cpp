@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "app/language.h"
+#include "tests/ui/windowblockedwatch.h"
 #include "platform/sim/simulatorwindow.h"
 #include "ui/formabnormal.h"
 #include "ui/formupgrade.h"
@@ -474,22 +475,6 @@ void TestUpgradeFlow::windowLeavesTheBarToTheUpgrade()
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
 }
 
-namespace {
-// Whether a window is blocked by a modal dialog.
-struct BlockedWatch : QObject
-{
-    bool blocked = false;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowBlocked)
-            blocked = true;
-        else if (event->type() == QEvent::WindowUnblocked)
-            blocked = false;
-        return false;
-    }
-};
-}  // namespace
-
 // The recovery offer is modal to the main window alone: oria-sim's
 // Simulator window stays usable, so that a fault can be armed on the stuck
 // bar before the recovery starts (here: its boot loader fails everything).
@@ -500,7 +485,7 @@ void TestUpgradeFlow::simulatorUsableWhileTheOfferIsOpen()
     system.enterBootLoader(barId, simbar::BootStage::UBoot);
     SimulatorWindow simulator(system);
     simulator.show();
-    BlockedWatch simulatorWatch, mainWatch;
+    WindowBlockedWatch simulatorWatch, mainWatch;
     simulator.installEventFilter(&simulatorWatch);
     MainWindow& window = m_rig->open();
     window.installEventFilter(&mainWatch);

@@ -11,6 +11,7 @@
 
 #include "ui/borderhittest.h"
 #include "messageboxwatch.h"
+#include "tests/ui/windowblockedwatch.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/frameresizer.h"
@@ -291,22 +292,6 @@ void TestWindowWidgets::messageBoxCornersRounded()
     }
 }
 
-namespace {
-// Whether a window is blocked by a modal dialog.
-struct BlockedWatch : QObject
-{
-    bool blocked = false;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowBlocked)
-            blocked = true;
-        else if (event->type() == QEvent::WindowUnblocked)
-            blocked = false;
-        return false;
-    }
-};
-}  // namespace
-
 // Centred over the window and modal to it alone: another window of the
 // program (the Simulator's) stays usable meanwhile.
 void TestWindowWidgets::messageBoxCentredOverWindow()
@@ -314,7 +299,7 @@ void TestWindowWidgets::messageBoxCentredOverWindow()
     QWidget window;
     window.setGeometry(100, 50, 800, 600);
     QWidget other;
-    BlockedWatch windowWatch, otherWatch;
+    WindowBlockedWatch windowWatch, otherWatch;
     window.installEventFilter(&windowWatch);
     other.installEventFilter(&otherWatch);
     window.show();
