@@ -142,12 +142,16 @@ void TestPreviewWorker::largerLabelReopensTheDecoderAtFullSize()
     QVERIFY(QTest::qWaitFor([&] { return !preview.pictures.isEmpty(); }, kBoundMs));
     QCOMPARE(preview.pictures.last().size(), small);
     preview.handOver->setDisplaySize(large);
-    QVERIFY(QTest::qWaitFor([&] { return preview.pictures.last().size() == large; }, kBoundMs));
+    // A picture decoded just as the label grew may still be a reduced one
+    // scaled up; the next ones are decoded at full size.
+    const int before = preview.pictures.size();
+    QVERIFY(QTest::qWaitFor([&] { return preview.pictures.size() >= before + 3; }, kBoundMs));
+    QCOMPARE(preview.pictures.last().size(), large);
     QVERIFY(preview.runner.stop());
     QCOMPARE(log.count(QStringLiteral("decoded at 1 / 4")), 1);
     QCOMPARE(log.count(QStringLiteral("decoded at 1 / 1")), 1);
     const double difference = meanDifference(preview.pictures.last(), fullSizePicture(one.first(), large));
-    QVERIFY2(difference < 1.0, qPrintable(QString::number(difference)));
+    QVERIFY2(difference < 0.5, qPrintable(QString::number(difference)));
 }
 
 void TestPreviewWorker::sourceEnds_data()
