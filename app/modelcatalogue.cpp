@@ -7,8 +7,8 @@ namespace ModelCatalogue {
 const QVector<Branding>& brandings()
 {
     static const QVector<Branding> table = {
-        {0, 0x1D6B, QStringLiteral("QX"), QStringLiteral("KV05")},
-        {1, 0x343B, QStringLiteral("Velquarin"), QStringLiteral("KX10")},
+        {0, 0x1D6B, QStringLiteral("QX"), QStringLiteral("KV05"), {QStringLiteral("GC"), QStringLiteral("QX")}},
+        {1, 0x343B, QStringLiteral("Velquarin"), QStringLiteral("KX10"), {QStringLiteral("GC"), QStringLiteral("OR")}},
     };
     return table;
 }
