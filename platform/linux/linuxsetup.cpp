@@ -59,16 +59,16 @@ SetupFacts LinuxSetup::facts()
     }
 
     for (const QString& name : m_system.listSysfs(QStringLiteral("/sys/class/video4linux")))
-        addNode(facts, QStringLiteral("/sys/class/video4linux/") + name, {NodeFacts::Kind::Camera, "/dev/" + name, 0});
+        addNode(facts, QStringLiteral("/sys/class/video4linux/") + name, {NodeFacts::Kind::Camera, "/dev/" + name, -1});
     static const QRegularExpression card(QStringLiteral("^card(\\d+)$"));
     for (const QString& name : m_system.listSysfs(QStringLiteral("/sys/class/sound"))) {
         const QRegularExpressionMatch match = card.match(name);
         if (match.hasMatch())
             addNode(facts, QStringLiteral("/sys/class/sound/") + name,
-                    {NodeFacts::Kind::Sound, QStringLiteral("/dev/snd/controlC") + match.captured(1), 0});
+                    {NodeFacts::Kind::Sound, QStringLiteral("/dev/snd/controlC") + match.captured(1), -1});
     }
     for (const QString& name : m_system.listSysfs(QStringLiteral("/sys/class/scsi_generic")))
-        addNode(facts, QStringLiteral("/sys/class/scsi_generic/") + name, {NodeFacts::Kind::Upgrade, "/dev/" + name, 0});
+        addNode(facts, QStringLiteral("/sys/class/scsi_generic/") + name, {NodeFacts::Kind::Upgrade, "/dev/" + name, -1});
     return facts;
 }
 

@@ -85,6 +85,7 @@ void TestLinuxSetup::usbDevicesWithTheirNodes()
     QCOMPARE(bootLoader.nodes.size(), 1);
     QCOMPARE(bootLoader.nodes[0].node, QStringLiteral("/dev/sg1"));
     QVERIFY(bootLoader.nodes[0].kind == NodeFacts::Kind::Upgrade);
+    QCOMPARE(bootLoader.nodes[0].openError, -1);  // not tried: the check asks when it is a bar's
 
     QCOMPARE(setup.tryOpen("/dev/video0"), 0);
     QCOMPARE(setup.tryOpen("/dev/sg1"), EACCES);

@@ -16,7 +16,8 @@ expected=(
   share/icons/hicolor/scalable/apps/velquarin-oria.svg
   lib/udev/rules.d/70-velquarin-oria.rules
   share/bash-completion/completions/oriactl
-  share/man/man1/oriactl.1.gz
+  share/man/man1/oria.1.gz share/man/man1/oriactl.1.gz
+  share/doc/velquarin-oria/copyright share/doc/velquarin-oria/changelog.gz
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/velquarin-oria.png")
@@ -32,7 +33,9 @@ width=$(od -An -tu1 -j16 -N4 "$root/usr/share/icons/hicolor/48x48/apps/velquarin
 desktop-file-validate "$root/usr/share/applications/velquarin-oria.desktop" || fail "invalid menu entry"
 grep -qx 'Icon=velquarin-oria' "$root/usr/share/applications/velquarin-oria.desktop" || fail "menu entry without the icon"
 bash -n "$root/usr/share/bash-completion/completions/oriactl" || fail "completion is not valid bash"
-gzip -t "$root/usr/share/man/man1/oriactl.1.gz" || fail "damaged man page"
+for page in oria oriactl; do
+  gzip -t "$root/usr/share/man/man1/$page.1.gz" || fail "damaged man page $page"
+done
 
 mkdir "$root/home"
 HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" "$root/usr/bin/oriactl" --simulate list >"$root/list.txt" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package CPack builds: its name, contents, maintainer script and
-# the run-time dependencies it declares.
+# the run-time dependencies it declares; where lintian is installed, Debian's
+# own checks: no error, and every binary hardened.
 # Usage: check-package.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -16,7 +17,8 @@ contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/share/velquarin-oria/zh_tr.qm \
             ./usr/share/applications/velquarin-oria.desktop ./usr/share/icons/hicolor/256x256/apps/velquarin-oria.png \
             ./usr/lib/udev/rules.d/70-velquarin-oria.rules ./usr/share/bash-completion/completions/oriactl \
-            ./usr/share/man/man1/oriactl.1.gz; do
+            ./usr/share/man/man1/oria.1.gz ./usr/share/man/man1/oriactl.1.gz \
+            ./usr/share/doc/velquarin-oria/copyright ./usr/share/doc/velquarin-oria/changelog.gz; do
   grep -q " $file\$" <<<"$contents" || fail "package lacks $file"
 done
 if grep -q -e ' ./usr/bin/oria-sim$' -e '/tests/' <<<"$contents"; then
@@ -30,4 +32,15 @@ done
 if grep -q 'oria-sg-helper' <<<"$contents" || dpkg-deb -I "$deb" postinst | grep -q setcap; then
   fail "package carries a privileged helper or gives a capability"
 fi
-echo "check-package: ok ($(du -k "$deb" | cut -f1) KiB)"
+if command -v lintian >/dev/null 2>&1; then
+  # Informational tags too: the hardening ones are among them.
+  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') \
+    || true
+  if grep -E '^E: |: (hardening-no-|no-manual-page)' <<<"$report"; then
+    fail "lintian: $(grep -cE '^E: ' <<<"$report") errors"
+  fi
+  checked="lintian without errors"
+else
+  checked="lintian is not installed: Debian's checks skipped"
+fi
+echo "check-package: ok ($(du -k "$deb" | cut -f1) KiB, $checked)"

@@ -26,7 +26,12 @@ const QSize kDisplaySize(480, 360);
 const QSize kPictureSize(480, 270);
 constexpr int kPicturesWanted = 10;
 constexpr int kFirstPicturesWaitMs = 40000;  // the worker gives up opening after 10 s; TCG is slow
-constexpr int kDrainBoundMs = 15000;     // 32 buffered frames even at 3 pictures a second
+// uvcvideo holds up to 32 frames, and the decoder one or two more: the
+// drain is bounded by that count; the time cap only guards against a
+// stream that never stalled (on a loaded host the guest decodes barely one
+// picture a second).
+constexpr size_t kHeldFrames = 36;
+constexpr int kDrainCapMs = 100000;
 constexpr int kQuietMs = 1500;           // no picture for that long: the held frames are all shown
 constexpr int kStalledWatchMs = 1500;
 constexpr int kStopBoundMs = 2000;
@@ -112,13 +117,14 @@ void checkStalledStop(Checklist &checks, PreviewRun &run, pid_t devicePid)
     do {
         before = pictures.size();
         run.idle(kQuietMs);
-    } while (pictures.size() != before && run.elapsedMs() - stalledAt < kDrainBoundMs);
+    } while (pictures.size() != before && pictures.size() - atStall <= kHeldFrames
+             && run.elapsedMs() - stalledAt < kDrainCapMs);
     const qint64 cpuBefore = cpuMs();
     const qint64 wallBefore = run.elapsedMs();
     run.idle(kStalledWatchMs);
     const double cpuShare = double(cpuMs() - cpuBefore) / double(run.elapsedMs() - wallBefore);
     checks.check("preview: a stalled stream brings no pictures and does not spin",
-                 pictures.size() == before && !run.finished() && cpuShare < 0.5,
+                 pictures.size() == before && before - atStall <= kHeldFrames && !run.finished() && cpuShare < 0.5,
                  std::to_string(before - atStall) + " pictures already sent shown in " +
                      seconds(wallBefore - stalledAt) + ", then " + std::to_string(pictures.size() - before) + " in " +
                      seconds(kStalledWatchMs) + ", the program using " + std::to_string(int(cpuShare * 100)) +

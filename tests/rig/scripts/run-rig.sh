@@ -14,7 +14,8 @@
 #
 # Usage: run-rig.sh WORK GUEST FAMILY PROGRAM...
 # Exit status: 0 pass, 1 fail, 77 skipped (QEMU or a guest tool is missing).
-# RIG_TIME_LIMIT (seconds, default 300) bounds the boot and the checks.
+# RIG_TIME_LIMIT (seconds, default 600) bounds the boot and the checks: only
+# a hung guest comes near it, also on a loaded 2-core host.
 # RIG_AUTO_UPDATE=0 makes the bar answer GET_INFO without the autoupdate bit,
 # as many real cameras do (uvcvideo then serves some controls from its cache).
 set -uo pipefail
@@ -24,7 +25,7 @@ work=${1:?usage: run-rig.sh WORK GUEST FAMILY PROGRAM...}
 guest=${2:?missing GUEST}
 family=${3:?missing FAMILY}
 shift 3
-time_limit=${RIG_TIME_LIMIT:-300}
+time_limit=${RIG_TIME_LIMIT:-600}
 auto_update=${RIG_AUTO_UPDATE:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 started=$SECONDS
