@@ -10,11 +10,13 @@
 
 #include <QVector>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <QThread>
 
+#include "platform/propertychanges.h"
 #include "preview/videostreamthread.h"
 #include "ui/arrowstyles.h"
 #include "upgrade/barlock.h"
@@ -32,6 +34,7 @@ class QListWidgetItem;
 class QPushButton;
 class TipScheduler;
 class UVCExtensionUnit;
+class ProfileKeeper;
 struct CameraEntry;
 struct ControlOption;
 struct Guid;
@@ -123,8 +126,11 @@ public slots:
     void on_checkBoxHue_stateChanged(int state);
     void on_checkBoxSaturation_stateChanged(int state);
     void on_checkBoxSharpness_stateChanged(int state);
+    void slotOnProfileApplied(const QString& deviceId);
+    void slotOnPropertyChangedElsewhere(const PropertyChange& change);
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -185,6 +191,8 @@ private:
     QIcon themeListIcon() const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
+    ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
+    std::unique_ptr<PropertyChangeWatch> m_propertyWatch;  // the open camera's changes made elsewhere
     QString m_cameraId;                     // identity of the selected camera
     QString m_cameraName;
     int m_cameraIndex = -1;    // enumeration index BindCamera gave for it
@@ -199,6 +207,13 @@ private:
     void sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
                      bool (UVCExtensionUnit::*query)(int&));
     void queryAllSettings();
+    void showVendorSettings();
+    void showVendorSwitches();
+    void showVendorModes(bool opening);
+    // --- profiles and changes made elsewhere (mainwindow_profiles.cpp) ---
+    void startProfileKeeper();
+    void followCameraChanges();
+    void stopFollowingCameraChanges();
     void setControlsEnabled(bool enable);
     void setArrowsEnabled(bool enable, int zoom);
     void updatePanArrows(int pan);
@@ -239,6 +254,7 @@ private:
     void initSliders();
     void reloadSliders();
     void setColourValue(const ColourRow& row, int value);
+    void showColourValue(int propertyId, int value);
     void applyColourAuto(const ColourRow& row);
     void enableColourControls(bool enable);
     void showColourMinimums();

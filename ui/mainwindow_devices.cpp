@@ -193,6 +193,7 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
     const CameraRefresh refresh;
     queryAllSettings();
     reportTimeoutOf(refresh);
+    followCameraChanges();
     return true;
 }
 
@@ -213,6 +214,7 @@ bool MainWindow::closeCamera()
 
 void MainWindow::releaseCameraChannels()
 {
+    stopFollowingCameraChanges();
     m_uvc->Release();
     setCameraOpen(false);
     m_dshow->ReleaseCamera();

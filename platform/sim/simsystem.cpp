@@ -128,9 +128,16 @@ bool SimSystem::replug(int id)
     Device* device = find(id);
     if (device == nullptr || device->isPlugged()) return false;
     device->presence = std::make_shared<std::atomic_bool>(true);
-    if (device->bar) device->bar->attach();
+    if (device->bar) device->bar->powerOn();
     announce(*device, true);
     return true;
+}
+
+void SimSystem::suspendAndResume()
+{
+    for (Device& device : m_devices)
+        if (device.bar && device.isPlugged()) device.bar->powerOn();
+    emit resumedFromSuspend();
 }
 
 bool SimSystem::restart(int id)

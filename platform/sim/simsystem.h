@@ -75,6 +75,10 @@ public:
 
     void setRestartDelay(int milliseconds) { m_restartDelay = milliseconds; }
 
+    // The computer sleeps and wakes: every bar powered off and on again
+    // (its settings back to their power-on state) without leaving the bus.
+    void suspendAndResume();
+
     // The bar's boot loader takes the camera's place on the bus: a bar that
     // entered its upgrade mode, or one plugged in stuck in a boot stage.
     // Its "reset" brings the camera back with the new firmware.
@@ -110,6 +114,7 @@ signals:
     void deviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
     // Any plug, unplug or change of a device.
     void devicesChanged();
+    void resumedFromSuspend();
 
 private:
     Device* find(int id);

@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "platform/sim/barpropertypanel.h"
 #include "platform/sim/simsystem.h"
 
 namespace {
@@ -117,6 +118,8 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     layout->addLayout(bootRow);
     layout->addLayout(faultRow);
     layout->addLayout(audioRow);
+    m_properties = new BarPropertyPanel(m_system, this);
+    layout->addWidget(m_properties);
 
     connect(plugBar0, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(0); });
     connect(plugBar1, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(1); });
@@ -289,6 +292,7 @@ void SimulatorWindow::updateControls()
     m_audioFails->setEnabled(bar);
     m_audioWorkSeconds->setEnabled(bar);
     showSelectedAudioOutcome();
+    m_properties->setBar(plugged && device->bar ? device->bar : nullptr);
 }
 
 int SimulatorWindow::selectedId() const
