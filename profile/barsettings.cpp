@@ -1,6 +1,6 @@
 #include "profile/barsettings.h"
 
-#include "ui/videopagerules.h"
+#include "device/videopagerules.h"
 
 namespace BarSettings {
 

@@ -6,7 +6,7 @@
 #include "profile/openbar.h"
 #include "profile/profileapply.h"
 #include "profile/profilestore.h"
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 
 #include <QDebug>
 

@@ -6,14 +6,14 @@
 
 #include "app/language.h"
 #include "app/modelcatalogue.h"
+#include "device/cameralistrules.h"
 #include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/uvcextensionunit.h"
 #include "platform/hotplug.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
-#include "ui/cameralistrules.h"
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 #include "ui/openedcamera.h"
 #include "ui_mainwindow.h"
 

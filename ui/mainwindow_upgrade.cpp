@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "device/uvcextensionunit.h"
+#include "ui/formabnormal.h"
 #include "ui/formcustomizemessagebox.h"
+#include "ui/formupgrade.h"
 #include "ui/openedcamera.h"
+#include "ui/packagechooser.h"
 #include "ui_mainwindow.h"
 #include "upgrade/abnormaldetectthread.h"
-#include "upgrade/formabnormal.h"
-#include "upgrade/formupgrade.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradethread.h"
 

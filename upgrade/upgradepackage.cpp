@@ -7,10 +7,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -113,21 +111,6 @@ bool unpackPackage(const QString& archivePath, const QString& folder)
     QString message;
     Zip7z::extract(archivePath, folder, message);
     return checkPackageFiles(folder);
-}
-
-PreparedPackage preparePackage(QWidget* parent)
-{
-    qInfo().noquote() << "app dir:" << QCoreApplication::applicationDirPath();
-    const char* context = parent ? parent->metaObject()->className() : "MainWindow";
-    PreparedPackage prepared;
-    prepared.fileName = QFileDialog::getOpenFileName(parent, QCoreApplication::translate(context, "Open File"),
-                                                     QString(),
-                                                     QCoreApplication::translate(context, "Upgrade File(*.zip)"));
-    if (prepared.fileName.isNull())
-        return prepared;
-    prepared.cancelled = false;
-    prepared.filesPresent = unpackPackage(prepared.fileName, packageFolder());
-    return prepared;
 }
 
 PackageVerdict judgePackage(bool filesPresent, const QString& folder, int currentModel)

@@ -1,4 +1,4 @@
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 
 #include <QDebug>
 #include <QStringList>
