@@ -1,6 +1,7 @@
 #include "cli/oriactl.h"
 
 #include "cli/profilecommands.h"
+#include "cli/simulatorbridge.h"
 #include "cli/upgraderun.h"
 #include "profile/barlist.h"
 #include "profile/barsettings.h"
@@ -453,6 +454,8 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
                const PlatformInstaller& installPlatform, int productFamily, bool onTerminal)
 {
     QStringList rest = arguments;
+    if (rest.removeAll(QStringLiteral("--sim-window")) > 0)
+        return runOnSimulatorWindow(rest, out, err);
     QStringList simulatedNames;
     const bool simulate = takeSimulate(rest, &simulatedNames);
 
@@ -464,7 +467,9 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),
         QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],..."));
-    parser.addOptions({help, json, yes, simulateOption});
+    const QCommandLineOption simulatorWindow(
+        QStringLiteral("sim-window"), QStringLiteral("Runs on the bars of the running oria-sim (not upgrade, recover, watch)."));
+    parser.addOptions({help, json, yes, simulateOption, simulatorWindow});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, set, preset, reset, upgrade, recover, profile or watch"));
     Run run(out, err, productFamily, false, false, onTerminal);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))

@@ -286,8 +286,15 @@ int ProfileCommands::list(const QStringList& operands)
 int ProfileCommands::watch()
 {
     ProfileKeeper keeper(ProfileKeeper::Role::Service, m_family, ProfileStore::defaultFolder());
+    // Started twice (the user service and the autostart entry): the first
+    // one keeps the bars, the second has nothing to do.
+    if (ProfileKeeper::serviceRunning()) {
+        m_err << "oriactl: another oriactl watch is running; this one ends\n";
+        qInfo() << "oriactl watch: another one is running";
+        return ExitStatus::Done;
+    }
     if (!keeper.start()) {
-        m_err << "oriactl: another oriactl watch is running, or the bars' hot-plug news cannot be had\n";
+        m_err << "oriactl: cannot watch for bars: the hot-plug news cannot be had (see the log)\n";
         return ExitStatus::Failed;
     }
     qInfo() << "oriactl watch: restoring the bars' default profiles";

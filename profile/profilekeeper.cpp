@@ -52,6 +52,12 @@ bool ProfileKeeper::start()
     return hotplug.registerInterfaceClass(knownguids::InterfaceClassVideoCapture);
 }
 
+bool ProfileKeeper::serviceRunning()
+{
+    RuntimeLock probe(serviceLockName());
+    return !probe.tryLock();  // released again as the probe goes
+}
+
 bool ProfileKeeper::holdsTheBars()
 {
     return m_role == Role::Window && !m_lockRetry.isActive();

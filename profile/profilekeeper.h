@@ -30,6 +30,9 @@ public:
     // Applies the default profile of every connected bar that has one.
     void restoreConnectedBars();
 
+    // Whether a service keeper runs (in any process of the user).
+    static bool serviceRunning();
+
     // Whether this keeper may apply now (the window: holds the keeper lock).
     bool holdsTheBars();
 

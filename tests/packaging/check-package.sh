@@ -16,7 +16,8 @@ contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/bin/oria-sg-helper ./usr/share/velquarin-oria/zh_tr.qm \
             ./usr/share/applications/velquarin-oria.desktop ./usr/share/icons/hicolor/256x256/apps/velquarin-oria.png \
             ./usr/lib/udev/rules.d/70-velquarin-oria.rules ./usr/share/bash-completion/completions/oriactl \
-            ./usr/share/man/man1/oriactl.1.gz; do
+            ./usr/share/man/man1/oriactl.1.gz ./usr/lib/systemd/user/velquarin-oria-watch.service \
+            ./etc/xdg/autostart/velquarin-oria-watch.desktop; do
   grep -q " $file\$" <<<"$contents" || fail "package lacks $file"
 done
 if grep -q -e ' ./usr/bin/oria-sim$' -e '/tests/' <<<"$contents"; then
@@ -28,4 +29,8 @@ for package in libqt5widgets5 libqt5core5a libavformat59 libudev1 libasound2 p7z
   grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 dpkg-deb -I "$deb" postinst | grep -q 'setcap cap_sys_rawio+ep /usr/bin/oria-sg-helper' || fail "postinst lacks the helper's capability"
+dpkg-deb -I "$deb" postinst | grep -q 'systemctl --global enable velquarin-oria-watch.service' \
+  || fail "postinst does not enable the profile keeper for the users"
+dpkg-deb -I "$deb" conffiles | grep -qx '/etc/xdg/autostart/velquarin-oria-watch.desktop' \
+  || fail "the autostart entry is not a conffile"
 echo "check-package: ok ($(du -k "$deb" | cut -f1) KiB)"

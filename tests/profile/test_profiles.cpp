@@ -310,9 +310,12 @@ void TestProfiles::oneServiceAtATime()
     const auto first = keeper(ProfileKeeper::Role::Service);
     ProfileKeeper second(ProfileKeeper::Role::Service, kFamily, ProfileStore::defaultFolder());
     QVERIFY(!second.start());
+    // Started twice at login (user unit and autostart entry): the second
+    // ends at once without a failure that would make systemd restart it.
+    QVERIFY(ProfileKeeper::serviceRunning());
     const OriactlResult watch = run(QStringLiteral("watch"));
-    QCOMPARE(watch.status, 1);
-    QVERIFY(watch.err.contains(QStringLiteral("another oriactl watch")));
+    QCOMPARE(watch.status, 0);
+    QVERIFY(watch.err.contains(QStringLiteral("another oriactl watch is running")));
 }
 
 void TestProfiles::resumeRestoresTheBars()
