@@ -15,7 +15,7 @@
 #include "platform/propertychanges.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
-#include "ui/videopagerules.h"
+#include "device/videopagerules.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::startProfileKeeper()

@@ -6,10 +6,12 @@
 #include "platform/standardproperty.h"
 
 #include <QDebug>
+#include <QStringList>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <linux/videodev2.h>
 
 namespace {
@@ -158,7 +160,8 @@ Status V4l2Controls::setAutomatic(VideoPropertyGroup group, std::int32_t id, std
 
 bool V4l2Controls::subscribeChanges()
 {
-    int subscribed = 0;
+    QStringList missing;
+    int error = 0;
     for (const ControlMapping& mapping : kMappings) {
         v4l2_event_subscription subscription;
         std::memset(&subscription, 0, sizeof subscription);
@@ -166,12 +169,15 @@ bool V4l2Controls::subscribeChanges()
         subscription.id = mapping.control;
         // No V4L2_EVENT_SUB_FL_ALLOW_FEEDBACK: this handle's own sets are not echoed.
         const int result = m_system.ioctl(m_fd, VIDIOC_SUBSCRIBE_EVENT, &subscription);
-        if (result == 0)
-            ++subscribed;
-        else
-            qInfo().noquote() << "v4l2: no change events of" << mapping.name << ":" << std::strerror(-result);
+        if (result < 0) {
+            missing.append(QString::fromLatin1(mapping.name));
+            error = -result;
+        }
     }
-    return subscribed > 0;
+    if (!missing.isEmpty())
+        qInfo().noquote() << "v4l2: no change events of" << missing.join(QStringLiteral(", ")) << ":"
+                          << std::strerror(error);
+    return missing.size() < int(std::size(kMappings));
 }
 
 bool V4l2Controls::nextChange(std::optional<PropertyChange>* change)
