@@ -92,6 +92,8 @@ void TestWindowProfiles::changesMadeElsewhereMoveTheControls()
     const int id = rig.system().plugVideoBar(0);
     rig.open();
     simbar::SimBar& bar = *rig.system().bar(id);
+    // Opened with tracking off, the window hands the bar its position once.
+    QTest::qWait(300);
     const SetsFromTheWindow sent(bar);
 
     // As a meeting program (or the Simulator window) would, through no
