@@ -6,7 +6,6 @@
 #include "profile/openbar.h"
 #include "profile/profileapply.h"
 #include "profile/profilestore.h"
-#include "device/devicechangerules.h"
 
 #include <QDebug>
 
@@ -71,11 +70,13 @@ void ProfileKeeper::restoreConnectedBars()
 
 void ProfileKeeper::onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path)
 {
-    const auto event = DeviceChangeRules::cameraEventFor(arrived, interfaceClass, path);
-    if (!event || !event->plug)
+    if (!arrived || interfaceClass != knownguids::InterfaceClassVideoCapture)
         return;
+    // The bar whose id (hardware and instance parts, down to the interface)
+    // the path carries: one bar per arrival, whatever else its function
+    // announces.
     for (const ListedBar& bar : listBars(m_family)) {
-        if (!bar.deviceId().isEmpty() && event->path.contains(bar.deviceId(), Qt::CaseInsensitive))
+        if (!bar.deviceId().isEmpty() && path.contains(bar.deviceId(), Qt::CaseInsensitive))
             restoreUnderLocks(bar);
     }
 }

@@ -193,6 +193,7 @@ private:
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
     ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
     std::unique_ptr<PropertyChangeWatch> m_propertyWatch;  // the open camera's changes made elsewhere
+    bool m_rereadOnActivation = false;  // the window lost the focus to another program
     QString m_cameraId;                     // identity of the selected camera
     QString m_cameraName;
     int m_cameraIndex = -1;    // enumeration index BindCamera gave for it

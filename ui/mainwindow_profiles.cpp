@@ -3,11 +3,14 @@
 // the open camera, without sending anything back.
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <utility>
 
 #include "device/camerarefresh.h"
 #include "device/camerapropertycache.h"
@@ -79,11 +82,19 @@ void MainWindow::slotOnPropertyChangedElsewhere(const PropertyChange& change)
 }
 
 // The extension unit reports nothing by itself: its values are read again
-// whenever the user comes back to the window.
+// whenever the user comes back to the window from another program (not
+// from the window's own message boxes, which a bar that hangs would
+// otherwise bring back one after the other).
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_bCameraOpen || m_upgrading)
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        m_rereadOnActivation = QApplication::activeWindow() == nullptr;
+        return;
+    }
+    if (!std::exchange(m_rereadOnActivation, false) || !m_bCameraOpen || m_upgrading)
         return;
     const CameraRefresh refresh;
     showVendorSettings();

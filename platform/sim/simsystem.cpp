@@ -123,12 +123,15 @@ bool SimSystem::unplug(int id)
     return true;
 }
 
-bool SimSystem::replug(int id)
+bool SimSystem::replug(int id, Power power)
 {
     Device* device = find(id);
     if (device == nullptr || device->isPlugged()) return false;
     device->presence = std::make_shared<std::atomic_bool>(true);
-    if (device->bar) device->bar->powerOn();
+    if (device->bar && power == Power::Cycled)
+        device->bar->powerOn();
+    else if (device->bar)
+        device->bar->attach();
     announce(*device, true);
     return true;
 }

@@ -67,9 +67,13 @@ public:
     // A video bar of the branding, with a serial number made of its plug
     // number ("VQ00000001").
     int plugVideoBar(int productFamily);
+    // What a bar keeps when it is plugged back: everything (the default, as
+    // after a restart), or only what survives a loss of power (a bar
+    // unplugged by hand: see SimBar::powerOn).
+    enum class Power { Kept, Cycled };
     // False for an unknown id or a device already in that state.
     bool unplug(int id);
-    bool replug(int id);
+    bool replug(int id, Power power = Power::Kept);
     // Drops the device off the bus and brings it back after the restart delay.
     bool restart(int id);
 

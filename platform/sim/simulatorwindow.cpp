@@ -184,9 +184,11 @@ void SimulatorWindow::unplugSelected()
     m_system.unplug(selectedId());
 }
 
+// Unplugged by hand, the bar had no power: it forgets what it keeps only
+// while powered, as a real one does.
 void SimulatorWindow::replugSelected()
 {
-    m_system.replug(selectedId());
+    m_system.replug(selectedId(), SimSystem::Power::Cycled);
 }
 
 void SimulatorWindow::restartSelected()

@@ -61,7 +61,7 @@ void TestWindowProfiles::profileComesBackWhenTheBarIsPluggedIn()
     QCOMPARE(oriactl(QStringLiteral("profile save")).status, 0);
 
     rig.system().unplug(id);
-    rig.system().replug(id);
+    rig.system().replug(id, SimSystem::Power::Cycled);
     QCOMPARE(rig.system().bar(id)->propertyValue(CameraProperty::Zoom), 300);
     QVERIFY(rig.logCount(QStringLiteral("applied the default profile")) == 1);
     QTRY_COMPARE(rig.widget<QSlider>("sliderZoom")->value(), 300);
@@ -115,11 +115,14 @@ void TestWindowProfiles::activationReadsTheExtensionUnitAgain()
     SimWindowRig rig;
     rig.system().plugVideoBar(0);
     MainWindow& window = rig.open();
+    window.show();
+    QApplication::setActiveWindow(&window);
     QVERIFY(!rig.widget<QPushButton>("btnMirror")->isChecked());
-    // Changed through the extension unit: no event tells the window.
+    // The user goes to another program, which changes the mirror through the
+    // extension unit: no event tells the window.
+    QApplication::setActiveWindow(nullptr);
     QCOMPARE(oriactl(QStringLiteral("set mirror on")).status, 0);
     QVERIFY(!rig.widget<QPushButton>("btnMirror")->isChecked());
-    window.show();
     QApplication::setActiveWindow(&window);
     QTRY_VERIFY(rig.widget<QPushButton>("btnMirror")->isChecked());
 }
@@ -150,7 +153,7 @@ void TestWindowProfiles::oriactlReachesTheWindowsBars()
     QCOMPARE(oriactlProcess(QStringLiteral("watch")), 2);  // would hold the window
 
     rig.system().unplug(id);
-    rig.system().replug(id);
+    rig.system().replug(id, SimSystem::Power::Cycled);
     QCOMPARE(rig.system().bar(id)->propertyValue(CameraProperty::Zoom), 250);
     QCOMPARE(int(rig.system().bar(id)->settings().mirror), 1);
 }

@@ -111,7 +111,7 @@ QString TestProfiles::profilePath(int id)
 void TestProfiles::replug(int id)
 {
     QVERIFY(system().unplug(id));
-    QVERIFY(system().replug(id));
+    QVERIFY(system().replug(id, SimSystem::Power::Cycled));
 }
 
 std::unique_ptr<ProfileKeeper> TestProfiles::keeper(ProfileKeeper::Role role)

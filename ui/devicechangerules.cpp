@@ -1,4 +1,4 @@
-#include "device/devicechangerules.h"
+#include "ui/devicechangerules.h"
 
 #include <QDebug>
 #include <QStringList>
