@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int MaxNameLength = 255;
@@ -120,7 +118,7 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
 {
     std::vector<std::unique_ptr<VideoInputDevice>> devices;
     if (!enumerate(devices)) return cameras.size();
-    std::printf("SETUP: Looking For Capture Devices\n");
+    qDebug() << "SETUP: Looking For Capture Devices";
 
     int counter = 0;
     for (const auto& device : devices) {
@@ -129,7 +127,7 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
         const int index = counter++;
         QString id;
         if (properties.devicePath) {
-            std::printf("Device path: %s\n", properties.devicePath->toLocal8Bit().constData());
+            qDebug().noquote() << "Device path:" << *properties.devicePath;
             id = deviceIdFromPath(*properties.devicePath);
         }
         // Without a name there is nothing to list the device by.
@@ -141,7 +139,6 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
         qDebug().noquote() << "usb camera name:" << name << " id:" << id << " port:" << properties.usbPortPath
                            << " serial:" << properties.serialNumber;
     }
-    std::fflush(stdout);
     return cameras.size();
 }
 

@@ -202,7 +202,7 @@ bool MainWindow::closeCamera()
     qDebug() << "Close camera!";
     // A worker whose read failed (the bar was unplugged) may have ended
     // before this news came: its last picture is cleared all the same.
-    if (m_bPreviewRunning || (m_videoWorker && m_videoThread)) {
+    if (m_bPreviewRunning || m_previewRunner) {
         stopPreviewWorker();
         clearPreviewPicture();
     }

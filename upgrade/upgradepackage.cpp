@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdio>
 
 namespace {
 
@@ -81,7 +80,6 @@ bool readPackageModel(const QString& folder, int& model)
     qDebug().noquote() << "model file:" << path;
     QFile image(path);
     if (!image.open(QIODevice::ReadOnly)) {
-        std::fputs("can't open file\n", stdout);
         qWarning().noquote() << "package: cannot open the system image" << path << ":" << image.errorString();
         return false;
     }
