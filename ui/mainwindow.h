@@ -14,10 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include <memory>
-
-#include "platform/propertychanges.h"
 #include "app/workerrunner.h"
+#include "platform/propertychanges.h"
 #include "preview/previewhandover.h"
 #include "ui/arrowstyles.h"
 #include "upgrade/barlock.h"
