@@ -137,14 +137,26 @@ int ProfileCommands::save(const ListedBar& bar, const QString& name)
     return ExitStatus::Done;
 }
 
+const BarProfile* ProfileCommands::findProfile(const ListedBar& bar, const QString& name,
+                                               ProfileStore::Loaded* loaded)
+{
+    *loaded = ProfileStore().load(bar.identity());
+    if (!loaded->usable()) {
+        fail(bar.identity(), loaded->problem);
+        return nullptr;
+    }
+    const BarProfile* profile = loaded->file.find(name);
+    if (!profile)
+        fail(bar.identity(), QStringLiteral("the bar has no %1").arg(label(name)));
+    return profile;
+}
+
 int ProfileCommands::apply(const ListedBar& bar, const QString& name)
 {
-    const ProfileStore::Loaded loaded = ProfileStore().load(bar.identity());
-    if (!loaded.usable())
-        return fail(bar.identity(), loaded.problem);
-    const BarProfile* profile = loaded.file.find(name);
+    ProfileStore::Loaded loaded;
+    const BarProfile* profile = findProfile(bar, name, &loaded);
     if (!profile)
-        return fail(bar.identity(), QStringLiteral("the bar has no %1").arg(label(name)));
+        return ExitStatus::Failed;
     BarLock upgrade(bar.deviceId());
     if (!upgrade.tryLock())
         return fail(bar.identity(), QStringLiteral("the bar is being upgraded"));
@@ -181,12 +193,10 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
 
 int ProfileCommands::show(const ListedBar& bar, const QString& name)
 {
-    const ProfileStore::Loaded loaded = ProfileStore().load(bar.identity());
-    if (!loaded.usable())
-        return fail(bar.identity(), loaded.problem);
-    const BarProfile* profile = loaded.file.find(name);
+    ProfileStore::Loaded loaded;
+    const BarProfile* profile = findProfile(bar, name, &loaded);
     if (!profile)
-        return fail(bar.identity(), QStringLiteral("the bar has no %1").arg(label(name)));
+        return ExitStatus::Failed;
     if (m_json) {
         QJsonObject object{{QStringLiteral("bar"), barObject(bar.identity())},
                            {QStringLiteral("name"), name},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/barlist.h"
+#include "profile/profilestore.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -28,6 +29,9 @@ private:
     // Splits [BAR] [NAME]: a single operand is BAR when it names a connected
     // bar, else NAME.
     int selectBarAndName(const QStringList& operands, ListedBar* bar, QString* name);
+    // The named profile of the bar, kept in `loaded`; null, with the
+    // failure printed, when the file or the profile is not there.
+    const BarProfile* findProfile(const ListedBar& bar, const QString& name, ProfileStore::Loaded* loaded);
     int save(const ListedBar& bar, const QString& name);
     int apply(const ListedBar& bar, const QString& name);
     int show(const ListedBar& bar, const QString& name);

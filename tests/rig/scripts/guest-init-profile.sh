@@ -10,16 +10,7 @@
 KERNEL_TOPICS='usb|uvc|gadget|video|dummy|9p'
 . /guest-common.sh
 . /guest-camera.sh
-
-host=/host
-mkdir -p "$host"
-mount -t 9p -o trans=virtio,version=9p2000.L,ro,cache=loose,msize=512000 hostroot "$host" ||
-    { say "cannot mount the host's file system"; finish fail; }
-# The guest runs no udev daemon: an empty /run says so to the programs.
-{ mount -t devtmpfs devtmpfs "$host/dev" && mount -t proc proc "$host/proc" &&
-  mount -t sysfs sysfs "$host/sys" && mount -t tmpfs tmpfs "$host/tmp" && mount -t tmpfs tmpfs "$host/run"; } ||
-    { say "cannot mount the client's file systems"; finish fail; }
-mkdir -m 0700 "$host/tmp/runtime"
+. /guest-host.sh
 
 failed=0
 check() {  # check NAME DETAIL COMMAND...: one verdict line for the host
