@@ -1,5 +1,6 @@
 #include "profile/profilekeeper.h"
 
+#include "device/devicechangerules.h"
 #include "platform/hotplug.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
@@ -70,11 +71,9 @@ void ProfileKeeper::restoreConnectedBars()
 
 void ProfileKeeper::onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path)
 {
-    if (!arrived || interfaceClass != knownguids::InterfaceClassVideoCapture)
+    if (!arrived || !DeviceChangeRules::standsForACamera(interfaceClass, path))
         return;
-    // The bar whose id (hardware and instance parts, down to the interface)
-    // the path carries: one bar per arrival, whatever else its function
-    // announces.
+    // The bar whose id (hardware and instance parts) the path carries.
     for (const ListedBar& bar : listBars(m_family)) {
         if (!bar.deviceId().isEmpty() && path.contains(bar.deviceId(), Qt::CaseInsensitive))
             restoreUnderLocks(bar);

@@ -13,7 +13,7 @@
 #include "platform/hotplug.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 #include "ui/openedcamera.h"
 #include "ui_mainwindow.h"
 
