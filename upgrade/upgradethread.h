@@ -28,8 +28,9 @@ public:
     // The unpacked package; packageFolder() unless set.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
 
-    // The report's text when the computer refused the boot loader's vendor
-    // commands: no retry helps until the program is given the permission.
+    // The report's text when this user may not open the bar's boot loader
+    // (or the system refused its commands): no retry helps until the udev
+    // rules give the access.
     static QString permissionMissingMessage();
 
     // The audio module's image over the extension unit. Its only effect is
@@ -54,7 +55,7 @@ public slots:
     void stop();
 
 private:
-    enum class Wait { Found, TimedOut, Stopped };
+    enum class Wait { Found, TimedOut, Stopped, Unopenable };
 
     void runUpgrade();
     void upgradeCamera(ScsiTransport& transport);
@@ -65,8 +66,8 @@ private:
     Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
     bool running();
     void report(bool success, const QString& text);
-    // "Upgrade failed.", or what is missing when the computer refused the
-    // transport's commands.
+    // "Upgrade failed.", or what is missing when this user may not reach
+    // the bar's boot loader.
     static QString failureText(const ScsiTransport& transport);
     void reportUnfinished(const QString& text);
 

@@ -1,10 +1,6 @@
 #include "platform/linux/linuxsystem.h"
 
-#include "platform/linux/sghelperclient.h"
-
-#include <QCoreApplication>
 #include <QDebug>
-
 #include <QFile>
 
 #include <cerrno>
@@ -97,9 +93,4 @@ void RealLinuxSystem::closeHotplugMonitor()
         udev_unref(m_udev);
     m_monitor = nullptr;
     m_udev = nullptr;
-}
-
-std::unique_ptr<MassStorageDevice> RealLinuxSystem::startSgHelper(const QString& sgNode)
-{
-    return startSgHelperProcess(QCoreApplication::applicationDirPath() + QStringLiteral("/oria-sg-helper"), sgNode);
 }
