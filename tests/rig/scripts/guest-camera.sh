@@ -1,8 +1,7 @@
 # Sourced by the guests with the camera, after guest-common.sh: mounts
 # gadgetfs, starts the camera's device program and waits for uvcvideo to bind
 # it. Leaves the bar's product family in $family, the device program's
-# options in $auto_update_option and its process id in $device_pid;
-# start_camera does it again (a fresh bar, as plugged in anew).
+# options in $auto_update_option and its process id in $device_pid.
 mkdir -p /dev/gadget
 mount -t gadgetfs gadgetfs /dev/gadget || { say "cannot mount gadgetfs"; finish fail; }
 
@@ -11,16 +10,13 @@ mount -t gadgetfs gadgetfs /dev/gadget || { say "cannot mount gadgetfs"; finish 
 family=${RIG_FAMILY:-1}
 auto_update_option=
 [ "${RIG_AUTO_UPDATE:-1}" = 0 ] && auto_update_option=--no-auto-update
+taskset 1 /bin/rig-uvc-device --family "$family" $auto_update_option /dev/gadget > /tmp/device.log 2>&1 &
+device_pid=$!
 
-start_camera() {
-    taskset 1 /bin/rig-uvc-device --family "$family" $auto_update_option /dev/gadget >> /tmp/device.log 2>&1 &
-    device_pid=$!
-    bound=
-    for i in $(seq 1 300); do
-        if grep -qs . /sys/class/video4linux/video*/name; then bound=yes; break; fi
-        sleep 0.1
-    done
-    [ -n "$bound" ] || { say "uvcvideo did not bind the camera within 30 s"; finish fail; }
-    for node in /sys/class/video4linux/*; do say "${node##*/}: $(cat "$node/name")"; done
-}
-start_camera
+bound=
+for i in $(seq 1 300); do
+    if grep -qs . /sys/class/video4linux/video*/name; then bound=yes; break; fi
+    sleep 0.1
+done
+[ -n "$bound" ] || { say "uvcvideo did not bind the camera within 30 s"; finish fail; }
+for node in /sys/class/video4linux/*; do say "${node##*/}: $(cat "$node/name")"; done

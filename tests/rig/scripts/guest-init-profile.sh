@@ -12,6 +12,18 @@ KERNEL_TOPICS='usb|uvc|gadget|video|dummy|9p'
 . /guest-camera.sh
 . /guest-host.sh
 
+# The camera again, as plugged in anew: a fresh device program.
+start_camera() {
+    taskset 1 /bin/rig-uvc-device --family "$family" $auto_update_option /dev/gadget >> /tmp/device.log 2>&1 &
+    device_pid=$!
+    for i in $(seq 1 300); do
+        grep -qs . /sys/class/video4linux/video*/name && return 0
+        sleep 0.1
+    done
+    say "uvcvideo did not bind the camera again within 30 s"
+    finish fail
+}
+
 failed=0
 check() {  # check NAME DETAIL COMMAND...: one verdict line for the host
     name=$1 detail=$2
@@ -41,7 +53,6 @@ for i in $(seq 1 100); do
     sleep 0.1
 done
 check "profile: the camera leaves the bus" "device program ended" [ -n "$gone" ]
-wait "$device_pid" 2>/dev/null
 start_camera
 applied=
 for i in $(seq 1 300); do

@@ -29,7 +29,7 @@ chmod 0755 "$root"
 mkdir -p "$root"/{bin,sbin,proc,sys,dev,tmp,modules}
 cp "$busybox" "$root/bin/busybox"
 install -m 0755 "$init_script" "$root/init"
-# The helpers the init scripts source (guest-common.sh, guest-camera.sh, guest-host.sh).
+# The helpers the init scripts source (guest-common.sh, guest-camera.sh).
 for helper in "$(dirname "$init_script")"/guest-*.sh; do
     case ${helper##*/} in guest-init-*) ;; *) install -m 0644 "$helper" "$root/${helper##*/}" ;; esac
 done
