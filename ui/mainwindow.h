@@ -31,6 +31,7 @@ class QIcon;
 class QLabel;
 class QListWidgetItem;
 class QPushButton;
+class RestartWatch;
 class TipScheduler;
 class UVCExtensionUnit;
 class ProfileKeeper;
@@ -54,6 +55,8 @@ class MainWindow;
 //   mainwindow_support.cpp   Support page and device information
 //   mainwindow_frame.cpp     title bar, frameless frame, theme and language
 //   mainwindow_upgrade.cpp   firmware upgrade flow
+//   mainwindow_keyboard.cpp  the window from the keyboard
+//   mainwindow_restart.cpp   the bar that restarts after its upgrade
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -159,6 +162,10 @@ private:
     QMovie* m_loadingLight = nullptr;      // loading animations, one per theme
     QMovie* m_loadingDark = nullptr;
 
+    // --- keyboard (mainwindow_keyboard.cpp) ---
+    void initKeyboard();
+    bool filterKeyEvent(QObject* watched, QEvent* event);
+
     // --- dialogs and the information bubble (mainwindow.cpp) ---
     // Runs the message box with OK alone, centred over the window.
     int showMessage(const QString& text, bool autoClose);
@@ -188,6 +195,8 @@ private:
     void releaseCameraChannels();
     void setCameraOpen(bool open);
     QIcon themeListIcon() const;
+    QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
+    QListWidgetItem* listItemOf(const QString& id) const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
     ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
@@ -257,7 +266,7 @@ private:
     void showColourValue(int propertyId, int value);
     void applyColourAuto(const ColourRow& row);
     void enableColourControls(bool enable);
-    void showColourMinimums();
+    void showColourEmpty(bool empty);
     bool m_slidersBound = false;            // the sliders' slots are connected once
     bool m_restoringColourDefaults = false;  // "Default Settings" runs: no tips
 
@@ -267,6 +276,7 @@ private:
     void stopPreviewWorker();
     void clearPreviewPicture();
     void stopFromStopIcon();
+    void showCameraBusy(const QString& holders);
     // Runs the preview's worker; none when no preview was started.
     std::unique_ptr<WorkerRunner> m_previewRunner;
     // The running preview's pictures and size; closed by the stop.
@@ -279,9 +289,19 @@ private:
     void toggleSection(bool& expanded, QWidget* section);
     QString linkText(const QLabel* link, const QString& colour, bool hovered) const;
     void updateLinkColors(const QString& colour);
+    void openSupportLink(const QString& address);
     bool m_devInfoExpanded = true;
     bool m_devUpdateExpanded = true;
     bool m_devSupportExpanded = true;
+
+    // --- the bar restarting after its upgrade (mainwindow_restart.cpp) ---
+    void beginRestartWatch();
+    void listWhileRestarting(const QList<CameraEntry>& entries);
+    void showRestarting();
+    void endRestartWatch();
+    void restartGaveUp();
+    RestartWatch* m_restartWatch = nullptr;
+    QString m_upgradedBarId;  // the open bar an upgrade started on; empty for a recovery
 
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
     void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked

@@ -78,6 +78,9 @@ public:
     bool restart(int id);
 
     void setRestartDelay(int milliseconds) { m_restartDelay = milliseconds; }
+    // How long a bar takes from its boot loader's "reset" until it is back
+    // on the bus as a camera (0, the default: at once).
+    void setBootBackDelay(int milliseconds) { m_bootBackDelay = milliseconds; }
 
     // The computer sleeps and wakes: every bar powered off and on again
     // (its settings back to their power-on state) without leaving the bus.
@@ -130,6 +133,7 @@ private:
     std::vector<Device> m_devices;
     int m_nextId = 1;
     int m_restartDelay = 2000;
+    int m_bootBackDelay = 0;
     int m_upgradeModeArrivalListings = 0;
     std::atomic<bool> m_bootLoadersUnopenable{false};
     mutable std::mutex m_bootLoaderMutex;
