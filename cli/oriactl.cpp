@@ -1,10 +1,12 @@
 #include "cli/oriactl.h"
 
-#include "cli/barlist.h"
-#include "cli/barsettings.h"
-#include "cli/openbar.h"
+#include "cli/profilecommands.h"
 #include "cli/setupcheck.h"
+#include "cli/simulatorbridge.h"
 #include "cli/upgraderun.h"
+#include "profile/barlist.h"
+#include "profile/barsettings.h"
+#include "profile/openbar.h"
 #include "app/modelcatalogue.h"
 #include "platform/platform.h"
 #include "upgrade/barlock.h"
@@ -38,6 +40,15 @@ const Command kCommands[] = {
     {"reset", "reset [BAR] --yes", "Restores the bar's factory defaults."},
     {"upgrade", "upgrade [BAR] PACKAGE.zip", "Upgrades the bar's firmware from the package, then reads its new version."},
     {"recover", "recover PACKAGE.zip", "Upgrades a bar stuck in a boot stage from the package."},
+    {"profile", "profile save|apply|show|delete [BAR] [NAME]",
+     "Saves the bar's settings as a profile (the default one without NAME), applies one (each setting read back),\n"
+     "      shows or deletes one. A single operand is BAR when it names a connected bar, else NAME."},
+    {"profile list", "profile list [BAR]", "Lists the saved profiles, of every bar or of one."},
+    {"profile auto", "profile auto on|off [BAR]",
+     "Turns on or off that the bar's default profile is applied whenever the bar appears."},
+    {"watch", "watch",
+     "Applies each bar's default profile when the bar appears and after a resume, until Ctrl-C\n"
+     "      (the user service; while the window runs, the window does it)."},
     {"check", "check",
      "Checks this computer before an upgrade: 7-Zip, the udev rules, the kernel modules, and for each bar its "
      "nodes, whether this user may open them, and its USB power. Exit status 0 when all is well, 1 otherwise."},
@@ -109,6 +120,10 @@ public:
             return operands.isEmpty() ? check() : usage(QStringLiteral("check takes no arguments"));
         if (command == QLatin1String("recover"))
             return operands.size() == 1 ? recover(operands.first()) : usage(QStringLiteral("recover takes PACKAGE.zip"));
+        if (command == QLatin1String("profile"))
+            return profileCommands().run(operands);
+        if (command == QLatin1String("watch"))
+            return operands.isEmpty() ? profileCommands().watch() : usage(QStringLiteral("watch takes no arguments"));
         // Every other command may start with BAR: it is there when the
         // operands are one more than the command itself takes.
         const int own = ownOperandCount(command, operands.size());
@@ -138,6 +153,12 @@ public:
     }
 
 private:
+    ProfileCommands profileCommands()
+    {
+        return ProfileCommands(m_out, m_err, m_family, m_json,
+                               [this](const QString& argument, ListedBar* bar) { return select(argument, bar); });
+    }
+
     int fail(const ListedBar& bar, const QString& what)
     {
         m_err << "oriactl: " << what << " on bar " << describe(bar) << "\n";
@@ -471,20 +492,24 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
                const PlatformInstaller& installPlatform, int productFamily, bool onTerminal)
 {
     QStringList rest = arguments;
+    if (rest.removeAll(QStringLiteral("--sim-window")) > 0)
+        return runOnSimulatorWindow(rest, out, err);
     QStringList simulatedNames;
     const bool simulate = takeSimulate(rest, &simulatedNames);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Controls the connected video bars from the command line."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show, check)."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show, check, profile)."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms a factory reset."));
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),
         QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],..."));
-    parser.addOptions({help, json, yes, simulateOption});
+    const QCommandLineOption simulatorWindow(
+        QStringLiteral("sim-window"), QStringLiteral("Runs on the bars of the running oria-sim (not upgrade, recover, watch)."));
+    parser.addOptions({help, json, yes, simulateOption, simulatorWindow});
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, show, set, preset, reset, upgrade, recover or check"));
+                                 QStringLiteral("list, show, set, preset, reset, upgrade, recover, check, profile or watch"));
     Run run(out, err, productFamily, false, false, onTerminal);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
         return run.usage(parser.errorText());

@@ -79,6 +79,8 @@ struct PreviewInput {
     std::function<QStringList()> holders;
 };
 
+class PropertyChangeWatch;
+
 // A bound capture device (the DirectShow filter of one camera).
 class CaptureFilter {
 public:
@@ -94,6 +96,10 @@ public:
     // One transfer: `buffer` is read as the request and overwritten with the
     // device's answer (for a get, its value field is the current value).
     virtual Status transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned) = 0;
+
+    // Starts reporting changes made elsewhere to this device's properties
+    // (platform/propertychanges.h); null where the device cannot tell them.
+    virtual std::unique_ptr<PropertyChangeWatch> watchChanges();
 };
 
 // The property-bag values of a capture device; absent ones are nullopt.

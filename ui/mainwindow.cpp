@@ -36,6 +36,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     initDialogOverlay();
     loadSettings();
     wireDeviceList();
+    startProfileKeeper();
     startAbnormalWatcher();
     applyTheme(m_styleIndex);
     m_darkMode = m_styleIndex != 0;

@@ -10,12 +10,12 @@
 
 #include <QVector>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include <memory>
-
 #include "app/workerrunner.h"
+#include "platform/propertychanges.h"
 #include "preview/previewhandover.h"
 #include "ui/arrowstyles.h"
 #include "upgrade/barlock.h"
@@ -34,6 +34,7 @@ class QPushButton;
 class RestartWatch;
 class TipScheduler;
 class UVCExtensionUnit;
+class ProfileKeeper;
 struct CameraEntry;
 struct ControlOption;
 struct Guid;
@@ -127,8 +128,11 @@ public slots:
     void on_checkBoxHue_stateChanged(int state);
     void on_checkBoxSaturation_stateChanged(int state);
     void on_checkBoxSharpness_stateChanged(int state);
+    void slotOnProfileApplied(const QString& deviceId);
+    void slotOnPropertyChangedElsewhere(const PropertyChange& change);
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -195,6 +199,9 @@ private:
     QListWidgetItem* listItemOf(const QString& id) const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
+    ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
+    std::unique_ptr<PropertyChangeWatch> m_propertyWatch;  // the open camera's changes made elsewhere
+    bool m_rereadOnActivation = false;  // the window lost the focus to another program
     QString m_cameraId;                     // identity of the selected camera
     QString m_cameraName;
     int m_cameraIndex = -1;    // enumeration index BindCamera gave for it
@@ -209,6 +216,13 @@ private:
     void sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
                      bool (UVCExtensionUnit::*query)(int&));
     void queryAllSettings();
+    void showVendorSettings();
+    void showVendorSwitches();
+    void showVendorModes(bool opening);
+    // --- profiles and changes made elsewhere (mainwindow_profiles.cpp) ---
+    void startProfileKeeper();
+    void followCameraChanges();
+    void stopFollowingCameraChanges();
     void setControlsEnabled(bool enable);
     void setArrowsEnabled(bool enable, int zoom);
     void updatePanArrows(int pan);
@@ -249,6 +263,7 @@ private:
     void initSliders();
     void reloadSliders();
     void setColourValue(const ColourRow& row, int value);
+    void showColourValue(int propertyId, int value);
     void applyColourAuto(const ColourRow& row);
     void enableColourControls(bool enable);
     void showColourEmpty(bool empty);

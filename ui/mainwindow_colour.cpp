@@ -85,6 +85,19 @@ void MainWindow::setColourValue(const ColourRow& row, int value)
     requestTip(row.cache.current != value);
 }
 
+// A value the camera has already (changed elsewhere): the slider moves
+// without its handler, so nothing is sent back.
+void MainWindow::showColourValue(int propertyId, int value)
+{
+    for (const ColourRow& row : colourRows()) {
+        if (row.propertyId != propertyId)
+            continue;
+        const QSignalBlocker quiet(row.slider);
+        row.slider->setValue(value);
+        row.valueLabel->setText(QStringLiteral("%1").arg(value));
+    }
+}
+
 void MainWindow::slotOnSetBrightnessValue(int value) { setColourValue(colourRows()[kBrightness], value); }
 void MainWindow::slotOnSetContractValue(int value) { setColourValue(colourRows()[kContrast], value); }
 void MainWindow::slotOnSetHueValue(int value) { setColourValue(colourRows()[kHue], value); }

@@ -13,7 +13,7 @@
 #include "platform/hotplug.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 #include "ui/openedcamera.h"
 #include "ui/restartwatch.h"
 #include "ui_mainwindow.h"
@@ -218,6 +218,7 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
     const CameraRefresh refresh;
     queryAllSettings();
     reportTimeoutOf(refresh);
+    followCameraChanges();
     return true;
 }
 
@@ -238,6 +239,7 @@ bool MainWindow::closeCamera()
 
 void MainWindow::releaseCameraChannels()
 {
+    stopFollowingCameraChanges();
     m_uvc->Release();
     setCameraOpen(false);
     m_dshow->ReleaseCamera();

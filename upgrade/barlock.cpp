@@ -17,28 +17,40 @@ QString runtimeFolder()
 }
 }  // namespace
 
-BarLock::BarLock(const QString& barId)
+RuntimeLock::RuntimeLock(const QString& fileName)
+    : m_path(QDir(runtimeFolder()).filePath(fileName))
 {
-    // The id carries a device path; its hash makes a plain file name.
-    const QByteArray hash = QCryptographicHash::hash(barId.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_path = QDir(runtimeFolder()).filePath(QStringLiteral("velquarin-oria-upgrade-%1.lock").arg(QString::fromLatin1(hash)));
 }
 
-BarLock::~BarLock()
+RuntimeLock::~RuntimeLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);  // releases the lock
+    unlock();
 }
 
-bool BarLock::tryLock()
+bool RuntimeLock::tryLock()
 {
     if (m_fd < 0)
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0) {
-        qWarning().noquote() << "cannot open the upgrade lock" << m_path;
+        qWarning().noquote() << "cannot open the lock" << m_path;
         return false;
     }
     return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+void RuntimeLock::unlock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);  // releases the lock
+    m_fd = -1;
+}
+
+// The id carries a device path; its hash makes a plain file name.
+BarLock::BarLock(const QString& barId)
+    : RuntimeLock(QStringLiteral("velquarin-oria-upgrade-%1.lock")
+                      .arg(QString::fromLatin1(
+                          QCryptographicHash::hash(barId.toUtf8(), QCryptographicHash::Sha1).toHex().left(16))))
+{
 }
 
 UpgradeLocks::Outcome UpgradeLocks::take(const QString& barId)

@@ -7,9 +7,34 @@
 #include "platform/linux/v4l2controls.h"
 #include "platform/standardproperty.h"
 
+#include <QSocketNotifier>
+
 #include <cerrno>
 
 namespace {
+
+// The node's control events, read when the node polls with POLLPRI.
+class V4l2ChangeWatch : public PropertyChangeWatch {
+public:
+    explicit V4l2ChangeWatch(std::shared_ptr<OpenNode> node)
+        : m_node(std::move(node))
+        , m_controls(m_node->system(), m_node->fd())
+        , m_notifier(m_node->fd(), QSocketNotifier::Exception)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+            std::optional<PropertyChange> change;
+            while (m_controls.nextChange(&change)) {
+                if (change)
+                    emit changed(*change);
+            }
+        });
+    }
+
+private:
+    std::shared_ptr<OpenNode> m_node;
+    V4l2Controls m_controls;
+    QSocketNotifier m_notifier;
+};
 
 class V4l2CaptureFilter : public StandardPropertyFilter {
 public:
@@ -31,6 +56,14 @@ public:
     Status getValue(VideoPropertyGroup group, std::int32_t id, std::int32_t& value, std::int32_t& flags) override
     {
         return m_controls.value(group, id, value, flags);
+    }
+
+    // On this filter's own handle: its own sets are not reported back.
+    std::unique_ptr<PropertyChangeWatch> watchChanges() override
+    {
+        if (!m_controls.subscribeChanges())
+            return nullptr;
+        return std::make_unique<V4l2ChangeWatch>(m_node);
     }
 
 protected:

@@ -67,9 +67,13 @@ public:
     // A video bar of the branding, with a serial number made of its plug
     // number ("VQ00000001").
     int plugVideoBar(int productFamily);
+    // What a bar keeps when it is plugged back: everything (the default, as
+    // after a restart), or only what survives a loss of power (a bar
+    // unplugged by hand: see SimBar::powerOn).
+    enum class Power { Kept, Cycled };
     // False for an unknown id or a device already in that state.
     bool unplug(int id);
-    bool replug(int id);
+    bool replug(int id, Power power = Power::Kept);
     // Drops the device off the bus and brings it back after the restart delay.
     bool restart(int id);
 
@@ -77,6 +81,10 @@ public:
     // How long a bar takes from its boot loader's "reset" until it is back
     // on the bus as a camera (0, the default: at once).
     void setBootBackDelay(int milliseconds) { m_bootBackDelay = milliseconds; }
+
+    // The computer sleeps and wakes: every bar powered off and on again
+    // (its settings back to their power-on state) without leaving the bus.
+    void suspendAndResume();
 
     // The bar's boot loader takes the camera's place on the bus: a bar that
     // entered its upgrade mode, or one plugged in stuck in a boot stage.
@@ -113,6 +121,7 @@ signals:
     void deviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
     // Any plug, unplug or change of a device.
     void devicesChanged();
+    void resumedFromSuspend();
 
 private:
     Device* find(int id);

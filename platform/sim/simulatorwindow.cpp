@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "platform/sim/barpropertypanel.h"
 #include "platform/sim/simsystem.h"
 
 namespace {
@@ -126,6 +127,8 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     layout->addLayout(faultRow);
     layout->addLayout(faultRow2);
     layout->addLayout(audioRow);
+    m_properties = new BarPropertyPanel(m_system, this);
+    layout->addWidget(m_properties);
 
     connect(plugBar0, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(0); });
     connect(plugBar1, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(1); });
@@ -207,9 +210,11 @@ void SimulatorWindow::unplugSelected()
     m_system.unplug(selectedId());
 }
 
+// Unplugged by hand, the bar had no power: it forgets what it keeps only
+// while powered, as a real one does.
 void SimulatorWindow::replugSelected()
 {
-    m_system.replug(selectedId());
+    m_system.replug(selectedId(), SimSystem::Power::Cycled);
 }
 
 void SimulatorWindow::restartSelected()
@@ -316,6 +321,7 @@ void SimulatorWindow::updateControls()
     m_audioFails->setEnabled(bar);
     m_audioWorkSeconds->setEnabled(bar);
     showSelectedAudioOutcome();
+    m_properties->setBar(plugged && device->bar ? device->bar : nullptr);
 }
 
 int SimulatorWindow::selectedId() const

@@ -2,6 +2,7 @@
 // paths and its exit statuses.
 #include "tests/cli/oriactlrun.h"
 #include "platform/sim/bar/simbar.h"
+#include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
 
 #include <QJsonArray>
@@ -28,21 +29,6 @@ QStringList args(const char* line)
 {
     return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
-
-// The process-wide platform is the fixture's desk, which the test keeps.
-class BorrowedPlatform : public Platform {
-public:
-    explicit BorrowedPlatform(Platform& platform) : m_platform(platform) {}
-    VideoInputPort& videoInputs() override { return m_platform.videoInputs(); }
-    MediaSourcePort& mediaSources() override { return m_platform.mediaSources(); }
-    HotplugPort& hotplug() override { return m_platform.hotplug(); }
-    AudioOutputPort& audioOutputs() override { return m_platform.audioOutputs(); }
-    MassStoragePort& massStorage() override { return m_platform.massStorage(); }
-    SetupPort& setup() override { return m_platform.setup(); }
-
-private:
-    Platform& m_platform;
-};
 
 }  // namespace
 
@@ -184,7 +170,7 @@ void TestOriactl::setFailures()
     if (fault == 1)
         firstBar()->failNextTransfers(1000, status::GeneralFailure);
     if (fault == 2)
-        firstBar()->vanishAfterTransfers(12);
+        firstBar()->vanishAfterTransfers(1);  // opening sends nothing: gone after the set, before its read-back
     const Result result = run(QStringList{QStringLiteral("set")} + pairs.split(QLatin1Char(' ')));
     QCOMPARE(result.status, status);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));

@@ -7,9 +7,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <QQueue>
 #include <QTemporaryDir>
+
+#include <linux/videodev2.h>
 #include <QVector>
 
 #include <memory>
@@ -142,12 +145,19 @@ private:
 
     int queryCapabilities(const Node& node, void* argument);
     int queryControl(const Node& node, void* argument);
-    int extendedControls(const Node& node, void* argument, bool set);
+    int extendedControls(const Node& node, void* argument, bool set, int fd);
+    int subscribeEvent(int fd, void* argument);
+    int dequeueEvent(int fd, void* argument);
+    void raiseControlEvent(const QString& devNode, int setter, quint32 control, qint32 value);
     int extensionUnitQuery(const Node& node, void* argument);
     int scsiGenericIo(const QString& devNode, const Node& node, void* argument);
 
     QMap<QString, Node> m_nodes;  // by device node
     QHash<int, QString> m_openFds;
+    // Control events as uvcvideo keeps them per file handle: the controls
+    // each handle subscribed to and its pending events.
+    QHash<int, QSet<quint32>> m_subscriptions;
+    QHash<int, QList<v4l2_event>> m_pendingEvents;
     QStringList m_openedNodes;
     int m_nextFd = 100;
     int m_monitorPipe[2] = {-1, -1};

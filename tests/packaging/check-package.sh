@@ -18,7 +18,8 @@ for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/share/velquarin-oria/zh_tr.qm
             ./usr/share/applications/velquarin-oria.desktop ./usr/share/icons/hicolor/256x256/apps/velquarin-oria.png \
             ./usr/lib/udev/rules.d/70-velquarin-oria.rules ./usr/share/bash-completion/completions/oriactl \
             ./usr/share/man/man1/oria.1.gz ./usr/share/man/man1/oriactl.1.gz \
-            ./usr/share/doc/velquarin-oria/copyright ./usr/share/doc/velquarin-oria/changelog.gz; do
+            ./usr/share/doc/velquarin-oria/copyright ./usr/share/doc/velquarin-oria/changelog.gz \
+            ./usr/lib/systemd/user/velquarin-oria-watch.service ./etc/xdg/autostart/velquarin-oria-watch.desktop; do
   grep -q " $file\$" <<<"$contents" || fail "package lacks $file"
 done
 if grep -q -e ' ./usr/bin/oria-sim$' -e '/tests/' <<<"$contents"; then
@@ -32,6 +33,10 @@ done
 if grep -q 'oria-sg-helper' <<<"$contents" || dpkg-deb -I "$deb" postinst | grep -q setcap; then
   fail "package carries a privileged helper or gives a capability"
 fi
+dpkg-deb -I "$deb" postinst | grep -q 'systemctl --global enable velquarin-oria-watch.service' \
+  || fail "postinst does not enable the profile keeper for the users"
+dpkg-deb -I "$deb" conffiles | grep -qx '/etc/xdg/autostart/velquarin-oria-watch.desktop' \
+  || fail "the autostart entry is not a conffile"
 if command -v lintian >/dev/null 2>&1; then
   # Informational tags too: the hardening ones are among them.
   report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') \

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace simbar {
 
@@ -57,6 +59,10 @@ enum class BarEvent {
 class SimBar {
 public:
     using EventListener = std::function<void(BarEvent)>;
+    // A standard property took a new value: the value stored, its automatic
+    // mode and who set it (`origin` as given to propertySet).
+    using PropertyListener =
+        std::function<void(CameraProperty property, std::int32_t value, bool automatic, const void* origin)>;
 
     explicit SimBar(bool hasExtensionUnit = true);
 
@@ -69,12 +75,21 @@ public:
     // Standard camera-terminal and processing-unit controls.
     Status propertyRange(CameraProperty property, PropertyRange& range);
     Status propertyGet(CameraProperty property, std::int32_t& value, bool& automatic);
-    // Stores the value clamped into the property's range.
-    Status propertySet(CameraProperty property, std::int32_t value, bool automatic);
+    // Stores the value clamped into the property's range and tells the
+    // property listeners, with `origin` (the caller's handle, or null).
+    Status propertySet(CameraProperty property, std::int32_t value, bool automatic, const void* origin = nullptr);
+    // Listeners are called on the setting thread, outside the bar's lock.
+    int addPropertyListener(PropertyListener listener);
+    void removePropertyListener(int id);
 
     // Presence on the bus.
     void attach();
     void detach();
+    // Power comes back (plugged in again, the computer woke up): what the bar
+    // keeps only while powered (position, colours, tracking, mirror,
+    // anti-flicker, HDR) is back at its power-on state; HD mode, the maximum
+    // zoom, the presets and the firmware stay.
+    void powerOn();
     bool isAttached() const;
     void setEventListener(EventListener listener);
 
@@ -121,6 +136,8 @@ private:
     const bool m_hasExtensionUnit;
     bool m_attached = true;
     EventListener m_listener;
+    std::vector<std::pair<int, PropertyListener>> m_propertyListeners;
+    int m_nextListenerId = 1;
     BarSettings m_settings;
     CameraProperties m_properties;
     Preset m_presets[2];

@@ -5,7 +5,9 @@
 # The last line is always "rig: PASS ...", "rig: FAIL ..." or "rig: SKIP ...".
 #
 # Guests: "camera" (the bar's camera on gadgetfs, bound by uvcvideo),
-# "preview" (the same camera, with the live preview's worker run on it) and
+# "preview" (the same camera, with the live preview's worker run on it),
+# "profile" (the same camera, with oriactl's profiles, `oriactl watch` across
+# a replug, and the control events a v4l2-ctl change raises) and
 # "upgrade" (its boot loader as a mass-storage device on FunctionFS, bound by
 # usb-storage and sg); each has its init script guest-init-GUEST.sh.
 # The preview guest's PROGRAMs are the device program and the preview client;
@@ -47,6 +49,18 @@ case $guest in
         guest_options="RIG_HOST_CLIENT=$client"
         # uvcvideo maps the capture buffers FFmpeg asks for, 4 MB each.
         memory=1024
+        qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
+        ;;
+    profile)
+        # oriactl and the event client run on the host's file system, as the
+        # preview client does; the device program is packed.
+        modules="dummy_hcd gadgetfs uvcvideo virtio_pci 9pnet_virtio 9p"
+        [ $# -eq 3 ] || fail "the profile guest takes the device program, oriactl and the event client"
+        oriactl=$(realpath "$2")
+        client=$(realpath "$3")
+        case $oriactl$client in *[[:space:]]*) fail "a path has a space: $oriactl $client" ;; esac
+        packed=("$1")
+        guest_options="RIG_HOST_ORIACTL=$oriactl RIG_HOST_CLIENT=$client"
         qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
         ;;
     upgrade) modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg" ;;

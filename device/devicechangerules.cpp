@@ -1,4 +1,4 @@
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -16,27 +16,42 @@ constexpr int kInstanceFields = 4;
 const QString kPrimaryInterface = QStringLiteral("0000");
 }  // namespace
 
+namespace {
+enum class Shape { Camera, OtherInterface, Malformed };
+
+Shape shapeOf(const Guid& interfaceClass, const QString& interfacePath)
+{
+    if (interfaceClass != knownguids::InterfaceClassVideoCapture)
+        return Shape::OtherInterface;
+    const QStringList parts = interfacePath.split(QLatin1Char('#'), Qt::KeepEmptyParts);
+    if (parts.size() != kPathParts)
+        return Shape::Malformed;
+    const QStringList instance = parts.at(kInstanceIndex).split(QLatin1Char('&'), Qt::KeepEmptyParts);
+    if (instance.size() != kInstanceFields)
+        return Shape::Malformed;
+    return instance.at(kInstanceFields - 1) == kPrimaryInterface ? Shape::Camera : Shape::OtherInterface;
+}
+}  // namespace
+
 std::optional<CameraEvent> cameraEventFor(bool arrival, const Guid& interfaceClass,
                                           const QString& interfacePath)
 {
-    if (interfaceClass != knownguids::InterfaceClassVideoCapture)
-        return std::nullopt;
-
-    const QStringList parts = interfacePath.split(QLatin1Char('#'), Qt::KeepEmptyParts);
-    if (parts.size() != kPathParts) {
+    switch (shapeOf(interfaceClass, interfacePath)) {
+    case Shape::Malformed:
         qDebug() << "camera logic error";
         return std::nullopt;
-    }
-    const QStringList instance = parts.at(kInstanceIndex).split(QLatin1Char('&'), Qt::KeepEmptyParts);
-    if (instance.size() != kInstanceFields) {
-        qDebug() << "camera logic error";
+    case Shape::OtherInterface:
         return std::nullopt;
+    case Shape::Camera:
+        break;
     }
-    if (instance.at(kInstanceFields - 1) != kPrimaryInterface)
-        return std::nullopt;
-
     qDebug() << (arrival ? "usb camera in" : "usb camera out");
     return CameraEvent{arrival, interfacePath.toLower()};
+}
+
+bool standsForACamera(const Guid& interfaceClass, const QString& interfacePath)
+{
+    return shapeOf(interfaceClass, interfacePath) == Shape::Camera;
 }
 
 }  // namespace DeviceChangeRules

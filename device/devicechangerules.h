@@ -22,5 +22,8 @@ struct CameraEvent
 // "usb camera in" / "usb camera out" for an event that is passed on.
 std::optional<CameraEvent> cameraEventFor(bool arrival, const Guid& interfaceClass,
                                           const QString& interfacePath);
+// The same test without a word in the log, for listeners beside the window
+// (the profile keeper).
+bool standsForACamera(const Guid& interfaceClass, const QString& interfacePath);
 
 }  // namespace DeviceChangeRules

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/dshowcamerawrapper.h"
+#include "profile/barprofile.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ struct ListedBar {
     // is plugged into: the identity the window opens it by and its upgrade
     // lock is named after.
     QString deviceId() const { return entry.id; }
+    // What its profiles are kept under.
+    BarIdentity identity() const { return {model, entry.serial, entry.port}; }
 };
 
 // The bars of the product family, in enumeration order.

@@ -1,4 +1,4 @@
-#include "cli/barlist.h"
+#include "profile/barlist.h"
 
 #include "app/modelcatalogue.h"
 #include "device/cameralistrules.h"

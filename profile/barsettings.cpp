@@ -1,4 +1,4 @@
-#include "cli/barsettings.h"
+#include "profile/barsettings.h"
 
 #include "device/videopagerules.h"
 
