@@ -36,6 +36,21 @@ bool OpenBar::read(const BarSetting& setting, int* value)
     return true;
 }
 
+bool OpenBar::range(const BarSetting& setting, int* minimum, int* maximum) const
+{
+    if (setting.kind != BarSetting::Kind::CameraControl && setting.kind != BarSetting::Kind::ProcAmp)
+        return false;
+    const VideoPropertyGroup group = setting.kind == BarSetting::Kind::CameraControl
+                                         ? VideoPropertyGroup::CameraControl
+                                         : VideoPropertyGroup::VideoProcAmp;
+    const CachedProperty* cached = g_cameraProperties.find(group, setting.propertyId);
+    if (!cached)
+        return false;
+    *minimum = cached->minimum;
+    *maximum = cached->maximum;
+    return true;
+}
+
 SettingReadBack OpenBar::apply(const BarSetting& setting, int value)
 {
     const QByteArray logName = "Set " + setting.name.toUtf8() + ":";

@@ -21,6 +21,9 @@ public:
 
     // The bar's current value; false when it does not answer.
     bool read(const BarSetting& setting, int* value);
+    // The range the bar states for a pan, tilt, zoom or colour value; false
+    // for a setting without one.
+    bool range(const BarSetting& setting, int* minimum, int* maximum) const;
     // Sends the value and reads it back as the window does.
     SettingReadBack apply(const BarSetting& setting, int value);
 

@@ -27,12 +27,13 @@ void showStep(QTextStream& out, bool onTerminal, int number, const QString& step
 }
 }  // namespace
 
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QTextStream& out,
-                                  QTextStream& err, bool onTerminal)
+UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+                                  const QString& packageFolder, QTextStream& out, QTextStream& err, bool onTerminal)
 {
     UpgradeRunResult result;
     QThread thread;
     auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
+    worker->setPackageFolder(packageFolder);
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::started, worker, &UpgradeThread::start);
     QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);

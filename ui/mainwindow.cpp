@@ -262,6 +262,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    stopPackageCheck();  // closing while a package is checked cancels the check
     saveSettings();
     closeCamera();
     event->accept();

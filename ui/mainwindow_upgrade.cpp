@@ -3,6 +3,7 @@
 // the upgrade worker's thread and the boot-loader watcher's.
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "upgrade/abnormaldetectthread.h"
 #include "upgrade/formabnormal.h"
 #include "upgrade/formupgrade.h"
+#include "ui/upgradefilechooser.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradethread.h"
 
@@ -62,27 +64,86 @@ void MainWindow::startAbnormalWatcher()
 
 void MainWindow::stopUpgradeWorkers()
 {
+    stopPackageCheck();
     stopAndJoin(m_detectWorker, m_detectThread);
     stopAndJoin(m_upgradeWorker, m_upgradeThread);
 }
 
 void MainWindow::on_btnUpgrade_clicked()
 {
-    const PreparedPackage prepared = preparePackage(this);
-    if (prepared.cancelled) {
+    const QString package = chooseUpgradePackage(this);
+    if (package.isNull()) {
         qDebug() << "Open file dialog cancel.";
         m_upgrading = false;
         return;
     }
-    const PackageVerdict verdict = judgePackage(prepared.filesPresent, packageFolder(), m_currentModel);
-    if (verdict != PackageVerdict::Usable) {
-        showMessage(verdict == PackageVerdict::WrongFormat ? packageFormatMessage()
-                    : verdict == PackageVerdict::Corrupted ? packageCorruptedMessage()
-                                                           : packageModelMismatchMessage(),
-                    false);
+    startPackageCheck(package, m_currentModel, PackageCheckFor::Upgrade);
+}
+
+void MainWindow::startPackageCheck(const QString& package, int model, PackageCheckFor purpose)
+{
+    m_packageCheckFor = purpose;
+    m_packageCheckCamera = m_cameraId;
+    ui->btnUpgrade->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_checkThread = new QThread;
+    m_checkWorker = new PackageCheckThread(package, model, packageFolder());
+    runOnThread(m_checkWorker.data(), m_checkThread.data());
+    connect(m_checkWorker, &PackageCheckThread::onPackageChecked, this, &MainWindow::slotOnPackageChecked);
+    m_checkThread->start();
+}
+
+void MainWindow::endPackageCheck()
+{
+    if (m_packageCheckFor == PackageCheckFor::None)
+        return;
+    m_packageCheckFor = PackageCheckFor::None;
+    QApplication::restoreOverrideCursor();
+    ui->btnUpgrade->setEnabled(!m_upgrading);
+}
+
+void MainWindow::stopPackageCheck()
+{
+    stopAndJoin(m_checkWorker, m_checkThread);
+    const bool recovery = m_packageCheckFor == PackageCheckFor::Recovery;
+    endPackageCheck();
+    if (recovery)
+        m_abnormalShown = false;
+}
+
+void MainWindow::slotOnPackageChecked(PackageCheck check)
+{
+    const PackageCheckFor purpose = m_packageCheckFor;
+    if (purpose == PackageCheckFor::None)  // stopped meanwhile
+        return;
+    endPackageCheck();
+    if (purpose == PackageCheckFor::Recovery) {
+        if (check.verdict == PackageVerdict::Usable) {
+            m_stagedPackage = check.staged;
+            ui->btnNavSupport->click();
+            confirmAndStartUpgrade();
+        } else {
+            showMessage(packageMessage(check), false);
+        }
+        qDebug() << "setAbnormalState false";
+        m_abnormalShown = false;
+        return;
+    }
+    if (m_packageCheckCamera != m_cameraId) {
+        qInfo() << "Another camera was opened while its package was checked: no upgrade.";
+        return;
+    }
+    if (check.verdict != PackageVerdict::Usable) {
+        showMessage(packageMessage(check), false);
         m_upgrading = false;
         return;
     }
+    m_stagedPackage = check.staged;
+    confirmAndStartUpgrade();
+}
+
+void MainWindow::confirmAndStartUpgrade()
+{
     FormUpgrade confirm;
     if (execCentredOver(confirm, *this) == 1) {
         startUpgrade();
@@ -90,12 +151,14 @@ void MainWindow::on_btnUpgrade_clicked()
         qDebug() << "FormUpgrade rejected.";
         m_upgrading = false;
     }
+    if (!m_upgrading)
+        m_stagedPackage.reset();  // the unpacked package goes with the run that did not start
 }
 
 void MainWindow::slotOnDeviceAbnormal(int state)
 {
     qWarning() << "Detect camera abnormal, state:" << state;
-    if (m_upgrading || m_abnormalShown)
+    if (m_upgrading || m_abnormalShown || m_packageCheckFor != PackageCheckFor::None)
         return;
     // The bar went into its boot loader for another program's upgrade.
     if (UpgradeLocks::bootLoaderBusy()) {
@@ -107,15 +170,12 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
     FormAbnormal offer;
     if (execCentredOver(offer, *this) == 1) {
-        ui->btnNavSupport->click();
-        FormUpgrade confirm;
-        if (execCentredOver(confirm, *this) == 1)
-            startUpgrade();
-        else
-            qDebug() << "FormUpgrade rejected.";
-    } else {
-        qDebug() << "FormAbnormal rejected.";
+        // The sequence goes on once the package is checked; a bar in its
+        // boot loader does not tell its model.
+        startPackageCheck(offer.packagePath(), -1, PackageCheckFor::Recovery);
+        return;
     }
+    qDebug() << "FormAbnormal rejected.";
     qDebug() << "setAbnormalState false";
     m_abnormalShown = false;
 }
@@ -143,6 +203,7 @@ void MainWindow::startUpgrade()
 
     m_upgradeThread = new QThread;
     m_upgradeWorker = new UpgradeThread(m_productFamily, m_bCameraOpen, m_uvc);
+    m_upgradeWorker->setPackageFolder(m_stagedPackage ? m_stagedPackage->path() : QString());
     runOnThread(m_upgradeWorker.data(), m_upgradeThread.data());
     connect(m_upgradeWorker, &UpgradeThread::onUpgradeReport, this, &MainWindow::slotOnUpgradeReport);
     m_upgradeThread->start();
@@ -170,10 +231,8 @@ void MainWindow::slotOnUpdateDummyTimeout()
 void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message)
 {
     qDebug() << "upgrade report:" << message;
-    if (success && progress != 100) {
-        removeUpgradeFiles(packageFolder());
+    if (success && progress != 100)
         return;
-    }
     delete m_dummyTimer;
     m_dummyTimer = nullptr;
     QString text;
@@ -195,7 +254,7 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     ui->btnUpgrade->setEnabled(true);
     ui->stackedWidgetControl->setEnabled(true);
     ui->btnRestoreDefaults->setEnabled(m_bCameraOpen);
-    removeUpgradeFiles(packageFolder());
+    m_stagedPackage.reset();
     replayDeferredPlugEvents();
 }
 

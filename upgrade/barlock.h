@@ -5,7 +5,9 @@
 #include <optional>
 
 // The upgrade lock of one bar, shared by every process of the user: a file
-// in the user's runtime folder, named from the bar's id, held with flock.
+// in the user's runtime folder (or, without one, a private folder in the
+// user's cache folder), named from the bar's id, held with flock. Neither
+// the folder nor the file is opened through a link.
 // The system releases it when the process ends, even by a crash.
 class BarLock {
 public:
@@ -16,14 +18,15 @@ public:
 
     // Takes the lock without waiting; false while another holder has it.
     bool tryLock();
-    QString path() const { return m_path; }
+    QString path() const { return m_folder + QLatin1Char('/') + m_name; }
 
     // The id of the one bar in a boot stage that a recovery upgrades: such a
     // bar does not tell which of the listed bars it was.
     static QString bootLoaderId() { return QStringLiteral("boot-loader"); }
 
 private:
-    QString m_path;
+    QString m_folder;
+    QString m_name;
     int m_fd = -1;
 };
 

@@ -2,7 +2,7 @@
 
 #include "app/constants.h"
 #include "ui/roundedmask.h"
-#include "upgrade/upgradepackage.h"
+#include "ui/upgradefilechooser.h"
 #include "ui_formabnormal.h"
 
 FormAbnormal::FormAbnormal(QWidget* parent) : QDialog(parent), ui(new Ui::FormAbnormal)
@@ -26,8 +26,8 @@ FormAbnormal::~FormAbnormal()
 
 void FormAbnormal::on_btnUpgrade_clicked()
 {
-    const PreparedPackage prepared = preparePackage(this);
-    if (!prepared.cancelled && prepared.filesPresent)
+    m_packagePath = chooseUpgradePackage(this);
+    if (!m_packagePath.isNull())
         accept();
 }
 
