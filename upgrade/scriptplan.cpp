@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPair>
 
 namespace script {
 
@@ -73,10 +74,25 @@ private:
         return *m_scripts.insert(file, text);
     }
 
+    // Each name is looked up once, however often it is named: a lookup
+    // follows links and asks the file system.
+    QString lookUp(const QByteArray& name, qint64 maxSize, QString* why)
+    {
+        const QByteArray key = name + '\0' + QByteArray::number(maxSize);
+        auto known = m_files.find(key);
+        if (known == m_files.end()) {
+            QString refusal;
+            const QString path = packageFile(m_folder, name, maxSize, &refusal);
+            known = m_files.insert(key, {path, refusal});
+        }
+        *why = known->second;
+        return known->first;
+    }
+
     bool add(const QByteArray& path, int depth)
     {
         QString why;
-        const QString file = packageFile(m_folder, path, MaxScriptSize, &why);
+        const QString file = lookUp(path, MaxScriptSize, &why);
         if (file.isEmpty())
             return refuse(why);
         const ScriptText text = read(file);  // a copy: nested reads grow the cache
@@ -97,7 +113,7 @@ private:
                 }
                 break;
             case Line::Kind::Download:
-                if (packageFile(m_folder, line.path, MaxImageSize, &why).isEmpty()) {
+                if (lookUp(line.path, MaxImageSize, &why).isEmpty()) {
                     qDebug("load file fail: %s\n", line.path.constData());
                     return refuse(why);
                 }
@@ -118,6 +134,7 @@ private:
 
     QString m_folder;
     QHash<QString, ScriptText> m_scripts;
+    QHash<QByteArray, QPair<QString, QString>> m_files;  // name and bound: path, refusal
     Plan m_plan;
     int m_runLines = 0;
 };
