@@ -13,9 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include <QThread>
+#include <memory>
 
-#include "preview/videostreamthread.h"
+#include "app/workerrunner.h"
+#include "preview/previewhandover.h"
 #include "ui/arrowstyles.h"
 #include "upgrade/barlock.h"
 #include "upgrade/packagecheckthread.h"
@@ -253,9 +254,10 @@ private:
     void stopPreviewWorker();
     void clearPreviewPicture();
     void stopFromStopIcon();
-    // Both cleared by themselves when the worker's loop ends on its own.
-    QPointer<QThread> m_videoThread;
-    QPointer<VideoStreamThread> m_videoWorker;
+    // Runs the preview's worker; none when no preview was started.
+    std::unique_ptr<WorkerRunner> m_previewRunner;
+    // The running preview's pictures and size; closed by the stop.
+    std::shared_ptr<PreviewHandOver> m_previewHandOver;
     int m_previewWidth = 0;
     int m_previewHeight = 0;
 
@@ -298,17 +300,14 @@ private:
     int m_processMax = 2;           // speed of the simulated progress
     int m_dummyProgress = 0;        // simulated progress, 0..99
     QTimer* m_dummyTimer = nullptr;
-    QPointer<QThread> m_upgradeThread;
-    QPointer<UpgradeThread> m_upgradeWorker;
+    std::unique_ptr<WorkerRunner> m_upgradeRunner;
     // Held from an upgrade's start to its report: no other process upgrades
     // the same bar, or drives a boot loader, meanwhile.
     std::optional<UpgradeLocks> m_upgradeLock;
-    QPointer<QThread> m_detectThread;
-    QPointer<AbnormalDetectThread> m_detectWorker;
+    std::unique_ptr<WorkerRunner> m_detectRunner;
     PackageCheckFor m_packageCheckFor = PackageCheckFor::None;
     QString m_packageCheckCamera;  // the camera open when the check began
-    QPointer<QThread> m_checkThread;
-    QPointer<PackageCheckThread> m_checkWorker;
+    std::unique_ptr<WorkerRunner> m_checkRunner;
     // The checked package of the upgrade that is confirmed and run; gone with its end.
     std::shared_ptr<StagedPackage> m_stagedPackage;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;

@@ -1,4 +1,4 @@
-#include "ui/upgradefilechooser.h"
+#include "ui/packagechooser.h"
 
 #include <QCoreApplication>
 #include <QDebug>
