@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps configure build run test install package bench sanitize fuzz screenshots rig artwork clean helper-capability
+.PHONY: deps configure build run test install package bench sanitize fuzz screenshots rig artwork clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -58,10 +58,6 @@ fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORIA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --target oria_fuzz_targets -j$(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_TARGETS)
-
-# Gives the firmware upgrade's sg helper its one capability (run as root).
-helper-capability: build
-	setcap cap_sys_rawio+ep $(BUILD)/bin/oria-sg-helper
 
 # Boots QEMU guests and runs the Linux camera layer and the live preview
 # against the kernel's uvcvideo driver, and the upgrade against usb-storage,

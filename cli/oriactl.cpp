@@ -3,6 +3,7 @@
 #include "cli/barlist.h"
 #include "cli/barsettings.h"
 #include "cli/openbar.h"
+#include "cli/setupcheck.h"
 #include "cli/upgraderun.h"
 #include "app/modelcatalogue.h"
 #include "platform/platform.h"
@@ -10,6 +11,7 @@
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
+#include "upgrade/zip7z.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,6 +38,9 @@ const Command kCommands[] = {
     {"reset", "reset [BAR] --yes", "Restores the bar's factory defaults."},
     {"upgrade", "upgrade [BAR] PACKAGE.zip", "Upgrades the bar's firmware from the package, then reads its new version."},
     {"recover", "recover PACKAGE.zip", "Upgrades a bar stuck in a boot stage from the package."},
+    {"check", "check",
+     "Checks this computer before an upgrade: 7-Zip, the udev rules, the kernel modules, and for each bar its "
+     "nodes, whether this user may open them, and its USB power. Exit status 0 when all is well, 1 otherwise."},
 };
 
 const Command* findCommand(const QString& name)
@@ -103,6 +108,8 @@ public:
     {
         if (command == QLatin1String("list"))
             return operands.isEmpty() ? list() : usage(QStringLiteral("list takes no arguments"));
+        if (command == QLatin1String("check"))
+            return operands.isEmpty() ? check() : usage(QStringLiteral("check takes no arguments"));
         if (command == QLatin1String("recover")) {
             if (operands.size() != 1)
                 return usage(QStringLiteral("recover takes PACKAGE.zip"));
@@ -403,6 +410,39 @@ private:
         return fail(bar, QStringLiteral("the bar did not come back after its upgrade"));
     }
 
+    int check()
+    {
+        Platform* platform = installedPlatform();
+        const QVector<CheckLine> lines =
+            checkSetup(platform->setup(), platform->massStorage(), m_family, Zip7z::toolPath());
+        bool allOk = true;
+        QJsonArray checks;
+        for (const CheckLine& line : lines) {
+            allOk = allOk && line.ok;
+            if (!line.ok)
+                qWarning().noquote() << "oriactl check:" << line.subject << line.detail;
+            if (m_json) {
+                QJsonObject object{{QStringLiteral("subject"), line.subject},
+                                   {QStringLiteral("ok"), line.ok},
+                                   {QStringLiteral("detail"), line.detail}};
+                if (!line.fix.isEmpty())
+                    object.insert(QStringLiteral("fix"), line.fix);
+                if (!line.bar.isEmpty())
+                    object.insert(QStringLiteral("bar"), line.bar);
+                checks.append(object);
+                continue;
+            }
+            const QString indent = line.bar.isEmpty() || line.subject == QLatin1String("bar") ? QString() : QStringLiteral("  ");
+            m_out << (line.ok ? "ok       " : "PROBLEM  ") << indent << line.subject << ": " << line.detail << "\n";
+            if (!line.fix.isEmpty())
+                m_out << "         " << indent << "fix: " << line.fix << "\n";
+        }
+        if (m_json)
+            m_out << QJsonDocument(QJsonObject{{QStringLiteral("ok"), allOk}, {QStringLiteral("checks"), checks}})
+                         .toJson();
+        return allOk ? ExitStatus::Done : ExitStatus::Failed;
+    }
+
     int recover(const QString& archive)
     {
         UpgradeLocks locks;
@@ -483,13 +523,14 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Controls the connected video bars from the command line."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show)."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show, check)."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms a factory reset."));
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),
         QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],..."));
     parser.addOptions({help, json, yes, simulateOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, set, preset, reset, upgrade or recover"));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("list, show, set, preset, reset, upgrade, recover or check"));
     Run run(out, err, productFamily, false, false, onTerminal);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
         return run.usage(parser.errorText());

@@ -10,7 +10,6 @@ packages=(
   libudev-dev libasound2-dev libxcb1-dev  # libxcb: the start check for a reachable display
   desktop-file-utils dpkg-dev  # the menu entry check and the Debian package
   p7zip-full
-  libcap2-bin  # setcap: the firmware upgrade's sg helper capability
   librsvg2-bin imagemagick  # make artwork: renders resources/src
   xvfb xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk

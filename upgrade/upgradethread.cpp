@@ -91,7 +91,9 @@ void UpgradeThread::runUpgrade()
     }
     const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
-    if (transport.probeDevice(m_family, m_devState)) {
+    // A bar in its boot loader that this user may not open is not upgraded
+    // either: its audio module is left alone, as in a recovery.
+    if (transport.probeDevice(m_family, m_devState) || !transport.unopenableNode().isEmpty()) {
         upgradeCamera(transport);
     } else {
         upgradeAudio();
@@ -114,8 +116,10 @@ void UpgradeThread::reportUnfinished(const QString& text)
 
 QString UpgradeThread::permissionMissingMessage()
 {
-    return tr("This computer does not let the program send the upgrade commands to the device:"
-              " oria-sg-helper is missing or lacks its capability.");
+    return tr("The device's upgrade port cannot be opened: this user may not open it. The program's udev"
+              " rules give the access; as root, install them with \"install -m 644"
+              " packaging/70-velquarin-oria.rules /etc/udev/rules.d/\" and \"udevadm control --reload\""
+              " (the package installs them itself), then unplug and re-plug the device.");
 }
 
 QString UpgradeThread::failureText(const ScsiTransport& transport)
@@ -198,6 +202,8 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
             runPackageScript(transport, runner);
         return;
     }
+    if (!transport.unopenableNode().isEmpty())
+        return;  // reported as the missing permission
 
     if (!m_cameraOpen) {
         report(false, tr("No device detected, please make sure your device is connected correctly."));
@@ -218,6 +224,7 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
     qInfo() << "Enter the normal state of the camera upgrade process.";
     switch (waitForBootLoader(transport, 0, BootLoaderProbes)) {
     case Wait::Stopped:
+    case Wait::Unopenable:  // reported as the missing permission
         return;
     case Wait::TimedOut:
         report(false, tr("The device is not able to upgrade, please try again."));
@@ -238,7 +245,8 @@ bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner
     if (m_devState == DeviceStateUpdater && runner.loadImage(UBootImage, UBootAddress) == 0) {
         // Bounded: a bar that never comes back ends the run like one that
         // came back in the wrong stage.
-        if (waitForBootLoader(transport, UBootStartPause, BootLoaderProbes) == Wait::Stopped)
+        const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes);
+        if (wait == Wait::Stopped || wait == Wait::Unopenable)
             return false;
         if (m_devState != DeviceStateUBoot) {
             qCritical() << QStringLiteral("Invalid device state %1.").arg(int(m_devState));
@@ -281,6 +289,8 @@ UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, i
         lock.relock();
         if (found)
             return Wait::Found;
+        if (!transport.unopenableNode().isEmpty())
+            return Wait::Unopenable;
     }
     if (!m_running)
         return Wait::Stopped;

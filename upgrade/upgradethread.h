@@ -29,8 +29,9 @@ public:
     // The unpacked package; a run without one fails before touching the bar.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
 
-    // The report's text when the computer refused the boot loader's vendor
-    // commands: no retry helps until the program is given the permission.
+    // The report's text when this user may not open the bar's boot loader
+    // (or the system refused its commands): no retry helps until the udev
+    // rules give the access.
     static QString permissionMissingMessage();
 
     // The audio module's image over the extension unit. Its only effect is
@@ -55,7 +56,7 @@ public slots:
     void stop();
 
 private:
-    enum class Wait { Found, TimedOut, Stopped };
+    enum class Wait { Found, TimedOut, Stopped, Unopenable };
 
     void runUpgrade();
     // The audio module was not upgraded although the package has its image.
@@ -68,8 +69,8 @@ private:
     Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
     bool running();
     void report(bool success, const QString& text);
-    // "Upgrade failed.", or what is missing when the computer refused the
-    // transport's commands.
+    // "Upgrade failed.", or what is missing when this user may not reach
+    // the bar's boot loader.
     static QString failureText(const ScsiTransport& transport);
     void reportUnfinished(const QString& text);
 

@@ -1,9 +1,5 @@
 #include "platform/linux/linuxsystem.h"
 
-#include "platform/linux/sghelperclient.h"
-
-#include <QCoreApplication>
-
 #include <QFile>
 
 #include <cerrno>
@@ -91,9 +87,4 @@ void RealLinuxSystem::closeHotplugMonitor()
         udev_unref(m_udev);
     m_monitor = nullptr;
     m_udev = nullptr;
-}
-
-std::unique_ptr<MassStorageDevice> RealLinuxSystem::startSgHelper(const QString& sgNode)
-{
-    return startSgHelperProcess(QCoreApplication::applicationDirPath() + QStringLiteral("/oria-sg-helper"), sgNode);
 }

@@ -91,11 +91,11 @@ public:
     };
     std::vector<MassStorageEntry> massStorageDevices() const;
     std::shared_ptr<simbar::BootLoader> bootLoader(int id) const;
-    // A computer that does not let the program send the boot loaders' vendor
-    // commands (Linux without the sg helper's capability): only INQUIRY
-    // passes, every other command is refused with "access denied".
-    void setVendorCommandsRefused(bool refused) { m_vendorCommandsRefused = refused; }
-    bool vendorCommandsRefused() const { return m_vendorCommandsRefused; }
+    // A computer where this user may not open the boot loaders' nodes (Linux
+    // without the udev rules): opening one is refused with "access denied";
+    // what the device is can still be read from the system.
+    void setBootLoadersUnopenable(bool unopenable) { m_bootLoadersUnopenable = unopenable; }
+    bool bootLoadersUnopenable() const { return m_bootLoadersUnopenable; }
 
     // Enumeration quirks of real systems.
     void setPropertyBagReadable(int id, bool readable);
@@ -122,7 +122,7 @@ private:
     int m_nextId = 1;
     int m_restartDelay = 2000;
     int m_upgradeModeArrivalListings = 0;
-    std::atomic<bool> m_vendorCommandsRefused{false};
+    std::atomic<bool> m_bootLoadersUnopenable{false};
     mutable std::mutex m_bootLoaderMutex;
     std::vector<std::pair<int, std::shared_ptr<simbar::BootLoader>>> m_bootLoaders;
 };

@@ -498,8 +498,8 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>正在写入摄像头固件</translation>
     </message>
     <message>
-        <source>This computer does not let the program send the upgrade commands to the device: oria-sg-helper is missing or lacks its capability.</source>
-        <translation>此计算机不允许程序向设备发送升级命令：oria-sg-helper 缺失或没有所需的权限。</translation>
+        <source>The device&apos;s upgrade port cannot be opened: this user may not open it. The program&apos;s udev rules give the access; as root, install them with &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; and &quot;udevadm control --reload&quot; (the package installs them itself), then unplug and re-plug the device.</source>
+        <translation>无法打开设备的升级端口：当前用户没有打开它的权限。本程序的 udev 规则会授予此权限；请以 root 身份执行 &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; 和 &quot;udevadm control --reload&quot; 安装规则（安装软件包时会自动安装），然后拔下并重新插入设备。</translation>
     </message>
 </context>
 <context>

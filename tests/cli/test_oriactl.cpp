@@ -38,6 +38,7 @@ public:
     HotplugPort& hotplug() override { return m_platform.hotplug(); }
     AudioOutputPort& audioOutputs() override { return m_platform.audioOutputs(); }
     MassStoragePort& massStorage() override { return m_platform.massStorage(); }
+    SetupPort& setup() override { return m_platform.setup(); }
 
 private:
     Platform& m_platform;

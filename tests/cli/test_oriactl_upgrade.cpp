@@ -76,6 +76,8 @@ private slots:
     void badPackageIsRefusedBeforeTheBar();
     void recoveryUsesOnlyItsOwnPackage();
     void interruptDuringTheAudioImage();
+    void check_data();
+    void check();
 
 private:
     SimSystem& system() { return m_platform->system(); }
@@ -136,6 +138,9 @@ void TestOriactlUpgrade::upgrade_data()
     QTest::newRow("audio module fails") << "audio" << SamplePackage << 1 << "XMOS Upgrade failed";
     QTest::newRow("not a package") << "" << QCoreApplication::applicationFilePath() << 1 << "format of firmware file is not correct";
     QTest::newRow("no such bar") << "unplugged" << SamplePackage << 3 << "no bar is connected";
+    // No udev rule for the boot loader's node: what to do, not "try again".
+    QTest::newRow("upgrade port not openable") << "unopenable" << SamplePackage << 1
+                                               << "The device's upgrade port cannot be opened";
 }
 
 void TestOriactlUpgrade::upgrade()
@@ -149,6 +154,8 @@ void TestOriactlUpgrade::upgrade()
         system().bar(m_bar)->setAudioUpgradeOutcome(false, 1);
     if (fault == QLatin1String("unplugged"))
         system().unplug(m_bar);
+    if (fault == QLatin1String("unopenable"))
+        system().setBootLoadersUnopenable(true);
 
     const Result result = run({QStringLiteral("upgrade"), package});
     QCOMPARE(result.status, status);
@@ -372,6 +379,50 @@ void TestOriactlUpgrade::interruptDuringTheAudioImage()
     // The module, given no end packet, keeps its firmware.
     QVERIFY(int(bar->receivedAudioImageSize()) < imageSize);
     QVERIFY(!system().bootLoader(m_bar));
+void TestOriactlUpgrade::check_data()
+{
+    QTest::addColumn<int>("stage");  // -1: the bar is a camera
+    QTest::addColumn<bool>("unopenable");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("camera") << -1 << false << 0 << "ok         camera sim-video-1: this user may open it\n";
+    QTest::newRow("camera, boot loaders not openable") << -1 << true << 0 << "ok       bar: 1-1 (QX KV05-000 Video Bar): a camera\n";
+    QTest::newRow("ROM") << int(simbar::BootStage::Rom) << false << 0
+                         << "ok       bar: 1-1 (QX KV05-000 Video Bar): in its boot stage ROM\n";
+    QTest::newRow("u-Boot, not openable") << int(simbar::BootStage::UBoot) << true << 1
+                                          << "PROBLEM    upgrade port sim-msd-1: this user may not open it: Permission denied (errno 13)\n"
+                                             "           fix: the udev rules give the access; as root: install -m 644";
+}
+
+// A bar in a boot stage is found by what its node reports, and a node this
+// user may not open fails the check with the fix; --json says the same.
+void TestOriactlUpgrade::check()
+{
+    QFETCH(int, stage);
+    QFETCH(bool, unopenable);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    if (stage >= 0)
+        QVERIFY(system().enterBootLoader(m_bar, simbar::BootStage(stage)));
+    system().setBootLoadersUnopenable(unopenable);
+    const Result text = run({QStringLiteral("check")});
+    QCOMPARE(text.status, status);
+    QVERIFY2(text.out.contains(line), qPrintable(text.out));
+    QVERIFY(text.out.startsWith(QStringLiteral("ok       7-Zip: ")));
+
+    const Result json = run({QStringLiteral("check"), QStringLiteral("--json")});
+    QCOMPARE(json.status, status);
+    const QJsonObject answer = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(answer[QStringLiteral("ok")].toBool(), status == 0);
+    int problems = 0;
+    for (const QJsonValue& check : answer[QStringLiteral("checks")].toArray()) {
+        if (check[QStringLiteral("ok")].toBool())
+            continue;
+        ++problems;
+        QCOMPARE(check[QStringLiteral("bar")].toString(), QStringLiteral("1-1"));
+        QVERIFY(check[QStringLiteral("fix")].toString().contains(QStringLiteral("udev")));
+    }
+    QCOMPARE(problems, status);
 }
 
 QTEST_GUILESS_MAIN(TestOriactlUpgrade)

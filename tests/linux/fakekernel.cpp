@@ -157,6 +157,8 @@ simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, 
     writeFile(usbDevice + QStringLiteral("/idVendor"), hex4(camera.vendorId));
     writeFile(usbDevice + QStringLiteral("/idProduct"), hex4(camera.productId));
     writeFile(usbDevice + QStringLiteral("/product"), camera.product.toUtf8() + '\n');
+    if (!camera.power.isEmpty())
+        writeFile(usbDevice + QStringLiteral("/power/control"), camera.power.toUtf8() + '\n');
     if (!camera.serial.isEmpty())
         writeFile(usbDevice + QStringLiteral("/serial"), camera.serial.toUtf8() + '\n');
     const QByteArray descriptors =

@@ -10,7 +10,7 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$root/usr" >/dev/null
 expected=(
-  bin/oria bin/oriactl bin/oria-sg-helper
+  bin/oria bin/oriactl
   share/velquarin-oria/zh_tr.qm
   share/applications/velquarin-oria.desktop
   share/icons/hicolor/scalable/apps/velquarin-oria.svg

@@ -13,7 +13,7 @@ deb=$(ls "$out"/velquarin-oria_*_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no velquarin-oria_VERSION_ARCH.deb"
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/bin/oria-sg-helper ./usr/share/velquarin-oria/zh_tr.qm \
+for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/share/velquarin-oria/zh_tr.qm \
             ./usr/share/applications/velquarin-oria.desktop ./usr/share/icons/hicolor/256x256/apps/velquarin-oria.png \
             ./usr/lib/udev/rules.d/70-velquarin-oria.rules ./usr/share/bash-completion/completions/oriactl \
             ./usr/share/man/man1/oriactl.1.gz; do
@@ -24,8 +24,10 @@ if grep -q -e ' ./usr/bin/oria-sim$' -e '/tests/' <<<"$contents"; then
 fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt5widgets5 libqt5core5a libavformat59 libudev1 libasound2 p7zip-full libcap2-bin; do
+for package in libqt5widgets5 libqt5core5a libavformat59 libudev1 libasound2 p7zip-full; do
   grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
-dpkg-deb -I "$deb" postinst | grep -q 'setcap cap_sys_rawio+ep /usr/bin/oria-sg-helper' || fail "postinst lacks the helper's capability"
+if grep -q 'oria-sg-helper' <<<"$contents" || dpkg-deb -I "$deb" postinst | grep -q setcap; then
+  fail "package carries a privileged helper or gives a capability"
+fi
 echo "check-package: ok ($(du -k "$deb" | cut -f1) KiB)"

@@ -16,7 +16,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -209,27 +211,38 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState_data()
 {
     QTest::addColumn<bool>("permissionMissing");
+    QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("message");
-    QTest::newRow("boot loader never shows") << false << Failed;
+    QTest::newRow("boot loader never shows") << false << false << Failed;
     // Re-plugging would not help here: the box says what is missing.
-    QTest::newRow("vendor commands refused")
-        << true << QStringLiteral("<h3>Upgrade Failed! </h3>\r\n %1").arg(UpgradeThread::permissionMissingMessage());
+    QTest::newRow("boot loader not openable")
+        << true << false << QStringLiteral("<h3>Upgrade Failed! </h3>\r\n %1").arg(UpgradeThread::permissionMissingMessage());
+    QTest::newRow("boot loader not openable, in Chinese")
+        << true << true << QStringLiteral("无法打开设备的升级端口：当前用户没有打开它的权限。本程序的 udev 规则会授予此权限");
 }
 
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
 {
     QFETCH(bool, permissionMissing);
+    QFETCH(bool, chinese);
     QFETCH(QString, message);
+    QTranslator translator;
+    if (chinese) {
+        QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     const int barId = m_rig->system().plugVideoBar(0);
     m_rig->open();
     if (permissionMissing)
-        m_rig->system().setVendorCommandsRefused(true);
+        m_rig->system().setBootLoadersUnopenable(true);
     else
         m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QTRY_VERIFY(upgrading());
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
-    QVERIFY2(m_rig->messageBoxes().contains(message), qPrintable(m_rig->messageBoxes().join(" | ")));
+    QVERIFY2(m_rig->messageBoxes().contains(message) || (chinese && m_rig->messageBoxes().join(" | ").contains(message)),
+             qPrintable(m_rig->messageBoxes().join(" | ")));
     QVERIFY(!m_rig->messageBoxes().contains(Done));
     QVERIFY(m_rig->widget<QProgressBar>("progressBarUpdate")->isHidden());
     QVERIFY(packageFolderEmpty());

@@ -47,8 +47,8 @@ private slots:
     void noCameraAndNothingInMassStorage();
     void recoveryFromEachBootStage_data();
     void recoveryFromEachBootStage();
-    void refusedVendorCommandsSayWhatIsMissing_data();
-    void refusedVendorCommandsSayWhatIsMissing();
+    void unopenableBootLoaderSaysWhatIsMissing_data();
+    void unopenableBootLoaderSaysWhatIsMissing();
     void bootLoaderArrival_data();
     void bootLoaderArrival();
     void audioModuleFailureKeepsTheCamera_data();
@@ -61,6 +61,7 @@ private slots:
     void scriptOnlyForABarInUBoot();
     void stopEndsAWaitWithAFailureReport();
     void stopBeforeTheRunBeganTouchesNothing();
+    void watcherReportsAStuckBarOnceAMinute_data();
     void watcherReportsAStuckBarOnceAMinute();
     void watcherStopsInTheMiddleOfItsMinute();
     void watcherKeepsOffTheBootLoaderDuringAnUpgrade();
@@ -136,7 +137,7 @@ void TestUpgradeWorker::recoveryFromEachBootStage()
     QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
 }
 
-void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing_data()
+void TestUpgradeWorker::unopenableBootLoaderSaysWhatIsMissing_data()
 {
     QTest::addColumn<int>("stage");  // -1: the camera, switched into its upgrade mode
     QTest::newRow("camera") << -1;
@@ -144,16 +145,16 @@ void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing_data()
     QTest::newRow("u-Boot") << int(simbar::BootStage::UBoot);
 }
 
-// A computer that lets only standard commands through (Linux without the sg
-// helper's capability): the run fails at its first vendor command and the
+// A computer where this user may not open the boot loader's node (Linux
+// without the udev rules): the run ends as soon as the bar shows, and the
 // report says what is missing, since re-plugging the bar would not help.
-void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing()
+void TestUpgradeWorker::unopenableBootLoaderSaysWhatIsMissing()
 {
     QFETCH(int, stage);
     UpgradeBench bench;
     if (stage >= 0)
         bench.system().enterBootLoader(bench.barId, simbar::BootStage(stage));
-    bench.system().setVendorCommandsRefused(true);
+    bench.system().setBootLoadersUnopenable(true);
     const auto reports = bench.runUpgrade(true);
     QCOMPARE(reports.size(), 1);
     QVERIFY(!reports[0].success);
@@ -344,10 +345,20 @@ void TestUpgradeWorker::stopBeforeTheRunBeganTouchesNothing()
     QVERIFY(!bench.loader());
 }
 
+void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute_data()
+{
+    QTest::addColumn<bool>("unopenable");
+    QTest::newRow("its node opens") << false;
+    // Offered all the same: the recovery then says what is missing.
+    QTest::newRow("this user may not open its node") << true;
+}
+
 void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute()
 {
+    QFETCH(bool, unopenable);
     UpgradeBench bench;
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
+    bench.system().setBootLoadersUnopenable(unopenable);
     const QVector<int> states = bench.watch(2);
     QCOMPARE(states, (QVector<int>{2, 2}));
     // 60 s after each report, then the second's pause: 61 s apart.

@@ -73,7 +73,13 @@ Status BootLoader::execute(const std::uint8_t* cdb, std::size_t cdbLength, bool 
     return result;
 }
 
-Status BootLoader::inquiry(std::uint8_t* data, std::uint32_t length)
+void BootLoader::storedInquiry(std::uint8_t* data) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    inquiry(data, InquiryLength);
+}
+
+Status BootLoader::inquiry(std::uint8_t* data, std::uint32_t length) const
 {
     if (length < InquiryLength)
         return status::InvalidArgument;

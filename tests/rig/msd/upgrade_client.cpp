@@ -3,12 +3,11 @@
 // and the simulated boot loader behind FunctionFS. Prints one
 // "CHECK PASS|FAIL" line per check; exits 0 only when every check passed.
 //
-// Usage: rig-upgrade-client --family N --helper PATH --user UID
+// Usage: rig-upgrade-client --family N --user UID
 #include "../client/checklist.h"
 
 #include "platform/linux/linuxmassstorage.h"
 #include "platform/linux/linuxsystem.h"
-#include "platform/linux/sghelperclient.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
 
@@ -24,14 +23,13 @@
 
 namespace {
 
-// The running kernel, with the sg helper taken from the given path (none:
-// no helper installed). `readOnly` opens the nodes as a user who may only
+// The running kernel. `readOnly` opens the nodes as a user who may only
 // read them: the sg driver then refuses every command outside its list of
 // standard ones, the vendor opcode included, unless the caller holds
-// CAP_SYS_RAWIO.
+// CAP_SYS_RAWIO; through a read-write open it passes them all.
 class RigSystem : public RealLinuxSystem {
 public:
-    RigSystem(QString helper, bool readOnly) : m_helper(std::move(helper)), m_readOnly(readOnly) {}
+    explicit RigSystem(bool readOnly) : m_readOnly(readOnly) {}
     int openNode(const QString& path) override
     {
         if (!m_readOnly)
@@ -39,13 +37,8 @@ public:
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         return fd < 0 ? -errno : fd;
     }
-    std::unique_ptr<MassStorageDevice> startSgHelper(const QString& sgNode) override
-    {
-        return m_helper.isEmpty() ? nullptr : startSgHelperProcess(m_helper, sgNode);
-    }
 
 private:
-    QString m_helper;
     bool m_readOnly;
 };
 
@@ -65,9 +58,9 @@ bool writePackage(const QString& folder, const QByteArray& script)
 
 // Probes and runs the package's script; 0 when it ran to its end, 1 when it
 // failed, 2 when the permission was missing, 3 when no bar was found.
-int runPackage(const QString& helper, bool readOnly, int family, const QString& folder)
+int runPackage(bool readOnly, int family, const QString& folder)
 {
-    RigSystem system(helper, readOnly);
+    RigSystem system(readOnly);
     LinuxMassStorage port(system);
     ScsiTransport transport(port);
     DeviceState state;
@@ -86,7 +79,7 @@ int runPackage(const QString& helper, bool readOnly, int family, const QString& 
 }
 
 // The same in a child process that has given up root for `uid`.
-int runPackageAs(uid_t uid, const QString& helper, bool readOnly, int family, const QString& folder)
+int runPackageAs(uid_t uid, bool readOnly, int family, const QString& folder)
 {
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -94,7 +87,7 @@ int runPackageAs(uid_t uid, const QString& helper, bool readOnly, int family, co
         if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0
             || geteuid() == 0)
             _exit(4);
-        const int result = runPackage(helper, readOnly, family, folder);
+        const int result = runPackage(readOnly, family, folder);
         std::fflush(nullptr);
         _exit(result);
     }
@@ -114,7 +107,6 @@ int main(int argc, char** argv)
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
     };
     const int family = option("--family").toInt();
-    const QString helper = option("--helper");
     const uid_t user = option("--user").toUInt();
     rig::Checklist checks;
 
@@ -138,22 +130,19 @@ int main(int argc, char** argv)
     if (!checks.check("msd: package written", writePackage(package, script)))
         return 1;
     checks.check("msd: the script runs to its end over SG_IO as root",
-                 runPackage(QString(), false, family, package) == 0);
+                 runPackage(false, family, package) == 0);
     // The sg driver checks CAP_SYS_RAWIO only on a node opened read-only:
-    // a user who may open it read-write (the udev rules) needs no helper.
-    const int direct = runPackageAs(user, QString(), false, family, package);
+    // a user who may open it read-write (the udev rules) needs no privilege.
+    const int direct = runPackageAs(user, false, family, package);
     checks.check("msd: as a user, the node opened read-write carries the vendor commands", direct == 0,
                  "result " + std::to_string(direct));
-    const int refused = runPackageAs(user, QString(), true, family, package);
-    checks.check("msd: as a user, read-only and without the helper, the kernel refuses the vendor command",
+    const int refused = runPackageAs(user, true, family, package);
+    checks.check("msd: as a user, read-only, the kernel refuses the vendor command",
                  refused == 2, "result " + std::to_string(refused));
-    const int helped = runPackageAs(user, helper, true, family, package);
-    checks.check("msd: as a user, read-only, the script runs to its end through oria-sg-helper", helped == 0,
-                 "result " + std::to_string(helped));
 
     // "reset" reboots the bar: unanswered, it ends the script successfully.
     writePackage(package, "saveenv\nreset\nsetenv never 1\n");
-    checks.check("msd: an unanswered reset ends the script", runPackage(QString(), false, family, package) == 0);
+    checks.check("msd: an unanswered reset ends the script", runPackage(false, family, package) == 0);
     {
         ScsiTransport transport(port);
         DeviceState state;

@@ -31,14 +31,11 @@ for i in $(seq 1 300); do [ -c /dev/sg0 ] && break; sleep 0.1; done
 [ -c /dev/sg0 ] || { say "usb-storage did not bind the boot loader within 30 s"; finish fail; }
 say "sg0: $(cat /sys/class/scsi_generic/sg0/device/vendor) $(cat /sys/class/scsi_generic/sg0/device/model)"
 
-# What the udev rules give the user at the computer; the helper gets its one
-# capability as the package installs it.
+# What the udev rules give the user at the computer.
 chmod 0666 /dev/sg0
-mkdir -p /tmp/helper && cp /bin/oria-sg-helper /tmp/helper/ && chmod 0755 /tmp/helper /tmp/helper/oria-sg-helper
-setcap cap_sys_rawio+ep /tmp/helper/oria-sg-helper || { say "cannot give the helper its capability"; finish fail; }
 
 timeout -s KILL "${RIG_CLIENT_SECONDS:-180}" /bin/rig-upgrade-client --family "$family" \
-    --helper /tmp/helper/oria-sg-helper --user 1000 2> /tmp/client.log
+    --user 1000 2> /tmp/client.log
 rc=$?
 [ "$rc" -eq 0 ] && finish pass
 [ "$rc" -eq 137 ] && say "the client did not finish within ${RIG_CLIENT_SECONDS:-180} s"
