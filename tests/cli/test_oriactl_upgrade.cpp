@@ -379,6 +379,8 @@ void TestOriactlUpgrade::interruptDuringTheAudioImage()
     // The module, given no end packet, keeps its firmware.
     QVERIFY(int(bar->receivedAudioImageSize()) < imageSize);
     QVERIFY(!system().bootLoader(m_bar));
+}
+
 void TestOriactlUpgrade::check_data()
 {
     QTest::addColumn<int>("stage");  // -1: the bar is a camera
