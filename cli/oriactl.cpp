@@ -11,6 +11,7 @@
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
+#include "upgrade/upgradethread.h"
 #include "upgrade/zip7z.h"
 
 #include <QCommandLineParser>
@@ -76,9 +77,6 @@ int ownOperandCount(const QString& command, int given)
         return 1;
     return 0;
 }
-
-// How long a bar may take to come back after its upgrade.
-constexpr int kComeBackSeconds = 120;
 
 // Bars in their boot loaders cannot be told apart: one run at a time.
 const QString BootLoaderBusy =
@@ -387,11 +385,11 @@ private:
     // as the window's watcher does: a bar that stays there needs `recover`.
     int checkVersionAfterUpgrade(const ListedBar& bar)
     {
-        for (int attempt = 0; attempt < kComeBackSeconds; ++attempt) {
+        for (int attempt = 0; attempt < UpgradeThread::ComeBackSeconds; ++attempt) {
             if (Platform* platform = installedPlatform()) {
                 ScsiTransport transport(platform->massStorage());
                 DeviceState state = DeviceStateUnrecognised;
-                if (transport.probeDevice(m_family, state) && attempt + 1 == kComeBackSeconds)
+                if (transport.probeDevice(m_family, state) && attempt + 1 == UpgradeThread::ComeBackSeconds)
                     return fail(bar, QStringLiteral("the bar stays in its boot loader; use oriactl recover"));
             }
             QCoreApplication::processEvents();  // the device layer's hot-plug news

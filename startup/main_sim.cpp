@@ -22,6 +22,9 @@ int main(int argc, char* argv[])
     const QString applicationDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     auto platform = std::make_unique<SimPlatform>();
     platform->system().plugVideoBar(ProductSettings(applicationDir).productFamily());
+    // A real bar takes a while to boot its new firmware after an upgrade;
+    // the window shows it as restarting meanwhile.
+    platform->system().setBootBackDelay(8000);
     const ScopedPlatform installed(std::move(platform));
     return runApplication(argc, argv);
 }

@@ -27,6 +27,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // Frameless from the start: changing the flags of a shown window hides it,
     // and display-mode sizing may already show it maximised.
     setWindowFlag(Qt::FramelessWindowHint);
+    // The dialogs, children of the window, take its palette as they take its style sheet.
+    setAttribute(Qt::WA_WindowPropagation);
     applyDisplayMode();
     initWidgets();
     initPageSwitches();
@@ -118,10 +120,11 @@ void MainWindow::initWidgets()
     for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
                          ui->labelHyperlinksContactSupport}) {
         link->setAttribute(Qt::WA_Hover);
-        link->setOpenExternalLinks(true);
+        connect(link, &QLabel::linkActivated, this, &MainWindow::openSupportLink);
     }
     initSupportLinks();
     showAppVersion();
+    initKeyboard();
 
     ui->listWidgetCamera->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->listWidgetCamera->setIconSize(QSize(60, 36));
@@ -240,19 +243,24 @@ void MainWindow::buttonColorControl()
         reloadSlidersIfCameraOpen();
 }
 
-// Presses on the watched labels are the labels' clicks: logged and kept
-// from the labels themselves; everything else passes on.
+// Presses on the watched labels are the labels' clicks: logged and, except
+// on the links, kept from the labels themselves; everything else passes on.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool leftPress = event->type() == QEvent::MouseButtonPress &&
                            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (filterKeyEvent(watched, event))
+        return true;
     if (event->type() == QEvent::MouseButtonPress && !leftPress)
         return QMainWindow::eventFilter(watched, event);
     if (leftPress)
         qDebug() << "label mouse clicked";
     filterPreviewEvent(watched, event);
     filterSupportEvent(watched, event);
-    return leftPress || QMainWindow::eventFilter(watched, event);
+    // A link needs its press to open on the release.
+    const bool onLink = watched == ui->labelHyperlinksUserGuide || watched == ui->labelHyperlinksQuickStartGuide ||
+                        watched == ui->labelHyperlinksContactSupport;
+    return (leftPress && !onLink) || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

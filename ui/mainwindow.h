@@ -32,6 +32,7 @@ class QIcon;
 class QLabel;
 class QListWidgetItem;
 class QPushButton;
+class RestartWatch;
 class TipScheduler;
 class UVCExtensionUnit;
 struct CameraEntry;
@@ -54,6 +55,8 @@ class MainWindow;
 //   mainwindow_support.cpp   Support page and device information
 //   mainwindow_frame.cpp     title bar, frameless frame, theme and language
 //   mainwindow_upgrade.cpp   firmware upgrade flow
+//   mainwindow_keyboard.cpp  the window from the keyboard
+//   mainwindow_restart.cpp   the bar that restarts after its upgrade
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -157,6 +160,10 @@ private:
     QMovie* m_loadingLight = nullptr;      // loading animations, one per theme
     QMovie* m_loadingDark = nullptr;
 
+    // --- keyboard (mainwindow_keyboard.cpp) ---
+    void initKeyboard();
+    bool filterKeyEvent(QObject* watched, QEvent* event);
+
     // --- dialogs and the information bubble (mainwindow.cpp) ---
     // Runs the message box with OK alone, centred over the window.
     int showMessage(const QString& text, bool autoClose);
@@ -186,6 +193,8 @@ private:
     void releaseCameraChannels();
     void setCameraOpen(bool open);
     QIcon themeListIcon() const;
+    QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
+    QListWidgetItem* listItemOf(const QString& id) const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
     QString m_cameraId;                     // identity of the selected camera
@@ -244,7 +253,7 @@ private:
     void setColourValue(const ColourRow& row, int value);
     void applyColourAuto(const ColourRow& row);
     void enableColourControls(bool enable);
-    void showColourMinimums();
+    void showColourEmpty(bool empty);
     bool m_slidersBound = false;            // the sliders' slots are connected once
     bool m_restoringColourDefaults = false;  // "Default Settings" runs: no tips
 
@@ -266,9 +275,19 @@ private:
     void toggleSection(bool& expanded, QWidget* section);
     QString linkText(const QLabel* link, const QString& colour, bool hovered) const;
     void updateLinkColors(const QString& colour);
+    void openSupportLink(const QString& address);
     bool m_devInfoExpanded = true;
     bool m_devUpdateExpanded = true;
     bool m_devSupportExpanded = true;
+
+    // --- the bar restarting after its upgrade (mainwindow_restart.cpp) ---
+    void beginRestartWatch();
+    void listWhileRestarting(const QList<CameraEntry>& entries);
+    void showRestarting();
+    void endRestartWatch();
+    void restartGaveUp();
+    RestartWatch* m_restartWatch = nullptr;
+    QString m_upgradedBarId;  // the open bar an upgrade started on; empty for a recovery
 
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
     void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked

@@ -286,7 +286,7 @@ void MainWindow::setControlsEnabled(bool enable)
         ui->sliderZoom->setValue(VideoPageRules::kZoomUnity);
         ui->sliderZoom->setMinimum(VideoPageRules::kZoomUnity);
         if (!m_bCameraOpen)
-            showColourMinimums();
+            showColourEmpty(true);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
              ui->btnDefaultColor, ui->comboBoxAntiFlicker, ui->btnHDR, ui->btnRestoreDefaults, ui->btnMirror,

@@ -175,6 +175,7 @@ void MainWindow::startUpgrade()
         return;
     }
     m_upgrading = true;
+    m_upgradedBarId = m_abnormalShown ? QString() : m_cameraId;
     if (m_abnormalShown)
         m_processMax = RecoveryProcessMax;
     qDebug() << "m_processMax:" << m_processMax;
@@ -227,11 +228,14 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
         text = tr("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
     }
     m_upgradeLock.reset();
+    // The upgraded bar restarts with its new firmware: it is waited for.
+    if (success && !m_upgradedBarId.isEmpty() && m_upgradedBarId == m_cameraId)
+        beginRestartWatch();
     showMessage(text, true);
     m_upgrading = false;
     ui->progressBarUpdate->setValue(0);
     ui->progressBarUpdate->hide();
-    ui->btnUpgrade->setEnabled(true);
+    ui->btnUpgrade->setEnabled(m_bCameraOpen);
     ui->stackedWidgetControl->setEnabled(true);
     ui->btnRestoreDefaults->setEnabled(m_bCameraOpen);
     m_stagedPackage.reset();

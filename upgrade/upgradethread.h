@@ -26,6 +26,10 @@ public:
     UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent = nullptr);
     ~UpgradeThread() override;
 
+    // How long a bar may take to come back as a camera after its upgrade
+    // (the window and oriactl wait that long for it).
+    static constexpr int ComeBackSeconds = 120;
+
     // The unpacked package; a run without one fails before touching the bar.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
 

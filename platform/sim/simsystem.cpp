@@ -178,6 +178,11 @@ void SimSystem::onBootedBack(int id, simbar::VersionTriple firmware)
         forgetBootLoader(id);
     }
     if (std::shared_ptr<simbar::SimBar> found = bar(id)) found->setFirmwareVersion(firmware);
+    if (m_bootBackDelay > 0) {
+        emit devicesChanged();  // the boot loader has gone
+        QTimer::singleShot(m_bootBackDelay, this, [this, id] { replug(id); });
+        return;
+    }
     if (!replug(id)) emit devicesChanged();
 }
 

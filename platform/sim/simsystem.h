@@ -74,6 +74,9 @@ public:
     bool restart(int id);
 
     void setRestartDelay(int milliseconds) { m_restartDelay = milliseconds; }
+    // How long a bar takes from its boot loader's "reset" until it is back
+    // on the bus as a camera (0, the default: at once).
+    void setBootBackDelay(int milliseconds) { m_bootBackDelay = milliseconds; }
 
     // The bar's boot loader takes the camera's place on the bus: a bar that
     // entered its upgrade mode, or one plugged in stuck in a boot stage.
@@ -121,6 +124,7 @@ private:
     std::vector<Device> m_devices;
     int m_nextId = 1;
     int m_restartDelay = 2000;
+    int m_bootBackDelay = 0;
     int m_upgradeModeArrivalListings = 0;
     std::atomic<bool> m_bootLoadersUnopenable{false};
     mutable std::mutex m_bootLoaderMutex;

@@ -28,6 +28,15 @@ public:
     // program running on its own and is deleted when the program quits.
     static void openBesideMainWindow(SimSystem& system);
 
+    // Where the main window (its frame's top left) and the Simulator window
+    // go on the main window's screen.
+    struct Placement
+    {
+        QPoint mainWindow;
+        QPoint simulator;
+    };
+    static Placement placeBeside(const QRect& screen, const QRect& mainFrame, const QSize& size);
+
 private:
     void plugOtherCamera();
     void unplugSelected();

@@ -327,6 +327,92 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 另一个程序正在升级此计算机上的设备。</translation>
     </message>
+    <message>
+        <source>Live preview</source>
+        <translation>实时预览</translation>
+    </message>
+    <message>
+        <source>Space or Enter starts the preview, and stops it while it runs.</source>
+        <translation>空格键或回车键开始预览，预览时再按一次停止。</translation>
+    </message>
+    <message>
+        <source>Start the preview</source>
+        <translation>开始预览</translation>
+    </message>
+    <message>
+        <source>Stop the preview</source>
+        <translation>停止预览</translation>
+    </message>
+    <message>
+        <source>Pan and tilt</source>
+        <translation>水平与俯仰</translation>
+    </message>
+    <message>
+        <source>Tilt up</source>
+        <translation>向上</translation>
+    </message>
+    <message>
+        <source>Tilt down</source>
+        <translation>向下</translation>
+    </message>
+    <message>
+        <source>Pan left</source>
+        <translation>向左</translation>
+    </message>
+    <message>
+        <source>Pan right</source>
+        <translation>向右</translation>
+    </message>
+    <message>
+        <source>Audio version</source>
+        <translation>音频版本</translation>
+    </message>
+    <message>
+        <source>Fold or unfold the section</source>
+        <translation>折叠或展开此部分</translation>
+    </message>
+    <message>
+        <source>About section</source>
+        <translation>关于部分</translation>
+    </message>
+    <message>
+        <source>Restore section</source>
+        <translation>恢复部分</translation>
+    </message>
+    <message>
+        <source>Support section</source>
+        <translation>支持部分</translation>
+    </message>
+    <message>
+        <source>HDR</source>
+        <translation>HDR</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>Pan and tilt work once the camera is zoomed in.</source>
+        <translation>放大画面后才能调节水平与俯仰。</translation>
+    </message>
+    <message>
+        <source>Pan and tilt: the arrow keys move the camera.</source>
+        <translation>水平与俯仰：方向键可移动摄像头。</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened. The page&apos;s address is:&lt;br&gt;%1</source>
+        <translation>无法打开网页浏览器。该页面的地址是：&lt;br&gt;%1</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;The device did not come back.&lt;/h3&gt;<byte value="xd"/>
+ It has not restarted within %1 seconds of its upgrade. Please unplug and re-plug it.</source>
+        <translation>&lt;h3&gt;设备未能重新连接。&lt;/h3&gt;<byte value="xd"/>
+ 升级后 %1 秒内设备未完成重启。请拔下设备后重新插入。</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorWindow</name>
@@ -457,6 +543,41 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Audio module works for:</source>
         <translation>音频模块工作时长：</translation>
+    </message>
+    <message>
+        <source>USB port</source>
+        <translation>USB 端口</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>序列号</translation>
+    </message>
+</context>
+<context>
+    <name>titleBar</name>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Light or dark theme</source>
+        <translation>浅色或深色主题</translation>
+    </message>
+    <message>
+        <source>Language: English or Chinese (restarts the program)</source>
+        <translation>语言：英文或中文（将重启程序）</translation>
     </message>
 </context>
 <context>

@@ -39,15 +39,10 @@ function(layer_of path out)
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
-# The privileged sg helper compiles the boot loader's command set from
-# upgrade/; it is on its way out, and with it this exception.
-set(exempt "^platform/linux/sghelper/")
-
 set(violations 0)
 foreach(folder app platform device preview upgrade ui cli startup)
   file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
        "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.c")
-  list(FILTER sources EXCLUDE REGEX "${exempt}")
   foreach(source IN LISTS sources)
     layer_of("${source}" own)
     file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -26,8 +28,11 @@
 #include <memory>
 
 #include "app/language.h"
+#include "tests/ui/windowblockedwatch.h"
+#include "platform/sim/simulatorwindow.h"
 #include "ui/formabnormal.h"
 #include "ui/formupgrade.h"
+#include "ui/restartwatch.h"
 #include "upgrade/barlock.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
@@ -81,6 +86,9 @@ private slots:
     void progressSpeedAfterARecovery_data();
     void progressSpeedAfterARecovery();
     void windowLeavesTheBarToTheUpgrade();
+    void simulatorUsableWhileTheOfferIsOpen();
+    void upgradedBarIsKeptWhileItRestarts_data();
+    void upgradedBarIsKeptWhileItRestarts();
 
 private:
     // Answers the file dialog with `m_package`, the confirmation with OK
@@ -537,6 +545,88 @@ void TestUpgradeFlow::windowLeavesTheBarToTheUpgrade()
     QCOMPARE(int(system.bar(other)->receivedAudioImageSize()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+}
+
+// The recovery offer is modal to the main window alone: oria-sim's
+// Simulator window stays usable, so that a fault can be armed on the stuck
+// bar before the recovery starts (here: its boot loader fails everything).
+void TestUpgradeFlow::simulatorUsableWhileTheOfferIsOpen()
+{
+    SimSystem& system = m_rig->system();
+    const int barId = system.plugVideoBar(0);
+    system.enterBootLoader(barId, simbar::BootStage::UBoot);
+    SimulatorWindow simulator(system);
+    simulator.show();
+    WindowBlockedWatch simulatorWatch, mainWatch;
+    simulator.installEventFilter(&simulatorWatch);
+    MainWindow& window = m_rig->open();
+    window.installEventFilter(&mainWatch);
+    window.show();
+    bool simulatorBlocked = true;
+    bool mainBlocked = false;
+    m_onOffer = [&] {
+        simulatorBlocked = simulatorWatch.blocked;
+        mainBlocked = mainWatch.blocked;
+        simulator.findChild<QTableWidget*>()->selectRow(0);
+        simulator.findChildren<QSpinBox*>().first()->setValue(100);
+        for (QPushButton* button : simulator.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Fail next transfers"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(m_offers > 0, 10000);
+    QVERIFY(mainBlocked);
+    QVERIFY(!simulatorBlocked);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Failed), 30000);
+}
+
+void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts_data()
+{
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("back with its new firmware") << true;
+    QTest::newRow("not back in time") << false;
+}
+
+// With two bars, the upgraded one restarts after "Upgrade is done!": it
+// stays the selected entry, greyed and marked restarting, and the other bar
+// is not opened meanwhile. Back, it is opened with its new firmware; not
+// back within the bound, the window says so and opens the other bar.
+void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts()
+{
+    QFETCH(bool, comesBack);
+    SimSystem& system = m_rig->system();
+    system.plugVideoBar(0);
+    system.plugVideoBar(0);
+    system.setBootBackDelay(comesBack ? 1500 : 600000);
+    MainWindow& window = m_rig->open();
+    window.findChild<RestartWatch*>()->setBoundMs(comesBack ? 60000 : 1500);
+    auto* list = m_rig->widget<QListWidget>("listWidgetCamera");
+    auto* state = m_rig->widget<QLabel>("labelState");
+    const auto currentId = [list] { return list->currentItem() ? list->currentItem()->data(Qt::UserRole + 2).toString() : QString(); };
+    const QString upgraded = currentId();
+    const QString other = list->item(1)->data(Qt::UserRole + 2).toString();
+    const int opened = SimWindowRig::logCount("current open camera model:");
+
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Done), 30000);
+    QTRY_COMPARE(state->text(), QStringLiteral("RESTARTING"));
+    QCOMPARE(currentId(), upgraded);
+    QVERIFY(list->property("restarting").toBool());
+    QCOMPARE(list->count(), 2);  // the other bar, and the restarting one in its place
+    QCOMPARE(SimWindowRig::logCount("current open camera model:"), opened);
+    QVERIFY(!m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+
+    if (comesBack) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+        QCOMPARE(currentId(), upgraded);
+        QCOMPARE(state->text(), QStringLiteral("CONNECTED"));
+        QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig->messageBoxes().filter(QStringLiteral("did not come back")).isEmpty(), 10000);
+        QTRY_COMPARE(currentId(), other);
+        QTRY_COMPARE(state->text(), QStringLiteral("CONNECTED"));
+        QCOMPARE(list->count(), 1);
+    }
+    QVERIFY(!list->property("restarting").toBool());
 }
 
 QTEST_MAIN(TestUpgradeFlow)
