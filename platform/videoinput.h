@@ -4,6 +4,10 @@
 #include "platform/status.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <functional>
 
 #include <array>
 #include <cstdint>
@@ -60,6 +64,9 @@ public:
     // for them. Returns the count copied, 0 when nothing came in time, or -1
     // when the stream has ended for good (the device went away).
     virtual int read(std::uint8_t* buffer, int size, int timeoutMs) = 0;
+    // Why the stream ended (after read gave -1), as an errno value: EBUSY
+    // when another program holds the camera's stream.
+    virtual int endReason() const { return ENODEV; }
 };
 
 // How FFmpeg opens a capture device for the live preview.
@@ -67,6 +74,9 @@ struct PreviewInput {
     QString format;  // the FFmpeg input format: "dshow", "video4linux2", "mpjpeg"
     QString device;  // the input it opens: "video=" + friendly name, "/dev/video0"
     std::shared_ptr<PreviewByteSource> stream;  // when set, read instead of `device`
+    // The other programs that have the camera open (name and process id),
+    // as far as this user may see them; asked when the camera is busy.
+    std::function<QStringList()> holders;
 };
 
 // A bound capture device (the DirectShow filter of one camera).

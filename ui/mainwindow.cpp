@@ -13,6 +13,7 @@
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
+#include "ui/moviestopwhenhidden.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -136,6 +137,8 @@ void MainWindow::initWidgets()
     ui->labelloading->setScaledContents(true);
     ui->labelloading->setMovie(m_loadingLight);
     ui->labelloading->setStyleSheet(QStringLiteral("border:0px"));
+    MovieStopWhenHidden::install(ui->labelloading);
+    ui->labPreviewBusy->hide();
 
     ui->labelStop->setAttribute(Qt::WA_Hover);
     ui->labelTips->setAttribute(Qt::WA_Hover);

@@ -263,6 +263,7 @@ private:
     void stopPreviewWorker();
     void clearPreviewPicture();
     void stopFromStopIcon();
+    void showCameraBusy(const QString& holders);
     // Runs the preview's worker; none when no preview was started.
     std::unique_ptr<WorkerRunner> m_previewRunner;
     // The running preview's pictures and size; closed by the stop.

@@ -2,6 +2,7 @@
 
 #include "platform/linux/capturenodes.h"
 #include "platform/linux/errnostatus.h"
+#include "platform/linux/nodeholders.h"
 #include "platform/linux/opennode.h"
 #include "platform/linux/v4l2controls.h"
 #include "platform/standardproperty.h"
@@ -71,7 +72,9 @@ public:
 
     std::optional<PreviewInput> previewInput() override
     {
-        return PreviewInput{QStringLiteral("video4linux2"), m_capture.devNode, nullptr};
+        const QString node = m_capture.devNode;
+        return PreviewInput{QStringLiteral("video4linux2"), node, nullptr,
+                            [node] { return processesHolding(node); }};
     }
 
 private:

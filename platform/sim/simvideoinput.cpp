@@ -99,8 +99,13 @@ public:
     std::optional<PreviewInput> previewInput() override
     {
         if (!m_device.bar || !*m_device.presence) return std::nullopt;
+        const std::shared_ptr<simbar::SimBar> bar = m_device.bar;
         return PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), m_device.description.friendlyName,
-                            std::make_shared<SimPreviewStream>(m_device.bar, m_device.presence)};
+                            std::make_shared<SimPreviewStream>(m_device.bar, m_device.presence),
+                            [bar] {
+                                const QString holder = QString::fromStdString(bar->streamHolder());
+                                return holder.isEmpty() ? QStringList() : QStringList{holder};
+                            }};
     }
 
 private:

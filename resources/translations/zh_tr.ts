@@ -98,6 +98,14 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
         <translation>在本应用中预览时，其他应用无法访问摄像头。</translation>
     </message>
     <message>
+        <source>The camera is in use by another program. Close that program, then start the preview again.</source>
+        <translation>摄像头正被其他程序使用。请关闭该程序，然后重新开始预览。</translation>
+    </message>
+    <message>
+        <source>The camera is in use by another program: %1. Close it, then start the preview again.</source>
+        <translation>摄像头正被其他程序使用：%1。请关闭该程序，然后重新开始预览。</translation>
+    </message>
+    <message>
         <source>Video</source>
         <translation>视频</translation>
     </message>

@@ -284,6 +284,18 @@ bool SimBar::videoStalled() const
     return m_videoStalled;
 }
 
+void SimBar::setStreamHolder(const std::string& program)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streamHolder = program;
+}
+
+std::string SimBar::streamHolder() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_streamHolder;
+}
+
 BarSettings SimBar::settings() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

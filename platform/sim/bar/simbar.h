@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <optional>
 
 namespace simbar {
@@ -98,6 +99,10 @@ public:
     // A stalled bar keeps answering commands but sends no video frames.
     void setVideoStalled(bool stalled);
     bool videoStalled() const;
+    // Another program streams from the bar (empty: none): a preview's open
+    // then fails as the driver's EBUSY does.
+    void setStreamHolder(const std::string& program);
+    std::string streamHolder() const;
 
 private:
     using Event = std::optional<BarEvent>;
@@ -124,6 +129,7 @@ private:
     VersionTriple m_audioVersion{2, 0, 5};
     std::uint8_t m_state84 = 1;
     bool m_videoStalled = false;
+    std::string m_streamHolder;
     xu::Block m_reply{};
     FaultPlan m_faults;
     std::uint32_t m_noise = 0x2545F491;

@@ -6,10 +6,12 @@
 
 #include "preview/previewinputlookup.h"
 
+#include <QProcess>
 #include <QSize>
 #include <QStringList>
 
 #include <csignal>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -153,7 +155,49 @@ void checkResumeAndUnplug(Checklist &checks, const QString &cameraName, pid_t de
                        : "still running " + seconds(kUnplugBoundMs) + " after the unplug");
 }
 
+// A meeting program streams from the bar (here a second copy of this client
+// previewing it): the preview's open fails with uvcvideo's EBUSY, it says so
+// once, naming that process, and ends without a retry.
+void checkBusyCamera(Checklist &checks, const QString &cameraName, pid_t devicePid)
+{
+    kill(devicePid, SIGUSR2);
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--hold-camera"), cameraName});
+    const bool holding = holder.waitForStarted(5000) && holder.waitForReadyRead(kFirstPicturesWaitMs) &&
+                         holder.readAll().contains("holding");
+    if (!checks.check("preview: a second process streams from the bar", holding,
+                      holding ? "pid " + std::to_string(holder.processId()) : "it did not get pictures"))
+        return;
+    PreviewRun run(cameraName, kDisplaySize);
+    run.start();
+    const bool ended = run.waitFor([&] { return run.finished(); }, kUnplugBoundMs);
+    const QString named = QStringLiteral("(pid %1)").arg(holder.processId());
+    checks.check("preview: a camera held by another process is reported, naming it, without a retry",
+                 ended && run.busy() && run.busyHolders().contains(named) && run.pictures().empty(),
+                 (ended ? "ended after " + seconds(run.finishedAtMs()) : std::string("still running")) +
+                     ", holders: \"" + run.busyHolders().toStdString() + "\"");
+    holder.terminate();
+    if (!holder.waitForFinished(5000))
+        holder.kill();
+}
+
 } // namespace
+
+// The second process of checkBusyCamera: previews the camera and, once the
+// pictures come, says "holding" and keeps streaming until it is ended.
+int holdCamera(const QString &cameraName)
+{
+    PreviewRun run(cameraName, kDisplaySize);
+    run.start();
+    if (!run.waitFor([&] { return !run.pictures().empty() || run.finished(); }, kFirstPicturesWaitMs) ||
+        run.pictures().empty())
+        return 1;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    run.waitFor([] { return false; }, 24 * 3600 * 1000);
+    return 0;
+}
 
 void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid)
 {
@@ -173,6 +217,7 @@ void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid)
             return;
         checkStalledStop(checks, run, devicePid);
     }
+    checkBusyCamera(checks, cameraName, devicePid);
     checkResumeAndUnplug(checks, cameraName, devicePid);
 }
 
