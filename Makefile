@@ -36,10 +36,12 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The live preview against FFmpeg's bare decode of a 1080p MJPEG clip.
+# The live preview against FFmpeg's bare decode of a 1080p MJPEG clip; the
+# package check against hostile packages.
 bench: configure
-	cmake --build $(BUILD) --target preview_bench -j$(JOBS)
+	cmake --build $(BUILD) --target preview_bench package_bench -j$(JOBS)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/preview_bench
+	$(BUILD)/bin/package_bench
 
 # The whole suite (the kernel rig aside) built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own folder; any report fails its test.

@@ -19,6 +19,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -118,8 +119,13 @@ public:
             return operands.isEmpty() ? list() : usage(QStringLiteral("list takes no arguments"));
         if (command == QLatin1String("check"))
             return operands.isEmpty() ? check() : usage(QStringLiteral("check takes no arguments"));
-        if (command == QLatin1String("recover"))
-            return operands.size() == 1 ? recover(operands.first()) : usage(QStringLiteral("recover takes PACKAGE.zip"));
+        if (command == QLatin1String("recover")) {
+            if (operands.size() != 1)
+                return usage(QStringLiteral("recover takes PACKAGE.zip"));
+            if (const int status = checkPackageArgument(operands.first()))
+                return status;
+            return recover(operands.first());
+        }
         if (command == QLatin1String("profile"))
             return profileCommands().run(operands);
         if (command == QLatin1String("watch"))
@@ -131,7 +137,13 @@ public:
             return usage(QStringLiteral("wrong number of arguments for %1").arg(command));
         if (command == QLatin1String("set") && own == 0)
             return usage(QStringLiteral("set needs NAME VALUE pairs"));
+        // An odd count that starts with a setting's name lacks its last value.
+        if (command == QLatin1String("set") && operands.size() > own && BarSettings::find(operands.first()))
+            return usage(QStringLiteral("%1 needs a value").arg(operands.last()));
         const QString barArgument = operands.size() > own ? operands.takeFirst() : QString();
+        if (command == QLatin1String("upgrade"))
+            if (const int status = checkPackageArgument(operands.first()))
+                return status;
         ListedBar bar;
         if (const int status = select(barArgument, &bar))
             return status;
@@ -157,6 +169,37 @@ private:
     {
         return ProfileCommands(m_out, m_err, m_family, m_json,
                                [this](const QString& argument, ListedBar* bar) { return select(argument, bar); });
+    }
+
+    int checkPackageArgument(const QString& path)
+    {
+        const QFileInfo package(path);
+        if (!package.exists())
+            return usage(QStringLiteral("no package file \"%1\"").arg(path));
+        if (!package.isFile())
+            return usage(QStringLiteral("the package \"%1\" is not a regular file").arg(path));
+        return ExitStatus::Done;
+    }
+
+    // Why the bar would not take the value, or empty.
+    static QString valueProblem(OpenBar& open, const BarSetting& setting, int value)
+    {
+        if (!setting.choices.isEmpty()) {
+            if (ControlOptions::indexOfValue(setting.choices, value) >= 0)
+                return QString();
+            QStringList values;
+            for (const ControlOption& choice : setting.choices)
+                values.append(QStringLiteral("%1 (%2)").arg(choice.value).arg(choice.label));
+            return QStringLiteral("%1 takes one of %2, not %3").arg(setting.name, values.join(QStringLiteral(", "))).arg(value);
+        }
+        VideoPropertyRange limits;
+        if (open.range(setting, &limits) && (value < limits.minimum || value > limits.maximum))
+            return QStringLiteral("%1 takes %2 to %3 on this bar, not %4")
+                .arg(setting.name)
+                .arg(limits.minimum)
+                .arg(limits.maximum)
+                .arg(value);
+        return QString();
     }
 
     int fail(const ListedBar& bar, const QString& what)
@@ -259,6 +302,12 @@ private:
         OpenBar open;
         if (const int status = openOrFail(open, bar))
             return status;
+        // Nothing is sent unless the bar takes every value.
+        for (const auto& change : changes) {
+            const QString problem = valueProblem(open, *change.first, change.second);
+            if (!problem.isEmpty())
+                return usage(problem);
+        }
         for (const auto& change : changes) {
             const BarSetting& setting = *change.first;
             if (setting.restartsBar) {
@@ -316,18 +365,17 @@ private:
                                                    : fail(bar, QStringLiteral("the bar refused the factory reset"));
     }
 
-    // Unpacks the package and makes the window's checks; `model` -1 takes
-    // any model (a bar in its boot loader does not tell its own).
-    QString packageProblem(const QString& archive, int model)
+    // Checks the package as the window does; `model` -1 takes any model (a
+    // bar in its boot loader does not tell its own). Empty unless usable.
+    std::shared_ptr<StagedPackage> checkedPackage(const QString& archive, int model, QString* problem)
     {
-        const bool filesPresent = unpackPackage(archive, packageFolder());
-        const PackageVerdict verdict = judgePackage(filesPresent, packageFolder(), model);
-        if (verdict == PackageVerdict::Usable || (model < 0 && verdict == PackageVerdict::OtherModel))
-            return QString();
-        removeUpgradeFiles(packageFolder());
-        return plainText(verdict == PackageVerdict::WrongFormat ? packageFormatMessage()
-                         : verdict == PackageVerdict::Corrupted ? packageCorruptedMessage()
-                                                                : packageModelMismatchMessage());
+        const PackageCheck check = checkPackage(archive, model, packageFolder());
+        if (check.verdict == PackageVerdict::Usable)
+            return check.staged;
+        *problem = plainText(packageMessage(check));
+        if (check.verdict != PackageVerdict::NoFolder)
+            *problem += QStringLiteral(" (%1)").arg(check.reason);
+        return nullptr;
     }
 
     int upgrade(const ListedBar& bar, const QString& archive)
@@ -338,19 +386,17 @@ private:
         case UpgradeLocks::Outcome::BarBusy: return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
         case UpgradeLocks::Outcome::BootLoaderBusy: return fail(bar, BootLoaderBusy);
         }
-        const QString problem = packageProblem(archive, ModelCatalogue::modelIndexForName(bar.entry.name));
-        if (!problem.isEmpty())
+        QString problem;
+        const auto package = checkedPackage(archive, ModelCatalogue::modelIndexForName(bar.entry.name), &problem);
+        if (!package)
             return fail(bar, problem);
         UpgradeRunResult result;
         {
             OpenBar open;
-            if (const int status = openOrFail(open, bar)) {
-                removeUpgradeFiles(packageFolder());
+            if (const int status = openOrFail(open, bar))
                 return status;
-            }
-            result = runUpgradeWorker(m_family, true, &open.uvc(), m_out, m_err, m_onTerminal);
+            result = runUpgradeWorker(m_family, true, &open.uvc(), package->path(), m_out, m_err, m_onTerminal);
         }
-        removeUpgradeFiles(packageFolder());
         if (result.stopped)
             return fail(bar, QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode"));
         if (!result.success)
@@ -426,13 +472,14 @@ private:
             m_err << "oriactl: " << BootLoaderBusy << "\n";
             return ExitStatus::Failed;
         }
-        const QString problem = packageProblem(archive, -1);
-        if (!problem.isEmpty()) {
+        QString problem;
+        const auto package = checkedPackage(archive, -1, &problem);
+        if (!package) {
             m_err << "oriactl: " << problem << "\n";
             return ExitStatus::Failed;
         }
-        const UpgradeRunResult result = runUpgradeWorker(m_family, false, nullptr, m_out, m_err, m_onTerminal);
-        removeUpgradeFiles(packageFolder());
+        const UpgradeRunResult result =
+            runUpgradeWorker(m_family, false, nullptr, package->path(), m_out, m_err, m_onTerminal);
         if (!result.success) {
             if (result.stopped) {
                 m_err << "oriactl: recovery stopped before the first boot-loader command\n";

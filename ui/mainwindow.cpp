@@ -274,6 +274,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    stopPackageCheck();  // closing while a package is checked cancels the check
     saveSettings();
     closeCamera();
     event->accept();

@@ -19,6 +19,7 @@
 #include "preview/previewhandover.h"
 #include "ui/arrowstyles.h"
 #include "upgrade/barlock.h"
+#include "upgrade/packagecheckthread.h"
 
 class AbnormalDetectThread;
 class CameraRefresh;
@@ -101,6 +102,7 @@ public slots:
     void on_btnDevSupportExtend_clicked();
     void on_btnUpgrade_clicked();
     void slotOnUpgradeReport(bool success, int progress, QString message);
+    void slotOnPackageChecked(PackageCheck check);
     void slotOnUpdateDummyTimeout();
     void on_comboBoxAntiFlicker_currentIndexChanged(int index);
     void slotOnDeviceAbnormal(int state);
@@ -315,6 +317,14 @@ private:
     QPoint m_dragOffset;          // cursor minus window position at the press
 
     // --- firmware upgrade (mainwindow_upgrade.cpp) ---
+    // The package is checked on a thread of its own, for an upgrade from
+    // the Support page or for the recovery the offer started.
+    enum class PackageCheckFor { None, Upgrade, Recovery };
+    void startPackageCheck(const QString& package, int model, PackageCheckFor purpose);
+    void endPackageCheck();
+    // Cancels a running check and waits for its thread (a tenth of a second).
+    void stopPackageCheck();
+    void confirmAndStartUpgrade();
     void startUpgrade();
     // Hot-plug events that came during an upgrade, replayed after its report.
     void replayDeferredPlugEvents();
@@ -330,6 +340,11 @@ private:
     // the same bar, or drives a boot loader, meanwhile.
     std::optional<UpgradeLocks> m_upgradeLock;
     std::unique_ptr<WorkerRunner> m_detectRunner;
+    PackageCheckFor m_packageCheckFor = PackageCheckFor::None;
+    QString m_packageCheckCamera;  // the camera open when the check began
+    std::unique_ptr<WorkerRunner> m_checkRunner;
+    // The checked package of the upgrade that is confirmed and run; gone with its end.
+    std::shared_ptr<StagedPackage> m_stagedPackage;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;
 
     // --- members ---

@@ -5,8 +5,9 @@
 #include <optional>
 
 // A lock shared by every process of the user: a file in the user's runtime
-// folder, held with flock. The system releases it when the process ends,
-// even by a crash.
+// folder (or, without one, a private folder in the user's cache folder),
+// held with flock. Neither the folder nor the file is opened through a link.
+// The system releases it when the process ends, even by a crash.
 class RuntimeLock {
 public:
     explicit RuntimeLock(const QString& fileName);
@@ -17,10 +18,11 @@ public:
     // Takes the lock without waiting; false while another holder has it.
     bool tryLock();
     void unlock();
-    QString path() const { return m_path; }
+    QString path() const { return m_folder + QLatin1Char('/') + m_name; }
 
 private:
-    QString m_path;
+    QString m_folder;
+    QString m_name;
     int m_fd = -1;
 };
 

@@ -3,6 +3,7 @@
 #include "device/uvcextensionunit.h"
 #include "upgrade/bootloaderaccess.h"
 #include "platform/platform.h"
+#include "upgrade/scriptplan.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
@@ -28,8 +29,7 @@ const char ClearUpgradeStatus[] = "setenv ota_upgrade_status 0";
 }  // namespace
 
 UpgradeThread::UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent)
-    : QObject(parent), m_family(family), m_cameraOpen(cameraOpen), m_extensionUnit(extensionUnit),
-      m_packageFolder(packageFolder())
+    : QObject(parent), m_family(family), m_cameraOpen(cameraOpen), m_extensionUnit(extensionUnit)
 {
 }
 
@@ -81,6 +81,14 @@ void UpgradeThread::runUpgrade()
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
+    // The whole script once more, as the runner will take it, before the
+    // bar is touched: a package changed since its check fails here.
+    m_plan = script::planScript(m_packageFolder, Script);
+    if (!m_plan.ok()) {
+        qWarning().noquote() << "The package's script cannot run:" << m_plan.refusal;
+        reportUnfinished(tr("Upgrade failed."));
+        return;
+    }
     const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
     // A bar in its boot loader that this user may not open is not upgraded
@@ -126,23 +134,30 @@ bool UpgradeThread::upgradeAudio()
         return true;
     if (!running())  // stopped before the run began: the module is left alone
         return true;
-    if (!m_extensionUnit)
-        return false;
-    if (!m_extensionUnit->StartAudioUpgrade())
-        return true;
-    qDebug() << "begin upgrade xmos...";
-    emit stepStarted(tr("Upgrading the audio module"), true);
-
     QFileInfoList images;
     qDebug("xmos filenums:%d\n", findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), images));
-    if (images.size() != 1)
-        return false;
+    if (images.isEmpty()) {
+        qInfo() << "The package has no audio image; the audio module keeps its firmware.";
+        return true;
+    }
+    // From here on, a module that is not upgraded fails the run: the
+    // package has an image for it.
+    if (images.size() != 1 || !m_extensionUnit || !m_extensionUnit->StartAudioUpgrade()) {
+        qWarning() << "The audio module cannot be upgraded:" << images.size() << "images,"
+                   << (m_extensionUnit ? "the camera refused the start" : "no extension unit");
+        return failAudio();
+    }
+    qDebug() << "begin upgrade xmos...";
+    emit stepStarted(tr("Upgrading the audio module"), true);
     const QString path = images.first().absoluteFilePath();
     qDebug() << "upgradefilepath:" << path;
     const QByteArray fileUpgrade = path.toUtf8();
     qDebug() << "fileUpgrade:" << fileUpgrade;
 
-    // The minute-long wait for the module's verdict ends early on stop().
+    // A stop ends the transfer between two packets (before the end packet
+    // the module keeps its firmware) and the minute-long wait for the
+    // module's verdict.
+    m_extensionUnit->setStopCheck([this] { return !running(); });
     m_extensionUnit->setStatusPollPause([this](int milliseconds) {
         QMutexLocker lock(&m_mutex);
         if (m_running)
@@ -154,10 +169,21 @@ bool UpgradeThread::upgradeAudio()
         upgraded = m_extensionUnit->WaitAudioUpgradeResult();
     }
     m_extensionUnit->setStatusPollPause(nullptr);
+    m_extensionUnit->setStopCheck(nullptr);
     if (upgraded) {
         qDebug() << "Xmos Upgrade finished";
         return true;
     }
+    if (!running()) {
+        qInfo() << "Upgrade stopped during the audio module's upgrade.";
+        m_audioFailed = true;
+        return true;
+    }
+    return failAudio();
+}
+
+bool UpgradeThread::failAudio()
+{
     m_audioFailed = true;
     report(false, tr("XMOS Upgrade failed"));
     qDebug() << "XMOS Upgrade failed.";
@@ -234,7 +260,7 @@ void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& run
 {
     emit stepStarted(tr("Writing the camera's firmware"), false);
     transport.sendCommandText(ClearUpgradeStatus, static_cast<int>(sizeof ClearUpgradeStatus - 1));
-    const int result = runner.runScript(Script);
+    const int result = runner.runPlan(m_plan);
     transport.closeDevice();
     if (result != 0) {
         report(false, failureText(transport));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "upgrade/devicestate.h"
+#include "upgrade/scriptplan.h"
 
 #include <QMutex>
 #include <QObject>
@@ -29,7 +30,7 @@ public:
     // (the window and oriactl wait that long for it).
     static constexpr int ComeBackSeconds = 120;
 
-    // The unpacked package; packageFolder() unless set.
+    // The unpacked package; a run without one fails before touching the bar.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
 
     // The report's text when this user may not open the bar's boot loader
@@ -62,6 +63,8 @@ private:
     enum class Wait { Found, TimedOut, Stopped, Unopenable };
 
     void runUpgrade();
+    // The audio module was not upgraded although the package has its image.
+    bool failAudio();
     void upgradeCamera(ScsiTransport& transport);
     // ROM and Updater stages up to u-Boot; false when the bar did not get there.
     bool bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner);
@@ -88,4 +91,5 @@ private:
     QWaitCondition m_wake;  // signalled by stop()
     bool m_reported = false;
     QString m_packageFolder;
+    script::Plan m_plan;  // the package's script, checked at the run's start
 };

@@ -313,6 +313,12 @@ Are you sure you want to reset your device to factory settings? The current sett
     </message>
     <message>
         <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ %1</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+ %1</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
  Another program is upgrading this device.</source>
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 另一个程序正在升级此设备。</translation>

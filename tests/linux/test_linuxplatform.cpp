@@ -187,6 +187,7 @@ private slots:
     void deviceLogicDrivesABarThroughTheLinuxLayer();
 
     void speakerVolumeFollowsTheSpeakerphoneCards();
+    void oneFailingSpeakerLeavesNoOtherUnset();
     void volumeMapsAnyMixerRange_data();
     void volumeMapsAnyMixerRange();
 };
@@ -858,6 +859,26 @@ void TestLinuxPlatform::speakerVolumeFollowsTheSpeakerphoneCards()
     SpeakerVolume other(QStringLiteral("speakerphone"), &outputs);
     QCOMPARE(other.getVolume(), -100);
     QCOMPARE(other.setVolume(50), -1);
+}
+
+// Every matching speaker is set, even after one that fails; the failure
+// is still reported.
+void TestLinuxPlatform::oneFailingSpeakerLeavesNoOtherUnset()
+{
+    class Outputs : public AudioOutputPort {
+    public:
+        QStringList playbackDevices() override { return {"A Speakerphone", "B Speakerphone", "C Speakerphone"}; }
+        bool volume(int, int&) override { return false; }
+        bool setVolume(int device, int percent) override
+        {
+            levels[device] = percent;
+            return device != 0;
+        }
+        QMap<int, int> levels;
+    } outputs;
+    SpeakerVolume speaker(QStringLiteral("Speakerphone"), &outputs);
+    QCOMPARE(speaker.setVolume(40), -1);
+    QCOMPARE(outputs.levels, (QMap<int, int>{{0, 40}, {1, 40}, {2, 40}}));
 }
 
 void TestLinuxPlatform::volumeMapsAnyMixerRange_data()

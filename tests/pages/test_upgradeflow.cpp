@@ -41,6 +41,8 @@
 namespace {
 
 const QString SamplePackage = QStringLiteral(ORIA_SAMPLE_PACKAGE);
+// 200 MB of zeros behind a package's entries: seconds of unpacking.
+const QString SlowPackage = QStringLiteral(ORIA_TEST_ARCHIVES "/slow.zip");
 const QString Done = QStringLiteral("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
 const QString Failed = QStringLiteral("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
 const QString Locked = QStringLiteral("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.");
@@ -71,7 +73,9 @@ private slots:
     void upgradeFromTheSupportPage();
     void failedUpgradeLeavesTheUpgradingState_data();
     void failedUpgradeLeavesTheUpgradingState();
-    void rejectedConfirmationKeepsTheUnpackedFiles();
+    void rejectedConfirmationRemovesTheUnpackedFiles();
+    void windowAnswersWhileAPackageIsChecked();
+    void closingWhileAPackageIsCheckedCancelsTheCheck();
     void upgradeOfALockedBarIsRefused_data();
     void upgradeOfALockedBarIsRefused();
     void noOfferWhileAnotherProgramDrivesABootLoader();
@@ -98,8 +102,15 @@ private:
         return SimWindowRig::logCount("m_processMax:") > SimWindowRig::logCount("upgrade report:");
     }
 
+    // Nothing of any run's package stays behind.
+    static bool packageFolderEmpty()
+    {
+        return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+    }
+
     QTemporaryDir m_runtime;
     std::unique_ptr<SimWindowRig> m_rig;
+    QString m_package;  // the file dialog's answer
     QTimer m_answerer;
     bool m_confirm = true;
     int m_offers = 0;
@@ -132,6 +143,7 @@ void TestUpgradeFlow::init()
     m_offers = m_confirmations = m_closeAttempts = 0;
     m_holdOpen.clear();
     m_onOffer = nullptr;
+    m_package = SamplePackage;
     connect(&m_answerer, &QTimer::timeout, this, &TestUpgradeFlow::answerDialogs, Qt::UniqueConnection);
     m_answerer.start(5);
 }
@@ -142,7 +154,7 @@ void TestUpgradeFlow::cleanup()
     m_holdThreads = false;
     m_rig.reset();
     setUpgradeSleepHook(nullptr);
-    removeUpgradeFiles(packageFolder());
+    QTRY_VERIFY(packageFolderEmpty());
 }
 
 // Each dialog is answered once, from the event loop (a dialog opened by an
@@ -156,7 +168,7 @@ void TestUpgradeFlow::answerDialogs()
             continue;
         QPushButton* answer = nullptr;
         if (auto* files = qobject_cast<QFileDialog*>(top)) {
-            files->selectFile(SamplePackage);
+            files->selectFile(m_package);
             QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
         } else if (qobject_cast<FormUpgrade*>(top)) {
             ++m_confirmations;
@@ -183,7 +195,7 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     MainWindow& window = m_rig->open();
     auto* progress = m_rig->widget<QProgressBar>("progressBarUpdate");
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QCOMPARE(m_confirmations, 1);
+    QTRY_COMPARE(m_confirmations, 1);
     QVERIFY(upgrading());
     QVERIFY(!progress->isHidden());
     QVERIFY(!m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
@@ -196,7 +208,7 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QVERIFY(m_rig->messageBoxes().contains(Done));
     QVERIFY(progress->isHidden());
     QCOMPARE(progress->value(), 0);
-    QVERIFY(!QDir(packageFolder()).exists("miservice.ubifs"));
+    QVERIFY(packageFolderEmpty());
     QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 54);
 
     // The bar boots back with the new firmware, and the window opens it again.
@@ -235,13 +247,13 @@ void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
     else
         m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QVERIFY(upgrading());
+    QTRY_VERIFY(upgrading());
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
     QVERIFY2(m_rig->messageBoxes().contains(message) || (chinese && m_rig->messageBoxes().join(" | ").contains(message)),
              qPrintable(m_rig->messageBoxes().join(" | ")));
     QVERIFY(!m_rig->messageBoxes().contains(Done));
     QVERIFY(m_rig->widget<QProgressBar>("progressBarUpdate")->isHidden());
-    QVERIFY(!QDir(packageFolder()).exists("miservice.ubifs"));
+    QVERIFY(packageFolderEmpty());
     Q_UNUSED(barId);
 }
 
@@ -269,7 +281,7 @@ void TestUpgradeFlow::upgradeOfALockedBarIsRefused()
         BarLock other(bootLoaders ? BarLock::bootLoaderId() : id);
         QVERIFY(other.tryLock());
         m_rig->widget<QPushButton>("btnUpgrade")->click();
-        QVERIFY(m_rig->messageBoxes().contains(message));
+        QTRY_VERIFY(m_rig->messageBoxes().contains(message));
         QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
         QCOMPARE(SimWindowRig::logCount("upgrade report:"), 0);
         QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 0);
@@ -301,16 +313,75 @@ void TestUpgradeFlow::noOfferWhileAnotherProgramDrivesABootLoader()
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading() && m_rig->messageBoxes().contains(Done), 30000);
 }
 
-void TestUpgradeFlow::rejectedConfirmationKeepsTheUnpackedFiles()
+void TestUpgradeFlow::rejectedConfirmationRemovesTheUnpackedFiles()
 {
     m_rig->system().plugVideoBar(0);
     m_rig->open();
     m_confirm = false;
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QCOMPARE(m_confirmations, 1);
+    QTRY_COMPARE(m_confirmations, 1);
     QVERIFY(!upgrading());
     QVERIFY(SimWindowRig::logCount("FormUpgrade rejected.") == 1);
-    QVERIFY(QDir(packageFolder()).exists("miservice.ubifs"));
+    QVERIFY(packageFolderEmpty());
+    QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+}
+
+// The package is unpacked and checked off the GUI thread: the window keeps
+// answering (a timer keeps firing) and shows that it is busy until the
+// confirmation comes.
+void TestUpgradeFlow::windowAnswersWhileAPackageIsChecked()
+{
+    const int barId = m_rig->system().plugVideoBar(0);
+    m_rig->open();
+    m_package = SlowPackage;
+    m_confirm = false;
+    auto* button = m_rig->widget<QPushButton>("btnUpgrade");
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    bool busyShown = false;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (sinceTick.isValid())
+            longestGap = qMax(longestGap, sinceTick.elapsed());
+        sinceTick.start();
+        ++ticks;
+        busyShown = busyShown || (!button->isEnabled() && QApplication::overrideCursor());
+    });
+    QElapsedTimer checking;
+    checking.start();
+    ticker.start(20);
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_confirmations == 1, 60000);
+    ticker.stop();
+    qInfo() << "package checked in" << checking.elapsed() << "ms;" << ticks << "ticks, the longest gap" << longestGap << "ms";
+    QVERIFY(busyShown);
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    QTRY_VERIFY(button->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!upgrading());
+    QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 0);
+}
+
+// Closing the window while a package is checked stops the check (7-Zip is
+// ended) and nothing of the package stays behind.
+void TestUpgradeFlow::closingWhileAPackageIsCheckedCancelsTheCheck()
+{
+    m_rig->system().plugVideoBar(0);
+    MainWindow& window = m_rig->open();
+    m_package = SlowPackage;
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_VERIFY(!m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+    QTest::qWait(300);  // 7-Zip is at work
+    QElapsedTimer closing;
+    closing.start();
+    QVERIFY(window.close());
+    QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(!QApplication::overrideCursor());
+    QTest::qWait(100);
+    QVERIFY(m_rig->messageBoxes().isEmpty());
+    QCOMPARE(m_confirmations, 0);
+    QVERIFY(packageFolderEmpty());
 }
 
 void TestUpgradeFlow::stuckBarIsOfferedAndRecovered_data()
@@ -350,6 +421,7 @@ void TestUpgradeFlow::stuckBarIsOfferedAndRecovered()
                 }
             });
         m_rig->widget<QPushButton>("btnUpgrade")->click();
+        QTRY_VERIFY(upgrading());
         QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
         QVERIFY(m_rig->messageBoxes().contains(Failed));
         QCOMPARE(m_offers, 0);
@@ -429,7 +501,7 @@ void TestUpgradeFlow::progressSpeedAfterARecovery()
     SimWindowRig::clearLog();
     m_rig->clearMessageBoxes();
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QCOMPARE(SimWindowRig::logCount(QStringLiteral("m_processMax: %1").arg(processMax)), 1);
+    QTRY_COMPARE(SimWindowRig::logCount(QStringLiteral("m_processMax: %1").arg(processMax)), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
     QCOMPARE(m_rig->messageBoxes(), QStringList{Done});
 }

@@ -149,6 +149,8 @@ Status BootLoader::vendor(std::uint8_t subCommand, bool dataIn, std::uint8_t* da
         if (dataIn)
             return status::InvalidArgument;
         if (m_stage != BootStage::UBoot) {
+            // Kept, so that a command sent to an earlier stage shows.
+            m_commands.emplace_back(reinterpret_cast<const char*>(data), length);
             m_answer = Answer::Bad;
             return status::Ok;
         }

@@ -51,7 +51,7 @@ public:
     void setBootListener(BootListener listener);
 
     BootStage stage() const;
-    std::vector<std::string> commands() const;  // the script commands received
+    std::vector<std::string> commands() const;  // the script commands received, in any stage
     struct Image {
         std::uint32_t address;
         QByteArray data;
