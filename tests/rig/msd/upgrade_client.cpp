@@ -136,14 +136,15 @@ int runAs(uid_t uid, const std::function<int()>& run)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 5;
 }
 
-// The upgrade worker as `oriactl recover` runs it, on the installed platform.
-UpgradeRunResult recoverWithTheWorker(int family)
+// The upgrade worker as `oriactl recover` runs it, on the installed
+// platform, with the package unpacked in `folder`.
+UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
 {
     QString out;
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    const UpgradeRunResult result = runUpgradeWorker(family, false, nullptr, outStream, errStream, false);
+    const UpgradeRunResult result = runUpgradeWorker(family, false, nullptr, folder, outStream, errStream, false);
     std::printf("rig-client: the worker's steps: %s\n", qPrintable(out.simplified()));
     return result;
 }
@@ -213,8 +214,8 @@ int transportPhase(rig::Checklist& checks, int family, uid_t user)
     // upgrade ends at once and says what is missing; the log names the node
     // and its errno; oriactl check shows it with the fix.
     ::chmod("/dev/sg0", 0644);
-    const int unopenable = runAs(user, [family] {
-        const UpgradeRunResult result = recoverWithTheWorker(family);
+    const int unopenable = runAs(user, [family, package] {
+        const UpgradeRunResult result = recoverWithTheWorker(family, package);
         if (result.message != UpgradeThread::permissionMissingMessage())
             return 1;
         if (!logged(QStringLiteral("scsi: /dev/sg0 cannot be opened for reading and writing: Permission denied (errno 13)")))
@@ -260,7 +261,7 @@ int recoverPhase(rig::Checklist& checks, int family, int stage)
                       writePackage(packageFolder(), "setenv ota_upgrade_status 1\ntftp 0x21000000 kernel\nsaveenv\nreset\n")))
         return 1;
     logLines().clear();
-    const UpgradeRunResult result = recoverWithTheWorker(family);
+    const UpgradeRunResult result = recoverWithTheWorker(family, packageFolder());
     checks.check("msd: the worker recovers the bar from stage " + std::to_string(stage),
                  result.success && result.message == QStringLiteral("Upgrade done."), result.message.toStdString());
     // The worker's probes: the stage it started from, then u-Boot, which
