@@ -2,9 +2,12 @@
 # The Debian package CPack builds: its name, contents, maintainer script and
 # the run-time dependencies it declares; where lintian is installed, Debian's
 # own checks: no error, and every binary hardened.
-# Usage: check-package.sh BUILD_DIR
+# Usage: check-package.sh BUILD_DIR [FORTIFIED]
+# FORTIFIED "no": the build leaves out the fortified libc calls on purpose
+# (sanitizer and Debug builds), so lintian's tag for them is not a fault.
 set -euo pipefail
 build=$1
+fortified=${2:-yes}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
@@ -41,6 +44,9 @@ if command -v lintian >/dev/null 2>&1; then
   # Informational tags too: the hardening ones are among them.
   report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') \
     || true
+  if [ "$fortified" = no ]; then
+    report=$(grep -v ': hardening-no-fortify-functions ' <<<"$report" || true)
+  fi
   if grep -E '^E: |: (hardening-no-|no-manual-page)' <<<"$report"; then
     fail "lintian: $(grep -cE '^E: ' <<<"$report") errors"
   fi
