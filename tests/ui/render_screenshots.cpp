@@ -21,9 +21,9 @@ namespace {
 
 const QSize kShotSize(1440, 860);
 
-bool renderWindow(const QString& path, bool dark)
+// The window at the pictures' size, in the chosen theme.
+void prepareWindow(MainWindow& window, bool dark)
 {
-    MainWindow window;
     window.setMinimumSize(0, 0);
     // A small offscreen screen maximises the window; restore it the way a
     // user would, so the title bar shows the maximise icon.
@@ -32,6 +32,12 @@ bool renderWindow(const QString& path, bool dark)
     window.resize(kShotSize);
     if (dark)
         window.findChild<QPushButton*>(QStringLiteral("btnModeLight"))->click();
+}
+
+bool renderWindow(const QString& path, bool dark)
+{
+    MainWindow window;
+    prepareWindow(window, dark);
     QApplication::processEvents();
     const bool saved = window.grab().save(path);
     if (dark)
@@ -69,12 +75,7 @@ bool renderPreview(const QString& path, const QSize& size)
 bool renderFocus(const QString& path, bool dark)
 {
     MainWindow window;
-    window.setMinimumSize(0, 0);
-    if (window.isMaximized())
-        window.findChild<QPushButton*>(QStringLiteral("btnMaximize"))->click();
-    window.resize(kShotSize);
-    if (dark)
-        window.findChild<QPushButton*>(QStringLiteral("btnModeLight"))->click();
+    prepareWindow(window, dark);
     window.show();
     QApplication::setActiveWindow(&window);
     auto* mode = window.findChild<QComboBox*>(QStringLiteral("comboBoxTrackMode"));
