@@ -14,6 +14,7 @@
 #include "app/productsettings.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/frameresizer.h"
+#include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -77,14 +78,13 @@ void MainWindow::applyTheme(int dark)
 {
     if (dark) {
         updateLinkColors(QStringLiteral("#F2F2F2"));
-        ui->labelloading->setMovie(m_loadingDark);
         changeStyle(QStringLiteral(":/qss/dark.css"));
     } else {
         updateLinkColors(QStringLiteral("#000000"));
-        ui->labelloading->setMovie(m_loadingLight);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
     m_styleIndex = dark;
+    m_preview->setDarkTheme(dark != 0);
 
     // The current row keeps the highlighted icon of the selection.
     const QIcon rowIcon = themeListIcon();
@@ -107,7 +107,7 @@ void MainWindow::on_btnModeLight_clicked()
 void MainWindow::on_btnLanguage_clicked()
 {
     qInfo() << "Switch Language";
-    if (m_upgrading) {
+    if (m_upgrade->isUpgrading()) {
         showMessage(tr("Cannot exit during the upgrade process!"), true);
         return;
     }
