@@ -14,6 +14,7 @@
 #include "app/productsettings.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/frameresizer.h"
+#include "ui/mouseposition.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -128,14 +129,14 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
     // the first one after start.
     m_PressedCount = 0;
     qDebug() << "mousePressEvent::m_mousePressed->" << m_mousePressed;
-    m_dragOffset = event->globalPos() - pos();
+    m_dragOffset = globalMousePosition(*event) - pos();
     QMainWindow::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_mousePressed) {
-        const QPoint cursor = event->globalPos();
+        const QPoint cursor = globalMousePosition(*event);
         if (!isMaximized()) {
             move(cursor - m_dragOffset);
         } else {

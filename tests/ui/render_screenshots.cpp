@@ -48,7 +48,8 @@ bool renderPreview(const QString& path, const QSize& size)
     window.resize(size);
     window.show();
     auto* start = window.findChild<QLabel*>(QStringLiteral("labelTips"));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start->mapToGlobal(QPoint(10, 10))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(start, &press);
     auto* preview = window.findChild<QLabel*>(QStringLiteral("labPreview"));
     QElapsedTimer waited;
