@@ -19,6 +19,7 @@ extern "C" {
 #include "bench/clipstream.h"
 #include "bench/syntheticclip.h"
 #include "platform/multipartjpeg.h"
+#include "app/workerrunner.h"
 #include "preview/videostreamthread.h"
 
 namespace {
@@ -76,8 +77,8 @@ double bareDecode(const QList<QByteArray>& clip, int lowres)
 struct PreviewRun
 {
     QLabel label;
-    QThread thread;
     VideoStreamThread* worker;
+    WorkerRunner runner;
     int shown = 0;
     // CPU seconds of the pipeline's two threads over the whole run, each by
     // its own clock, so that no other thread of the process is counted.
@@ -92,54 +93,41 @@ struct PreviewRun
         : worker(new VideoStreamThread(QStringLiteral("clip"),
                                        PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(),
                                                     std::move(stream)}))
+        , runner(worker, QStringLiteral("preview"))
     {
         label.setFixedSize(kLabelSize);
         label.show();
-        worker->setDisplaySize(kLabelSize);
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::started, worker, &VideoStreamThread::start);
+        worker->handOver()->setDisplaySize(kLabelSize);
         // Runs on the worker's thread as its loop ends: that thread's own clock.
         QObject::connect(
             worker, &VideoStreamThread::workFinished, worker,
             [this] { workerCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }, Qt::DirectConnection);
-        QObject::connect(worker, &VideoStreamThread::onReader, &label, [this](QPixmap pixmap) {
-            if (pixmap.size() != pixmap.size().scaled(kLabelSize, Qt::KeepAspectRatio))
-                pixmap = pixmap.scaled(kLabelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            label.setPixmap(pixmap);
-            label.repaint();
-            if (shown++ == 0) {
-                sinceFirst.start();
-                firstShownMs = sinceStart.elapsed();
-            }
-            lastShownMs = sinceFirst.elapsed();
-        });
-    }
-
-    ~PreviewRun()
-    {
-        stop();
-        delete worker;
+        QObject::connect(worker, &VideoStreamThread::onReader, &label,
+                         [this, handOver = worker->handOver()](QPixmap pixmap) {
+                             if (!handOver->take())
+                                 return;
+                             if (pixmap.size() != pixmap.size().scaled(kLabelSize, Qt::KeepAspectRatio))
+                                 pixmap = pixmap.scaled(kLabelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                             label.setPixmap(pixmap);
+                             label.repaint();
+                             if (shown++ == 0) {
+                                 sinceFirst.start();
+                                 firstShownMs = sinceStart.elapsed();
+                             }
+                             lastShownMs = sinceFirst.elapsed();
+                         });
     }
 
     void runToEnd()
     {
         QEventLoop loop;
-        QObject::connect(worker, &VideoStreamThread::workFinished, &loop, &QEventLoop::quit);
+        QObject::connect(&runner, &WorkerRunner::finished, &loop, &QEventLoop::quit);
         const double guiStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         sinceStart.start();
-        thread.start();
+        runner.start();
         loop.exec();
         QCoreApplication::processEvents();  // frames still queued
         guiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - guiStart;
-        stop();
-    }
-
-    // The window's stop sequence: the flag, the thread's end, the wait.
-    void stop()
-    {
-        worker->stop();
-        thread.quit();
-        thread.wait();
     }
 };
 
@@ -204,7 +192,7 @@ int main(int argc, char** argv)
         const int stallAt = qMin(frames - 1, 10);
         auto stream = std::make_shared<ClipStream>(clip, 30, stallAt);
         PreviewRun run(stream);
-        run.thread.start();
+        run.runner.start();
         QElapsedTimer waited;
         waited.start();
         while (stream->framesSent() < stallAt && waited.elapsed() < 10000)
@@ -212,7 +200,7 @@ int main(int argc, char** argv)
         QThread::msleep(300);  // well inside the stall
         QElapsedTimer clock;
         clock.start();
-        run.stop();
+        run.runner.stop();
         stopMs = clock.nsecsElapsed() / 1e6;
     }
     const double rssEnd = residentMiB();

@@ -1,7 +1,7 @@
 #include "cli/barlist.h"
 
 #include "app/modelcatalogue.h"
-#include "ui/cameralistrules.h"
+#include "device/cameralistrules.h"
 
 QString ListedBar::displayName() const
 {

@@ -1,6 +1,6 @@
 #include "cli/barsettings.h"
 
-#include "ui/videopagerules.h"
+#include "device/videopagerules.h"
 
 namespace BarSettings {
 

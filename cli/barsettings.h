@@ -1,7 +1,7 @@
 #pragma once
 
+#include "device/controloptions.h"
 #include "device/settingreadback.h"
-#include "ui/controloptions.h"
 
 #include <QString>
 #include <QVector>

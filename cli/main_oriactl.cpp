@@ -6,10 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
+#include <QTextStream>
 
 #include <cstdio>
-
 #include <optional>
 #include <unistd.h>
 
@@ -45,13 +44,7 @@ int main(int argc, char* argv[])
     // A person at a terminal both reads the answers (a progress bar, a
     // question) and types; output into a file or a pipe gets plain lines.
     const bool onTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-    // The device layer echoes its steps on the console for the window's
-    // debug console; oriactl's standard output carries only its answers.
-    QFile answers;
-    answers.open(dup(STDOUT_FILENO), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
-    if (!std::freopen("/dev/null", "w", stdout))
-        qWarning() << "cannot silence the device layer's console output";
-    QTextStream out(&answers);
+    QTextStream out(stdout);
     QTextStream err(stderr);
     return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, onTerminal);
 }

@@ -1,5 +1,6 @@
 #include "cli/upgraderun.h"
 
+#include "app/workerrunner.h"
 #include "cli/interruptwatch.h"
 #include "upgrade/upgradethread.h"
 
@@ -7,7 +8,6 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QTextStream>
-#include <QThread>
 
 namespace {
 // The steps a run may show: the audio module, the camera's switch (or the
@@ -31,11 +31,8 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
                                   QTextStream& err, bool onTerminal)
 {
     UpgradeRunResult result;
-    QThread thread;
     auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
-    worker->moveToThread(&thread);
-    QObject::connect(&thread, &QThread::started, worker, &UpgradeThread::start);
-    QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    WorkerRunner runner(worker, QStringLiteral("upgrade"));
 
     QEventLoop loop;
     // Set on the worker's thread as a step begins, read here before a stop.
@@ -57,7 +54,7 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
         result.success = success;
         result.message = message;
     });
-    QObject::connect(worker, &UpgradeThread::workFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&runner, &WorkerRunner::finished, &loop, &QEventLoop::quit);
 
     InterruptWatch interrupt;
     QObject::connect(&interrupt, &InterruptWatch::interrupted, &loop, [&] {
@@ -68,16 +65,15 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
             err << "oriactl: stopping the upgrade\n" << Qt::flush;
             qInfo() << "oriactl: upgrade stopped by the user before its point of no return";
             result.stopped = true;
-            worker->stop();  // thread-safe: ends the current wait at once
+            runner.requestStop();  // ends the current wait at once
         } else {
             err << "oriactl: the upgrade cannot be stopped now, it goes on; do not unplug the bar\n" << Qt::flush;
         }
     });
 
-    thread.start();
+    runner.start();
     loop.exec();
-    thread.quit();
-    thread.wait();
+    runner.stop();
     if (!result.stopped)
         showStep(out, onTerminal, kSteps, result.message);
     if (onTerminal)

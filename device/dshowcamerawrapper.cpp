@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int MaxNameLength = 255;
@@ -119,7 +117,7 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
 {
     std::vector<std::unique_ptr<VideoInputDevice>> devices;
     if (!enumerate(devices)) return cameras.size();
-    std::printf("SETUP: Looking For Capture Devices\n");
+    qDebug() << "SETUP: Looking For Capture Devices";
 
     int counter = 0;
     for (const auto& device : devices) {
@@ -128,7 +126,7 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
         const int index = counter++;
         QString id;
         if (properties.devicePath) {
-            std::printf("Device path: %s\n", properties.devicePath->toLocal8Bit().constData());
+            qDebug().noquote() << "Device path:" << *properties.devicePath;
             id = deviceIdFromPath(*properties.devicePath);
         }
         // Without a name there is nothing to list the device by.
@@ -140,7 +138,6 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
         qDebug().noquote() << "usb camera name:" << name << " id:" << id << " port:" << properties.usbPortPath
                            << " serial:" << properties.serialNumber;
     }
-    std::fflush(stdout);
     return cameras.size();
 }
 

@@ -2,7 +2,6 @@
 
 #include "preview/previewinputlookup.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 
@@ -42,43 +41,36 @@ VideoStreamThread::VideoStreamThread(const QString& name, std::optional<PreviewI
 VideoStreamThread::~VideoStreamThread()
 {
     release();
-    qDebug() << "preview worker deleted";
 }
 
-void VideoStreamThread::setDisplaySize(const QSize& size)
-{
-    m_displayWidth = size.width();
-    m_displayHeight = size.height();
-}
-
-QSize VideoStreamThread::displaySize() const
-{
-    return QSize(m_displayWidth, m_displayHeight);
-}
-
+// A stop that came before this (the owner stopped right after starting the
+// thread) holds: the flag only goes from "not started" to running.
 void VideoStreamThread::start()
 {
-    m_running = 1;
+    int notStarted = kNotStarted;
+    m_running.compare_exchange_strong(notStarted, kRunning);
     emit workStart();
     doWork();
 }
 
 void VideoStreamThread::stop()
 {
-    m_running = 0;
+    m_running = kStopped;
 }
 
-// Every exit releases what was opened and reports the end, so that the
-// worker is deleted and its thread ends even when the capture never ran.
-// The worker hands itself back to the application's thread first: it is
-// then deleted there, where the window holds its pointer, and never while
-// the window calls stop() on it.
+bool VideoStreamThread::running() const
+{
+    return m_running == kRunning;
+}
+
+// Every exit releases what was opened and reports the end.
 void VideoStreamThread::doWork()
 {
-    if (openInput() && openDecoder())
+    if (running() && openInput() && openDecoder())
         captureLoop();
     release();
-    moveToThread(QCoreApplication::instance()->thread());
+    if (m_handOver->dropped() > 0)
+        qDebug() << "preview:" << m_handOver->dropped() << "pictures dropped while the window was busy";
     emit workFinished();
 }
 
@@ -89,7 +81,7 @@ void VideoStreamThread::doWork()
 int VideoStreamThread::interrupted(void* opaque)
 {
     auto* self = static_cast<VideoStreamThread*>(opaque);
-    if (!self->m_running)
+    if (!self->running())
         return 1;
     if (self->m_opening) {
         if (std::chrono::steady_clock::now() > self->m_openDeadline)
@@ -102,7 +94,7 @@ int VideoStreamThread::interrupted(void* opaque)
 int VideoStreamThread::readStream(void* opaque, std::uint8_t* buffer, int size)
 {
     auto* self = static_cast<VideoStreamThread*>(opaque);
-    while (self->m_running && !interrupted(opaque)) {
+    while (!interrupted(opaque)) {
         const int count = self->m_input->stream->read(buffer, size, kStreamWaitMs);
         if (count > 0)
             return count;
@@ -184,9 +176,9 @@ bool VideoStreamThread::openDecoder()
     m_codecContext->thread_count = 1;
     // Decode no larger than the label shows (MJPEG halves, quarters...).
     m_codecContext->lowres = FrameConverter::lowresFor(QSize(parameters->width, parameters->height),
-                                                       displaySize(), m_codec->max_lowres);
+                                                       m_handOver->displaySize(), m_codec->max_lowres);
     qDebug() << "preview stream" << parameters->width << "x" << parameters->height << "decoded at 1 /"
-             << (1 << m_codecContext->lowres) << "for" << displaySize();
+             << (1 << m_codecContext->lowres) << "for" << m_handOver->displaySize();
     if (avcodec_parameters_to_context(m_codecContext, parameters) < 0 ||
         avcodec_open2(m_codecContext, m_codec, nullptr) < 0) {
         qDebug() << "Could not open codec.\n";
@@ -199,7 +191,7 @@ bool VideoStreamThread::openDecoder()
 
 void VideoStreamThread::captureLoop()
 {
-    while (m_running) {
+    while (running()) {
         const int read = av_read_frame(m_formatContext, m_packet);
         if (read == AVERROR(EAGAIN)) {
             QThread::msleep(kRetryPauseMs);
@@ -208,7 +200,7 @@ void VideoStreamThread::captureLoop()
         if (read < 0) {
             // A stop interrupts the read; anything else (the camera went
             // away) does not get better by asking again.
-            if (m_running)
+            if (running())
                 qDebug() << "Couldn't read a frame.\n";
             return;
         }
@@ -231,10 +223,16 @@ bool VideoStreamThread::decodePacket()
             return true;
         if (received < 0)
             return false;
-        QImage image = m_converter.convert(*m_frame, displaySize());
+        // While the window has not taken the last picture this one is
+        // dropped before its conversion, the costly part after the decode.
+        if (m_handOver->offer()) {
+            QImage image = m_converter.convert(*m_frame, m_handOver->displaySize());
+            if (image.isNull())
+                m_handOver->take();  // nothing went: the next picture may
+            else
+                emit onReader(QPixmap::fromImage(std::move(image)));
+        }
         av_frame_unref(m_frame);
-        if (!image.isNull())
-            emit onReader(QPixmap::fromImage(std::move(image)));
     }
 }
 

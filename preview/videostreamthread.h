@@ -2,6 +2,7 @@
 
 #include "platform/videoinput.h"
 #include "preview/frameconverter.h"
+#include "preview/previewhandover.h"
 
 #include <QMutex>
 #include <QObject>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 struct AVCodec;
@@ -21,9 +23,11 @@ struct AVIOContext;
 struct AVPacket;
 
 // The live preview's worker: opens the camera's capture input with FFmpeg,
-// decodes its MJPEG and hands each picture, already sized for the preview
-// label, to the window. Lives in a QThread of its own; `stop()` is called
-// from the GUI thread while `doWork()` runs.
+// decodes its MJPEG and hands pictures, already sized for the preview
+// label, to the window, one at a time (see PreviewHandOver: whoever takes
+// onReader must call handOver()->take() for each picture). Runs on a
+// WorkerRunner's thread; `stop()` may come from any thread at any moment,
+// before `start()` too.
 class VideoStreamThread : public QObject
 {
     Q_OBJECT
@@ -36,8 +40,8 @@ public:
     VideoStreamThread(const QString& name, std::optional<PreviewInput> input, QObject* parent = nullptr);
     ~VideoStreamThread() override;
 
-    // The size of the label the pictures are shown in; any thread.
-    void setDisplaySize(const QSize& size);
+    // Shared with the window: the label's size and the picture in flight.
+    std::shared_ptr<PreviewHandOver> handOver() const { return m_handOver; }
 
 signals:
     void workFinished();
@@ -56,16 +60,17 @@ private:
     void captureLoop();
     bool decodePacket();
     void release();
-    QSize displaySize() const;
     static int interrupted(void* opaque);
     static int readStream(void* opaque, std::uint8_t* buffer, int size);
 
+    bool running() const;
+
+    enum : int { kNotStarted, kRunning, kStopped };
     QMutex m_lock;
-    std::atomic<int> m_running{0};
+    std::atomic<int> m_running{kNotStarted};
     std::atomic<bool> m_opening{false};
     std::chrono::steady_clock::time_point m_openDeadline;
-    std::atomic<int> m_displayWidth{0};
-    std::atomic<int> m_displayHeight{0};
+    std::shared_ptr<PreviewHandOver> m_handOver = std::make_shared<PreviewHandOver>();
     AVFormatContext* m_formatContext = nullptr;
     AVIOContext* m_streamIo = nullptr;  // custom I/O over m_input->stream
     AVCodecContext* m_codecContext = nullptr;

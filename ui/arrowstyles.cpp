@@ -1,6 +1,6 @@
 #include "ui/arrowstyles.h"
 
-#include "ui/videopagerules.h"
+#include "device/videopagerules.h"
 
 namespace ArrowStyles {
 

@@ -13,9 +13,10 @@
 #include <optional>
 #include <vector>
 
-#include <QThread>
+#include <memory>
 
-#include "preview/videostreamthread.h"
+#include "app/workerrunner.h"
+#include "preview/previewhandover.h"
 #include "ui/arrowstyles.h"
 #include "upgrade/barlock.h"
 
@@ -251,9 +252,10 @@ private:
     void stopPreviewWorker();
     void clearPreviewPicture();
     void stopFromStopIcon();
-    // Both cleared by themselves when the worker's loop ends on its own.
-    QPointer<QThread> m_videoThread;
-    QPointer<VideoStreamThread> m_videoWorker;
+    // Runs the preview's worker; none when no preview was started.
+    std::unique_ptr<WorkerRunner> m_previewRunner;
+    // The running preview's pictures and size; closed by the stop.
+    std::shared_ptr<PreviewHandOver> m_previewHandOver;
     int m_previewWidth = 0;
     int m_previewHeight = 0;
 
@@ -288,13 +290,11 @@ private:
     int m_processMax = 2;           // speed of the simulated progress
     int m_dummyProgress = 0;        // simulated progress, 0..99
     QTimer* m_dummyTimer = nullptr;
-    QPointer<QThread> m_upgradeThread;
-    QPointer<UpgradeThread> m_upgradeWorker;
+    std::unique_ptr<WorkerRunner> m_upgradeRunner;
     // Held from an upgrade's start to its report: no other process upgrades
     // the same bar, or drives a boot loader, meanwhile.
     std::optional<UpgradeLocks> m_upgradeLock;
-    QPointer<QThread> m_detectThread;
-    QPointer<AbnormalDetectThread> m_detectWorker;
+    std::unique_ptr<WorkerRunner> m_detectRunner;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;
 
     // --- members ---

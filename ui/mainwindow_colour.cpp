@@ -9,7 +9,7 @@
 #include "device/camerapropertycache.h"
 #include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
-#include "ui/videopagerules.h"
+#include "device/videopagerules.h"
 #include "ui_mainwindow.h"
 
 // One row of the Color Adjustment page and the video proc-amp property it

@@ -8,13 +8,14 @@
 #include "app/language.h"
 #include "device/camerapropertycache.h"
 #include "device/camerarefresh.h"
+#include "device/controloptions.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/settingreadback.h"
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
-#include "ui/controloptions.h"
+#include "device/videopagerules.h"
+#include "ui/optionselector.h"
 #include "ui/tipscheduler.h"
-#include "ui/videopagerules.h"
 #include "ui_mainwindow.h"
 
 using VideoPageRules::kZoom;

@@ -6,13 +6,13 @@
 
 #include "app/language.h"
 #include "app/modelcatalogue.h"
+#include "device/cameralistrules.h"
 #include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/uvcextensionunit.h"
 #include "platform/hotplug.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
-#include "ui/cameralistrules.h"
 #include "ui/devicechangerules.h"
 #include "ui/openedcamera.h"
 #include "ui_mainwindow.h"
@@ -201,7 +201,7 @@ bool MainWindow::closeCamera()
     qDebug() << "Close camera!";
     // A worker whose read failed (the bar was unplugged) may have ended
     // before this news came: its last picture is cleared all the same.
-    if (m_bPreviewRunning || (m_videoWorker && m_videoThread)) {
+    if (m_bPreviewRunning || m_previewRunner) {
         stopPreviewWorker();
         clearPreviewPicture();
     }

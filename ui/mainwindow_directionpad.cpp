@@ -7,8 +7,8 @@
 
 #include "device/camerapropertycache.h"
 #include "device/dshowcamerawrapper.h"
+#include "device/videopagerules.h"
 #include "ui/arrowstyles.h"
-#include "ui/videopagerules.h"
 #include "ui_mainwindow.h"
 
 using ArrowStyles::Arrow;

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QMovie>
 #include <QResizeEvent>
-#include <QThread>
 #include <QTimer>
 
 #include "preview/previewinputlookup.h"
@@ -18,10 +17,6 @@ namespace {
 const int kStartDelayMs = 500;
 // The preview area is the window's width less the control column and margins.
 const int kPreviewWidthOffset = 802;
-// A worker sees a stop within one short wait (the capture never blocks on
-// the camera); this bound only guards the window against the unforeseen.
-const unsigned long kStopWaitMs = 3000;
-
 bool isHoverOn(QEvent::Type type)
 {
     return type == QEvent::HoverEnter || type == QEvent::HoverMove;
@@ -80,16 +75,17 @@ void MainWindow::slotStartPreview()
     // A preview still running (a second start without a stop) is ended
     // first, so that only one worker reads the camera.
     stopPreviewWorker();
-    m_videoThread = new QThread;
-    m_videoWorker = new VideoStreamThread(m_cameraName, previewInputFor(m_cameraName, m_cameraId));
-    m_videoWorker->setDisplaySize(QSize(m_previewWidth, m_previewHeight));
-    m_videoWorker->moveToThread(m_videoThread);
-    connect(m_videoThread, &QThread::started, m_videoWorker, &VideoStreamThread::start);
-    connect(m_videoThread, &QThread::finished, m_videoThread, &QObject::deleteLater);
-    connect(m_videoWorker, &VideoStreamThread::workFinished, m_videoWorker, &QObject::deleteLater);
-    connect(m_videoWorker, &QObject::destroyed, m_videoThread, &QThread::quit);
-    connect(m_videoWorker, &VideoStreamThread::onReader, this, &MainWindow::slotOnReader);
-    m_videoThread->start();
+    auto* worker = new VideoStreamThread(m_cameraName, previewInputFor(m_cameraName, m_cameraId));
+    m_previewHandOver = worker->handOver();
+    m_previewHandOver->setDisplaySize(QSize(m_previewWidth, m_previewHeight));
+    // A picture of a preview that has been stopped meanwhile is dropped
+    // here, before it could touch the label.
+    connect(worker, &VideoStreamThread::onReader, this, [this, handOver = m_previewHandOver](QPixmap pixmap) {
+        if (handOver->take())
+            slotOnReader(std::move(pixmap));
+    });
+    m_previewRunner = std::make_unique<WorkerRunner>(worker, QStringLiteral("preview"));
+    m_previewRunner->start();
 
     ui->labPreview_up->hide();
     ui->labPreview_down->hide();
@@ -98,12 +94,13 @@ void MainWindow::slotStartPreview()
 }
 
 // The pictures come sized for the label; only one that no longer fits (the
-// window was resized meanwhile) is scaled here.
+// window was resized meanwhile) is scaled here. One that comes after the
+// stop or the camera's loss leaves the label as it is: the stop keeps the
+// last picture, the camera's close has cleared it.
 void MainWindow::slotOnReader(QPixmap qpixmap)
 {
     if (qpixmap.isNull() || m_bCameraAbsent || !m_bPreviewRunning) {
         qDebug() << "Discarding the data";
-        clearPreviewPicture();
         return;
     }
     const QSize area(m_previewWidth, m_previewHeight);
@@ -121,25 +118,17 @@ void MainWindow::clearPreviewPicture()
 }
 
 // The stop sequence. The wait is bounded: a thread that has not ended by
-// then is left to end on its own (it deletes itself when it finishes).
+// then is left to end on its own (its worker deletes itself as it ends).
 void MainWindow::stopPreviewWorker()
 {
-    if (!m_videoWorker || !m_videoThread)
+    if (!m_previewRunner)
         return;
-    qDebug() << "stop camera!";
-    m_videoWorker->stop();
-    m_videoThread->quit();
-    const bool ended = m_videoThread->wait(kStopWaitMs);
-    if (ended) {
-        // The worker has handed itself back to this thread when its loop
-        // ended; deleting it now leaves nothing pending.
-        delete m_videoWorker;
-        delete m_videoThread;
-    } else {
-        qWarning() << "preview thread still running after" << kStopWaitMs << "ms, left to end on its own";
+    m_previewHandOver->close();
+    if (m_previewRunner->isRunning()) {  // not a worker that ended on its own
+        qDebug() << "stop camera!";
+        m_previewRunner->stop();
     }
-    m_videoWorker = nullptr;
-    m_videoThread = nullptr;
+    m_previewRunner.reset();
 }
 
 void MainWindow::stopFromStopIcon()
@@ -170,7 +159,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     qDebug() << "preview_w:" << m_previewWidth << "width:" << frame.width() << "preview_h:" << m_previewHeight
              << "height:" << frame.height();
     qDebug() << "window size change" << "preview_w" << m_previewWidth << "preview_h" << m_previewHeight;
-    if (m_videoWorker)
-        m_videoWorker->setDisplaySize(QSize(m_previewWidth, m_previewHeight));
+    if (m_previewHandOver)
+        m_previewHandOver->setDisplaySize(QSize(m_previewWidth, m_previewHeight));
     closePrompt();
 }

@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "device/uvcextensionunit.h"
+#include "ui/formabnormal.h"
 #include "ui/formcustomizemessagebox.h"
+#include "ui/formupgrade.h"
 #include "ui/openedcamera.h"
+#include "ui/packagechooser.h"
 #include "ui_mainwindow.h"
 #include "upgrade/abnormaldetectthread.h"
-#include "upgrade/formabnormal.h"
-#include "upgrade/formupgrade.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradethread.h"
 
@@ -23,47 +24,26 @@ namespace {
 constexpr int ProgressCap = 99;  // the simulated progress never claims the end
 constexpr int RecoveryProcessMax = 6;
 constexpr int NormalProcessMax = 2;
-
-// The usual wiring of a worker: it starts with its thread, deletes itself
-// when its work ends, and its deletion ends and deletes the thread.
-template <typename Worker>
-void runOnThread(Worker* worker, QThread* thread)
-{
-    worker->moveToThread(thread);
-    QObject::connect(thread, &QThread::started, worker, &Worker::start);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    QObject::connect(worker, &Worker::workFinished, worker, &QObject::deleteLater);
-    QObject::connect(worker, &QObject::destroyed, thread, &QThread::quit);
-}
-
-// Stops a worker through its stop(), from the GUI thread, and joins its thread.
-template <typename Worker>
-void stopAndJoin(QPointer<Worker>& worker, QPointer<QThread>& thread)
-{
-    if (worker)
-        worker->stop();
-    if (thread) {
-        thread->quit();
-        thread->wait();
-        delete thread.data();  // its deleteLater would need the event loop
-    }
-}
 }  // namespace
 
 void MainWindow::startAbnormalWatcher()
 {
     m_uvc->setCameraOpenCheck([] { return g_bOpenCamera.load(); });
-    m_detectThread = new QThread;
-    m_detectWorker = new AbnormalDetectThread(m_productFamily);
-    runOnThread(m_detectWorker.data(), m_detectThread.data());
-    connect(m_detectWorker, &AbnormalDetectThread::onDeviceAbnormal, this, &MainWindow::slotOnDeviceAbnormal);
-    m_detectThread->start();
+    auto* watcher = new AbnormalDetectThread(m_productFamily);
+    connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, this, &MainWindow::slotOnDeviceAbnormal);
+    m_detectRunner = std::make_unique<WorkerRunner>(watcher, QStringLiteral("boot-loader watcher"));
+    m_detectRunner->start();
 }
 
 void MainWindow::stopUpgradeWorkers()
 {
-    stopAndJoin(m_detectWorker, m_detectThread);
-    stopAndJoin(m_upgradeWorker, m_upgradeThread);
+    // Both stop at once; the waits then overlap.
+    if (m_detectRunner)
+        m_detectRunner->requestStop();
+    if (m_upgradeRunner)
+        m_upgradeRunner->requestStop();
+    m_detectRunner.reset();
+    m_upgradeRunner.reset();
 }
 
 void MainWindow::on_btnUpgrade_clicked()
@@ -141,11 +121,11 @@ void MainWindow::startUpgrade()
     ui->progressBarUpdate->setValue(0);
     ui->progressBarUpdate->show();
 
-    m_upgradeThread = new QThread;
-    m_upgradeWorker = new UpgradeThread(m_productFamily, m_bCameraOpen, m_uvc);
-    runOnThread(m_upgradeWorker.data(), m_upgradeThread.data());
-    connect(m_upgradeWorker, &UpgradeThread::onUpgradeReport, this, &MainWindow::slotOnUpgradeReport);
-    m_upgradeThread->start();
+    auto* worker = new UpgradeThread(m_productFamily, m_bCameraOpen, m_uvc);
+    connect(worker, &UpgradeThread::onUpgradeReport, this, &MainWindow::slotOnUpgradeReport);
+    // The previous run's worker has reported, and so ended, long before.
+    m_upgradeRunner = std::make_unique<WorkerRunner>(worker, QStringLiteral("upgrade"));
+    m_upgradeRunner->start();
     ui->btnUpgrade->setEnabled(false);
     // The worker has the extension unit now: the camera's controls and the
     // factory reset would send over it at the same time.

@@ -1,6 +1,7 @@
 #include "upgrade/abnormaldetectthread.h"
 
 #include "platform/platform.h"
+#include "upgrade/bootloaderaccess.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradesleep.h"
 
@@ -50,10 +51,22 @@ void AbnormalDetectThread::watch()
     // A transport of its own: the probes never touch the upgrade worker's device.
     ScsiTransport transport(platform->massStorage());
     QMutexLocker lock(&m_mutex);
+    bool upgradeSeen = false;
     while (m_running) {
         lock.unlock();
-        const bool found = transport.probeDevice(m_manufacturer, m_dev_state);
-        transport.closeDevice();
+        // Never between an upgrade's commands: while this program upgrades,
+        // the watcher waits its turn.
+        const bool myTurn = bootLoaderAccess().tryLock();
+        if (myTurn != !upgradeSeen) {
+            upgradeSeen = !myTurn;
+            qDebug() << (upgradeSeen ? "watcher: an upgrade runs, no probes until it ends" : "watcher: probing again");
+        }
+        bool found = false;
+        if (myTurn) {
+            found = transport.probeDevice(m_manufacturer, m_dev_state);
+            transport.closeDevice();
+            bootLoaderAccess().unlock();
+        }
         const bool stuck = found && m_dev_state != DeviceStateUnrecognised;
         if (found)
             qDebug() << "m_dev_state:" << int(m_dev_state);

@@ -7,12 +7,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QWidget>
 
-#include <cstdio>
 
 namespace {
 
@@ -83,7 +80,6 @@ bool readPackageModel(const QString& folder, int& model)
     qDebug().noquote() << "model file:" << path;
     QFile image(path);
     if (!image.open(QIODevice::ReadOnly)) {
-        std::fputs("can't open file\n", stdout);
         qWarning().noquote() << "package: cannot open the system image" << path << ":" << image.errorString();
         return false;
     }
@@ -113,21 +109,6 @@ bool unpackPackage(const QString& archivePath, const QString& folder)
     QString message;
     Zip7z::extract(archivePath, folder, message);
     return checkPackageFiles(folder);
-}
-
-PreparedPackage preparePackage(QWidget* parent)
-{
-    qInfo().noquote() << "app dir:" << QCoreApplication::applicationDirPath();
-    const char* context = parent ? parent->metaObject()->className() : "MainWindow";
-    PreparedPackage prepared;
-    prepared.fileName = QFileDialog::getOpenFileName(parent, QCoreApplication::translate(context, "Open File"),
-                                                     QString(),
-                                                     QCoreApplication::translate(context, "Upgrade File(*.zip)"));
-    if (prepared.fileName.isNull())
-        return prepared;
-    prepared.cancelled = false;
-    prepared.filesPresent = unpackPackage(prepared.fileName, packageFolder());
-    return prepared;
 }
 
 PackageVerdict judgePackage(bool filesPresent, const QString& folder, int currentModel)

@@ -3,8 +3,6 @@
 #include <QFileInfoList>
 #include <QString>
 
-class QWidget;
-
 // The upgrade package on disk. A package is unpacked into a folder of its
 // own inside the application directory, never over the program's files; the
 // script runner, the recovery and the audio-module upgrade read its entries
@@ -31,15 +29,6 @@ bool readPackageModel(const QString& folder, int& model);
 // the file system lists them; returns their number.
 int findFilesBySuffix(const QString& folder, const QString& suffix, QFileInfoList& files);
 
-struct PreparedPackage {
-    bool cancelled = true;
-    QString fileName;      // the chosen archive
-    bool filesPresent = false;  // checkPackageFiles on the unpacked folder
-};
-
-// Asks for a ".zip" (texts translated in the context of `parent`'s class),
-// then unpackPackage. The first half of both upgrade entry points.
-PreparedPackage preparePackage(QWidget* parent);
 // Clears the folder of an earlier package, unpacks `archivePath` into it and
 // tests its files.
 bool unpackPackage(const QString& archivePath, const QString& folder);

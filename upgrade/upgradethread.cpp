@@ -1,6 +1,7 @@
 #include "upgrade/upgradethread.h"
 
 #include "device/uvcextensionunit.h"
+#include "upgrade/bootloaderaccess.h"
 #include "platform/platform.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
@@ -80,6 +81,7 @@ void UpgradeThread::runUpgrade()
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
+    const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
     if (transport.probeDevice(m_family, m_devState)) {
         upgradeCamera(transport);

@@ -3,10 +3,7 @@
 #include <QString>
 
 // The device-interface path of a camera's capture node, shaped like the one
-// Windows gives the same USB video function, so that the program's identity
-// rules (the id between the first and the last "#", the vendor and product
-// ids, the "0000" of the capture pin) apply unchanged:
-//   \\?\usb#vid_343b&pid_010e&mi_00#6&1a2b3c4d&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\global
+// Windows gives the same USB video function (platform/usbinterfacepath.h).
 
 struct UsbVideoFunction {
     int vendorId = 0;

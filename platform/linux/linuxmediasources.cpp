@@ -4,6 +4,7 @@
 #include "platform/linux/capturenodes.h"
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/extensionunitcontrol.h"
+#include "platform/listedtopology.h"
 
 #include <QDebug>
 
@@ -28,41 +29,32 @@ private:
     ExtensionUnits m_units;
 };
 
-class ExtensionUnitTopology : public KsTopology {
+// Cameras often carry other makers' extension units beside the vendor's, in
+// any order. Only a unit whose GUID the program speaks counts as the
+// device-specific node that the program searches for; the others are listed
+// under their own GUID.
+std::vector<Guid> nodeTypesOf(const ExtensionUnits& units)
+{
+    std::vector<Guid> types;
+    for (const ExtensionUnitDescriptor& unit : units.units)
+        types.push_back(unit.guid == knownguids::ExtensionUnitPropertySet ? knownguids::NodeTypeDevSpecific
+                                                                          : unit.guid);
+    return types;
+}
+
+class ExtensionUnitTopology : public ListedTopology {
 public:
     explicit ExtensionUnitTopology(ExtensionUnits units)
-        : m_units(std::move(units))
+        : ListedTopology(nodeTypesOf(units)), m_units(std::move(units))
     {
-    }
-
-    Status nodeCount(std::uint32_t& count) override
-    {
-        count = std::uint32_t(m_units.units.size());
-        return status::Ok;
-    }
-
-    // Cameras often carry other makers' extension units beside the vendor's,
-    // in any order. Only a unit whose GUID the program speaks counts as the
-    // device-specific node that the program searches for; the others are
-    // listed under their own GUID.
-    Status nodeType(std::uint32_t node, Guid& type) override
-    {
-        if (node >= std::uint32_t(m_units.units.size()))
-            return statusFromErrno(EINVAL);
-        const Guid& unit = m_units.units.at(int(node)).guid;
-        type = unit == knownguids::ExtensionUnitPropertySet ? knownguids::NodeTypeDevSpecific : unit;
-        return status::Ok;
-    }
-
-    Status createNodeInstance(std::uint32_t node, std::unique_ptr<KsNodeInstance>& instance) override
-    {
-        if (node >= std::uint32_t(m_units.units.size()))
-            return statusFromErrno(EINVAL);
-        instance = std::make_unique<ExtensionUnitInstance>(m_units);
-        return status::Ok;
     }
 
 private:
+    std::unique_ptr<KsNodeInstance> instanceOf(const Guid&) override
+    {
+        return std::make_unique<ExtensionUnitInstance>(m_units);
+    }
+
     ExtensionUnits m_units;
 };
 

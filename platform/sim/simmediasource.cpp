@@ -1,6 +1,7 @@
 #include "platform/sim/simmediasource.h"
 
 #include "platform/knownguids.h"
+#include "platform/listedtopology.h"
 #include "platform/sim/simsystem.h"
 
 namespace {
@@ -73,39 +74,22 @@ private:
     bool m_isExtensionUnit;
 };
 
-class SimTopology : public KsTopology {
+class SimTopology : public ListedTopology {
 public:
     explicit SimTopology(SourceLink link)
-        : m_link(std::move(link)), m_nodes(topologyOf(*m_link.bar))
+        : ListedTopology(topologyOf(*link.bar)), m_link(std::move(link))
     {
-    }
-
-    Status nodeCount(std::uint32_t& count) override
-    {
-        if (!m_link.alive()) return status::NotConnected;
-        count = static_cast<std::uint32_t>(m_nodes.size());
-        return status::Ok;
-    }
-
-    Status nodeType(std::uint32_t node, Guid& type) override
-    {
-        if (!m_link.alive()) return status::NotConnected;
-        if (node >= m_nodes.size()) return status::InvalidArgument;
-        type = m_nodes[node];
-        return status::Ok;
-    }
-
-    Status createNodeInstance(std::uint32_t node, std::unique_ptr<KsNodeInstance>& instance) override
-    {
-        if (!m_link.alive()) return status::NotConnected;
-        if (node >= m_nodes.size()) return status::InvalidArgument;
-        instance = std::make_unique<SimNodeInstance>(m_link, m_nodes[node] == knownguids::NodeTypeDevSpecific);
-        return status::Ok;
     }
 
 private:
+    Status reachable() const override { return m_link.alive() ? status::Ok : status::NotConnected; }
+
+    std::unique_ptr<KsNodeInstance> instanceOf(const Guid& nodeType) override
+    {
+        return std::make_unique<SimNodeInstance>(m_link, nodeType == knownguids::NodeTypeDevSpecific);
+    }
+
     SourceLink m_link;
-    std::vector<Guid> m_nodes;
 };
 
 class SimMediaSource : public MediaSource {

@@ -1,10 +1,6 @@
 #include "platform/sim/simplatform.h"
 
 SimPlatform::SimPlatform()
-    : m_videoInputs(m_system)
-    , m_mediaSources(m_system)
-    , m_hotplug(m_system)
-    , m_audioOutputs(m_system)
-    , m_massStorage(m_system)
+    : PortSet(std::make_unique<SimSystem>())
 {
 }

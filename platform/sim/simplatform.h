@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/portset.h"
 #include "platform/sim/simaudiooutput.h"
 #include "platform/sim/simhotplug.h"
 #include "platform/sim/simmassstorage.h"
@@ -9,23 +9,8 @@
 #include "platform/sim/simvideoinput.h"
 
 // Every port implemented on one simulated system.
-class SimPlatform : public Platform {
+class SimPlatform : public PortSet<SimSystem, SimVideoInputPort, SimMediaSourcePort, SimHotplugPort, SimAudioOutputPort,
+                                   SimMassStoragePort> {
 public:
     SimPlatform();
-
-    SimSystem& system() { return m_system; }
-
-    VideoInputPort& videoInputs() override { return m_videoInputs; }
-    MediaSourcePort& mediaSources() override { return m_mediaSources; }
-    HotplugPort& hotplug() override { return m_hotplug; }
-    AudioOutputPort& audioOutputs() override { return m_audioOutputs; }
-    MassStoragePort& massStorage() override { return m_massStorage; }
-
-private:
-    SimSystem m_system;
-    SimVideoInputPort m_videoInputs;
-    SimMediaSourcePort m_mediaSources;
-    SimHotplugPort m_hotplug;
-    SimAudioOutputPort m_audioOutputs;
-    SimMassStoragePort m_massStorage;
 };

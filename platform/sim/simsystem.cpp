@@ -1,6 +1,7 @@
 #include "platform/sim/simsystem.h"
 
 #include "platform/knownguids.h"
+#include "platform/usbinterfacepath.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -11,39 +12,29 @@ namespace {
 
 // Media Foundation lists cameras under KSCATEGORY_VIDEO_CAMERA, DirectShow
 // under KSCATEGORY_CAPTURE: the same device, two interface paths.
-const QString VideoCameraClassSuffix = QStringLiteral("#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global");
-
-QString lowerClassSuffix(const Guid& interfaceClass)
-{
-    return QStringLiteral("#") + QString::fromStdString(interfaceClass.toString()).toLower();
-}
+constexpr Guid InterfaceClassVideoCamera{0xE5323777, 0xF976, 0x4F5B, {0x9B, 0x55, 0xB9, 0x46, 0x99, 0xC4, 0x6E, 0x44}};
 
 }  // namespace
 
 QString SimSystem::Device::hardwarePart() const
 {
-    return QStringLiteral("vid_%1&pid_%2&mi_%3")
-        .arg(description.vendorId, 4, 16, QLatin1Char('0'))
-        .arg(description.productId, 4, 16, QLatin1Char('0'))
-        .arg(description.interfaceNumber, 2, 10, QLatin1Char('0'));
+    return usbHardwareId(description.vendorId, description.productId, description.interfaceNumber);
 }
 
 QString SimSystem::Device::devicePath() const
 {
-    return QStringLiteral("\\\\?\\usb#") + hardwarePart() + QLatin1Char('#') + instancePart
-           + lowerClassSuffix(knownguids::InterfaceClassVideoCapture) + QStringLiteral("\\global");
+    return usbInterfacePath(hardwarePart(), instancePart, knownguids::InterfaceClassVideoCapture);
 }
 
 QString SimSystem::Device::symbolicLink() const
 {
-    return QStringLiteral("\\\\?\\usb#") + hardwarePart() + QLatin1Char('#') + instancePart + VideoCameraClassSuffix;
+    return usbInterfacePath(hardwarePart(), instancePart, InterfaceClassVideoCamera);
 }
 
 QString SimSystem::Device::interfacePath() const
 {
-    // Arrival messages spell the hardware and instance parts in upper case.
-    return QStringLiteral("\\\\?\\USB#") + hardwarePart().toUpper() + QLatin1Char('#') + instancePart.toUpper()
-           + lowerClassSuffix(knownguids::InterfaceClassVideoCapture) + QStringLiteral("\\GLOBAL");
+    return usbInterfacePath(hardwarePart(), instancePart, knownguids::InterfaceClassVideoCapture,
+                            PathSpelling::Arrival);
 }
 
 SimSystem::SimSystem(QObject* parent)

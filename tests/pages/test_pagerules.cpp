@@ -2,12 +2,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "device/cameralistrules.h"
+#include "device/controloptions.h"
+#include "device/videopagerules.h"
 #include "ui/arrowstyles.h"
-#include "ui/cameralistrules.h"
-#include "ui/controloptions.h"
 #include "ui/devicechangerules.h"
+#include "ui/optionselector.h"
 #include "ui/tipscheduler.h"
-#include "ui/videopagerules.h"
 
 #include "platform/hotplug.h"  // Guid as a test-data type
 #include "platform/knownguids.h"

@@ -76,6 +76,7 @@ private slots:
     void barSettingsActOnThePicture_data();
     void barSettingsActOnThePicture();
     void stopIconStopsAndKeepsTheLastPicture();
+    void quickStartsAndStopsLeaveNoWorker();
     void framesAfterStopOrUnplugAreDiscarded();
     void previewAreaFollowsTheWindowWidth_data();
     void previewAreaFollowsTheWindowWidth();
@@ -151,22 +152,45 @@ void TestPreview::barSettingsActOnThePicture()
         kFrameTimeoutMs);
 }
 
-// A frame already queued at the stop is discarded (the hint lines come
-// back); otherwise the last picture stays. Either way no new one comes.
+// The stop keeps the last picture, even when the GUI thread was busy and
+// a picture was already on its way at the stop; no new one comes.
 void TestPreview::stopIconStopsAndKeepsTheLastPicture()
 {
     PreviewWindow w;
     w.start();
     QVERIFY(w.waitForPicture());
+    QThread::msleep(200);  // busy: the next picture waits in the queue
+    const QImage last = w.picture().toImage();
     press(w.label("labelStop"));
     QCOMPARE(SimWindowRig::logCount("stop camera!"), 1);
     QVERIFY(!w.label("labelTips")->isHidden());
     QVERIFY(w.label("labelStop")->isHidden());
-    QCoreApplication::processEvents();
-    const QImage last = w.picture().toImage();
-    QCOMPARE(last.isNull(), SimWindowRig::logCount("Discarding the data") > 0);
     QTest::qWait(300);
     QCOMPARE(w.picture().toImage(), last);
+    QVERIFY(w.label("labPreview_up")->isHidden());
+    QCOMPARE(SimWindowRig::logCount("preview worker deleted"), 1);
+}
+
+// Start and stop as fast as the events come: every worker ends and is
+// deleted, none is left running, and the window never waits long.
+void TestPreview::quickStartsAndStopsLeaveNoWorker()
+{
+    PreviewWindow w;
+    const int kRounds = 50;
+    QElapsedTimer longest;
+    qint64 longestMs = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QMetaObject::invokeMethod(&w.rig.window(), "slotStartPreview");
+        if (round % 2)
+            QCoreApplication::processEvents();
+        longest.start();
+        w.label("labelStop")->show();
+        press(w.label("labelStop"));
+        longestMs = qMax(longestMs, longest.elapsed());
+    }
+    QCOMPARE(SimWindowRig::logCount("preview worker deleted"), kRounds);
+    QCOMPARE(SimWindowRig::logCount("left to end on its own"), 0);
+    QVERIFY2(longestMs < 1000, qPrintable(QString::number(longestMs)));
 }
 
 void TestPreview::framesAfterStopOrUnplugAreDiscarded()

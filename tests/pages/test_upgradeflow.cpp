@@ -24,9 +24,9 @@
 #include <memory>
 
 #include "app/language.h"
+#include "ui/formabnormal.h"
+#include "ui/formupgrade.h"
 #include "upgrade/barlock.h"
-#include "upgrade/formabnormal.h"
-#include "upgrade/formupgrade.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"

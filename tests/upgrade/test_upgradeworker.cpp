@@ -6,6 +6,9 @@
 
 #include <QSignalSpy>
 
+#include "app/workerrunner.h"
+#include "upgrade/bootloaderaccess.h"
+
 namespace {
 
 const QString NoDevice = QStringLiteral("No device detected, please make sure your device is connected correctly.");
@@ -55,6 +58,7 @@ private slots:
     void stopBeforeTheRunBeganTouchesNothing();
     void watcherReportsAStuckBarOnceAMinute();
     void watcherStopsInTheMiddleOfItsMinute();
+    void watcherKeepsOffTheBootLoaderDuringAnUpgrade();
     void faultMatrix_data();
     void faultMatrix();
 };
@@ -283,6 +287,56 @@ void TestUpgradeWorker::watcherStopsInTheMiddleOfItsMinute()
     QVERIFY(stopping.elapsed() < 5000);
     delete watcher;
     delete thread;
+}
+
+// An INQUIRY between an upgrade's commands would break them: the upgrade
+// holds the boot loaders through its whole run, and the watcher does not
+// probe while it cannot take them.
+void TestUpgradeWorker::watcherKeepsOffTheBootLoaderDuringAnUpgrade()
+{
+    UpgradeBench bench;
+    bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
+    int pauses = 0;
+    bool heldAtEveryPause = true;
+    bench.onPause = [&](int) {
+        ++pauses;
+        const bool free = bootLoaderAccess().tryLock();
+        if (free)
+            bootLoaderAccess().unlock();
+        heldAtEveryPause = heldAtEveryPause && !free;
+    };
+    const auto reports = bench.runUpgrade(false);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(pauses > 0);
+    QVERIFY(heldAtEveryPause);
+    QVERIFY(bootLoaderAccess().tryLock());  // and given back at the end
+
+    // The boot loaders taken here, as by an upgrade: no probe, so no report
+    // of the bar left in u-Boot, until they are free again.
+    bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
+    LogCapture log;
+    auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
+    std::atomic<int> reported{0};
+    QObject::connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, watcher, [&] { ++reported; },
+                     Qt::DirectConnection);
+    int reportedWhileHeld = -1;
+    pauses = 0;
+    bench.onPause = [&](int) {
+        if (++pauses == 5) {
+            reportedWhileHeld = reported;
+            bootLoaderAccess().unlock();
+        }
+    };
+    WorkerRunner runner(watcher, QStringLiteral("boot-loader watcher"));
+    runner.start();
+    QVERIFY(QTest::qWaitFor([&] { return reported > 0; }, 10000));
+    QCOMPARE(reportedWhileHeld, 0);
+    QVERIFY(log.count("no probes until it ends") == 1);
+    // Its pauses run through this thread: let them while it stops.
+    runner.requestStop();
+    QVERIFY(QTest::qWaitFor([&] { return !runner.isRunning(); }, 10000));
+    QVERIFY(runner.stop());
+    bench.onPause = nullptr;
 }
 
 // Every step of an upgrade, each fault: the run ends with one report, never

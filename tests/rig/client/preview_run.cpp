@@ -47,36 +47,35 @@ int flatFrameColour(const QImage &image, QRgb &stray)
 } // namespace
 
 PreviewRun::PreviewRun(const QString &cameraName, const QSize &displaySize)
-    : m_worker(new VideoStreamThread(cameraName))
+    : m_worker(new VideoStreamThread(cameraName)), m_handOver(m_worker->handOver()),
+      m_runner(m_worker, QStringLiteral("preview"))
 {
-    m_worker->setDisplaySize(displaySize);
-    m_worker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::started, m_worker, &VideoStreamThread::start);
-    QObject::connect(m_worker, &VideoStreamThread::onReader, &m_thread, [this](const QPixmap &pixmap) {
+    m_handOver->setDisplaySize(displaySize);
+    QObject::connect(m_worker, &VideoStreamThread::onReader, &m_runner, [this](const QPixmap &pixmap) {
+        if (!m_handOver->take())
+            return;
         const QImage image = pixmap.toImage();
         Picture picture{image.size(), -1, 0, m_clock.elapsed()};
         picture.frameColour = flatFrameColour(image, picture.strayPixel);
         m_pictures.push_back(picture);
     });
-    QObject::connect(m_worker, &VideoStreamThread::workFinished, &m_thread,
-                     [this] { m_finishedAtMs = m_clock.elapsed(); });
+    QObject::connect(&m_runner, &WorkerRunner::finished, &m_runner, [this] { m_finishedAtMs = m_clock.elapsed(); });
 }
 
 PreviewRun::~PreviewRun()
 {
-    if (m_thread.isRunning() && stop(5000) < 0) {
-        // Destroying a running QThread aborts; the verdicts are printed already.
+    if (m_runner.isRunning() && stop(5000) < 0) {
+        // The verdicts are printed already.
         std::printf("rig-preview-client: the preview thread did not end\n");
         std::fflush(stdout);
         std::_Exit(1);
     }
-    delete m_worker;
 }
 
 void PreviewRun::start()
 {
     m_clock.start();
-    m_thread.start();
+    m_runner.start();
 }
 
 bool PreviewRun::waitFor(const std::function<bool()> &done, int timeoutMs)
@@ -96,9 +95,7 @@ qint64 PreviewRun::stop(int boundMs)
 {
     QElapsedTimer stopping;
     stopping.start();
-    m_worker->stop();
-    m_thread.quit();
-    if (!m_thread.wait(boundMs))
+    if (!m_runner.stop(boundMs))
         return -1;
     const qint64 took = stopping.elapsed();
     // The worker's last signals are queued to this thread: let them in.

@@ -1,6 +1,5 @@
 // One live preview run as the window runs it: the preview worker for the
-// camera's name in a QThread of its own, started by the thread's start and
-// stopped with stop(), quit and a bounded wait; the pictures it hands over
+// camera's name on a WorkerRunner's thread, stopped with a bounded wait; the pictures it hands over
 // are looked at on the application's thread as they come.
 #pragma once
 
@@ -8,9 +7,12 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
-#include <QThread>
+
+#include "app/workerrunner.h"
+#include "preview/previewhandover.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class VideoStreamThread;
@@ -48,8 +50,9 @@ public:
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
 private:
-    QThread m_thread;
-    VideoStreamThread *m_worker;
+    VideoStreamThread *m_worker; // deleted by the runner as its work ends
+    std::shared_ptr<PreviewHandOver> m_handOver;
+    WorkerRunner m_runner;
     QElapsedTimer m_clock;
     std::vector<Picture> m_pictures;
     qint64 m_finishedAtMs = -1;

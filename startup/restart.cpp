@@ -1,4 +1,4 @@
-#include "app/restart.h"
+#include "startup/restart.h"
 
 #include <QCoreApplication>
 #include <QDebug>

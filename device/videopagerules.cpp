@@ -1,4 +1,4 @@
-#include "ui/videopagerules.h"
+#include "device/videopagerules.h"
 
 #include <QtGlobal>
 

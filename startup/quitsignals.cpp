@@ -1,4 +1,4 @@
-#include "app/quitsignals.h"
+#include "startup/quitsignals.h"
 
 #include <QApplication>
 #include <QDebug>

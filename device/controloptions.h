@@ -3,8 +3,6 @@
 #include <QString>
 #include <QVector>
 
-class QComboBox;
-
 // The selectors of the Video page: ordered (device value, label) rows. A
 // selector's item index is the row's position; the device value is what is
 // sent to the camera and is kept as the item's data.
@@ -31,8 +29,5 @@ int indexOfValue(const OptionTable& table, int value);
 // Device value of the row at the index; false when the index lies outside
 // the table (the handlers then send nothing).
 bool valueAt(const OptionTable& table, int index, int* value);
-
-// Replaces the selector's items by the table's rows, each carrying its value.
-void fillSelector(QComboBox* selector, const OptionTable& table);
 
 }  // namespace ControlOptions

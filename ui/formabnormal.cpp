@@ -1,8 +1,8 @@
-#include "upgrade/formabnormal.h"
+#include "ui/formabnormal.h"
 
 #include "app/constants.h"
+#include "ui/packagechooser.h"
 #include "ui/roundedmask.h"
-#include "upgrade/upgradepackage.h"
 #include "ui_formabnormal.h"
 
 FormAbnormal::FormAbnormal(QWidget* parent) : QDialog(parent), ui(new Ui::FormAbnormal)

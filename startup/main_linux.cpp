@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "startup/application.h"
 #include "platform/linux/linuxplatform.h"
 
 int main(int argc, char* argv[])

@@ -1,6 +1,6 @@
 // The window's programs without a display: one line and status 1 instead of
 // the toolkit's abort.
-#include "app/displaycheck.h"
+#include "startup/displaycheck.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "app/displaycheck.h"
+#include "startup/displaycheck.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "ui/cameralistrules.h"
+#include "device/cameralistrules.h"
 
 #include "app/modelcatalogue.h"
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/restart.h"
+#include "startup/restart.h"
 
 class TestRestart : public QObject
 {

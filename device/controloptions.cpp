@@ -1,6 +1,4 @@
-#include "ui/controloptions.h"
-
-#include <QComboBox>
+#include "device/controloptions.h"
 
 namespace ControlOptions {
 
@@ -60,13 +58,6 @@ bool valueAt(const OptionTable& table, int index, int* value)
         return false;
     *value = table.at(index).value;
     return true;
-}
-
-void fillSelector(QComboBox* selector, const OptionTable& table)
-{
-    selector->clear();
-    for (const ControlOption& option : table)
-        selector->addItem(option.label, option.value);
 }
 
 }  // namespace ControlOptions

@@ -1,4 +1,4 @@
-#include "upgrade/formupgrade.h"
+#include "ui/formupgrade.h"
 
 #include "ui/roundedmask.h"
 #include "ui_formupgrade.h"

@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "startup/application.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/displaycheck.h"
 #include "app/language.h"
 #include "app/logging.h"
 #include "app/productsettings.h"
-#include "app/quitsignals.h"
-#include "app/restart.h"
+#include "startup/displaycheck.h"
+#include "startup/quitsignals.h"
+#include "startup/restart.h"
 #include "ui/mainwindow.h"
 
 namespace {

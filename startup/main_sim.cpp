@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "startup/application.h"
 #include "app/productsettings.h"
 #include "platform/sim/simplatform.h"
 #include "platform/sim/simulatorwindow.h"
