@@ -76,12 +76,12 @@ in_chroot() {
 log "apt-get install make, then make test (the kernel rig aside)"
 in_chroot "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends make >/dev/null" \
   || fail "cannot install make"
-in_chroot "cd /src/oria && make test JOBS=$jobs CTEST_ARGS='-E kernel_rig'" 2>&1 | tee "$dir/make-test.log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "make test failed, see $dir/make-test.log"
+in_chroot "cd /src/oria && make test JOBS=$jobs CTEST_ARGS='-E kernel_rig'" >"$dir/make-test.log" 2>&1 \
+  || fail "make test failed, see the end of $dir/make-test.log"
 
 log "make package, then apt install the package"
 in_chroot "cd /src/oria && make package JOBS=$jobs >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./build/velquarin-oria_*.deb \
-  && dpkg-query -W velquarin-oria && oriactl --help >/dev/null && apt-get purge -y -qq velquarin-oria >/dev/null" 2>&1 | tee "$dir/package.log"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fail "the package does not install, see $dir/package.log"
+  && dpkg-query -W velquarin-oria && oriactl --help >/dev/null && apt-get purge -y -qq velquarin-oria >/dev/null" \
+  >"$dir/package.log" 2>&1 || fail "the package does not install, see $dir/package.log"
 
 log "PASS on $(. "$root/etc/os-release" && echo "$PRETTY_NAME") in $(( ($(date +%s) - start) / 60 )) min"

@@ -13,6 +13,7 @@
 #include "app/language.h"
 #include "platform/platform.h"
 #include "platform/sim/simplatform.h"
+#include "tests/labelpixmap.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -54,7 +55,7 @@ bool renderPreview(const QString& path, const QSize& size)
     auto* preview = window.findChild<QLabel*>(QStringLiteral("labPreview"));
     QElapsedTimer waited;
     waited.start();
-    while (preview->pixmap(Qt::ReturnByValue).isNull() && waited.elapsed() < 15000)
+    while (labelPixmap(*preview).isNull() && waited.elapsed() < 15000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!window.grab().save(path))
         return false;
