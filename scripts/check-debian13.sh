@@ -61,10 +61,11 @@ bind tmpfs "$root/tmp" -t tmpfs
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # The tree as it is checked out (uncommitted changes included), without build
-# folders; the chroot's own build folder stays for later runs.
+# folders, built afresh: a checkout's file times say nothing about a build
+# folder made from another one.
 log "copying $source_dir to /src/oria"
+rm -rf "$root/src/oria"
 mkdir -p "$root/src/oria"
-find "$root/src/oria" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
 (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | grep -zv '^build' \
   | tar --null -T - -cf -) | tar -xf - -C "$root/src/oria"
 
