@@ -18,7 +18,7 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev  # make sanitize: Qt 5.15
   libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev
   libudev-dev libasound2-dev libxcb1-dev  # libxcb: the start check for a reachable display
-  desktop-file-utils dpkg-dev  # the menu entry check and the Debian package
+  desktop-file-utils dpkg-dev file  # the menu entry check and the Debian package (CPack scans with file)
   "$archive_tool"
   libcap2-bin  # setcap: the firmware upgrade's sg helper capability
   librsvg2-bin imagemagick  # make artwork: renders resources/src
