@@ -16,8 +16,7 @@ CTEST_ARGS ?=
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps configure build run test install package bench sanitize fuzz screenshots rig artwork clean helper-capability \
-	check-debian13
+.PHONY: deps configure build run test install package bench sanitize fuzz screenshots rig artwork clean check-debian13
 
 deps:
 	bash scripts/install-deps.sh
@@ -43,10 +42,12 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The live preview against FFmpeg's bare decode of a 1080p MJPEG clip.
+# The live preview against FFmpeg's bare decode of a 1080p MJPEG clip; the
+# package check against hostile packages.
 bench: configure
-	cmake --build $(BUILD) --target preview_bench -j$(JOBS)
+	cmake --build $(BUILD) --target preview_bench package_bench -j$(JOBS)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/preview_bench
+	$(BUILD)/bin/package_bench
 
 # The whole suite (the kernel rig aside) built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own folder; any report fails its test.
@@ -64,10 +65,6 @@ fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORIA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --target oria_fuzz_targets -j$(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_TARGETS)
-
-# Gives the firmware upgrade's sg helper its one capability (run as root).
-helper-capability: build
-	setcap cap_sys_rawio+ep $(BUILD)/bin/oria-sg-helper
 
 # Boots QEMU guests and runs the Linux camera layer and the live preview
 # against the kernel's uvcvideo driver, and the upgrade against usb-storage,

@@ -7,8 +7,8 @@ namespace ModelCatalogue {
 const QVector<Branding>& brandings()
 {
     static const QVector<Branding> table = {
-        {0, 0x1D6B, QStringLiteral("QX"), QStringLiteral("KV05")},
-        {1, 0x343B, QStringLiteral("Velquarin"), QStringLiteral("KX10")},
+        {0, 0x1D6B, QStringLiteral("QX"), QStringLiteral("KV05"), {QStringLiteral("GC"), QStringLiteral("QX")}},
+        {1, 0x343B, QStringLiteral("Velquarin"), QStringLiteral("KX10"), {QStringLiteral("GC"), QStringLiteral("OR")}},
     };
     return table;
 }
@@ -105,6 +105,8 @@ QString connectionStateText(int state, bool chinese)
         return chinese ? QStringLiteral("已连接") : QStringLiteral("CONNECTED");
     case kStateDisconnected:
         return chinese ? QStringLiteral("未连接") : QStringLiteral("DISCONNECTED");
+    case kStateRestarting:
+        return chinese ? QStringLiteral("正在重启") : QStringLiteral("RESTARTING");
     default:
         return QString();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 // Fixed knowledge about the video bars the program serves: the two brandings
@@ -13,6 +14,8 @@ constexpr int kNoModel = 255;
 // Connection states passed with MainWindow::onCameraState.
 constexpr int kStateConnected = 0;
 constexpr int kStateDisconnected = 1;
+// Upgraded, and restarting with its new firmware: the window waits for it.
+constexpr int kStateRestarting = 2;
 
 struct Branding
 {
@@ -20,6 +23,9 @@ struct Branding
     quint32 vendorId = 0;     // USB vendor ID the device list accepts
     QString manufacturer;     // logged at start-up
     QString cameraNameToken;  // a listed camera's friendly name must contain it (case-sensitive)
+    // The boot loader of a bar in its upgrade mode answers a SCSI INQUIRY
+    // with a vendor identification that begins with one of these (exact case).
+    QStringList bootLoaderVendors;
 };
 
 struct Model

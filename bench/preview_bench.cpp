@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QThread>
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <sys/resource.h>
 
 extern "C" {
@@ -77,7 +80,8 @@ double bareDecode(const QList<QByteArray>& clip, int lowres)
 struct PreviewRun
 {
     QLabel label;
-    VideoStreamThread* worker;
+    VideoStreamThread* worker;  // the runner's; gone once the run ended
+    std::shared_ptr<PreviewHandOver> handOver;
     WorkerRunner runner;
     int shown = 0;
     // CPU seconds of the pipeline's two threads over the whole run, each by
@@ -93,17 +97,18 @@ struct PreviewRun
         : worker(new VideoStreamThread(QStringLiteral("clip"),
                                        PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(),
                                                     std::move(stream)}))
+        , handOver(worker->handOver())
         , runner(worker, QStringLiteral("preview"))
     {
         label.setFixedSize(kLabelSize);
         label.show();
-        worker->handOver()->setDisplaySize(kLabelSize);
+        handOver->setDisplaySize(kLabelSize);
         // Runs on the worker's thread as its loop ends: that thread's own clock.
         QObject::connect(
             worker, &VideoStreamThread::workFinished, worker,
             [this] { workerCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }, Qt::DirectConnection);
         QObject::connect(worker, &VideoStreamThread::onReader, &label,
-                         [this, handOver = worker->handOver()](QPixmap pixmap) {
+                         [this](QPixmap pixmap) {
                              if (!handOver->take())
                                  return;
                              if (pixmap.size() != pixmap.size().scaled(kLabelSize, Qt::KeepAspectRatio))
@@ -149,6 +154,15 @@ int main(int argc, char** argv)
     if (framesAt > 0 && framesAt + 1 < arguments.size())
         frames = qMax(2, arguments[framesAt + 1].toInt());
 
+    // Its own bound: a stream that never ends or a worker that never stops
+    // ends the bench with a message instead of holding whoever runs it.
+    const int limitSeconds = 60 + frames * 6 / 10;
+    std::thread([limitSeconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(limitSeconds));
+        fprintf(stderr, "preview bench: not done after %d s, given up\n", limitSeconds);
+        std::_Exit(2);
+    }).detach();
+
     const double rssStart = residentMiB();
     const QList<QByteArray> clip = SyntheticClip::make(frames);
     if (clip.size() != frames) {
@@ -163,12 +177,14 @@ int main(int argc, char** argv)
     // best of a few runs, the reference and the pipeline taken in turns.
     double reference = 1e9, halfSize = 1e9, pipeline = 1e9, worker = 0, gui = 0;
     int shown = 0;
+    int shownAndDropped = 0;
     for (int round = 0; round < kRounds; ++round) {
         reference = qMin(reference, bareDecode(clip, 0));
         halfSize = qMin(halfSize, bareDecode(clip, 1));
         PreviewRun run(std::make_shared<ClipStream>(clip, 0));
         run.runToEnd();
         shown = run.shown;
+        shownAndDropped = run.shown + run.handOver->dropped();
         const double perFrame = (run.workerCpu + run.guiCpu) / qMax(1, shown);
         if (perFrame < pipeline) {
             pipeline = perFrame;
@@ -187,21 +203,64 @@ int main(int argc, char** argv)
         firstShownMs = run.firstShownMs;
     }
 
-    double stopMs = 0;
+    // The stop at several moments of the worker's life; its worst counts.
+    QStringList stops;
+    double worstStopMs = 0;
+    const int stallAt = qMin(frames - 1, 10);
+    const struct
     {
-        const int stallAt = qMin(frames - 1, 10);
-        auto stream = std::make_shared<ClipStream>(clip, 30, stallAt);
+        const char* moment;
+        int stallAt;  // the source delivers nothing from this frame on
+        int runMs;    // how long after the start the stop comes (-1: once the stall began)
+    } moments[] = {{"at the start", -1, 0}, {"while opening", 0, 300}, {"while running", -1, 200},
+                   {"stalled", stallAt, -1}};
+    for (const auto& moment : moments) {
+        auto stream = std::make_shared<ClipStream>(clip, 30, moment.stallAt);
         PreviewRun run(stream);
         run.runner.start();
         QElapsedTimer waited;
         waited.start();
-        while (stream->framesSent() < stallAt && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(300);  // well inside the stall
+        if (moment.runMs < 0) {
+            while (stream->framesSent() < moment.stallAt && waited.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(300);  // well inside the stall
+        } else {
+            while (waited.elapsed() < moment.runMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         QElapsedTimer clock;
         clock.start();
         run.runner.stop();
-        stopMs = clock.nsecsElapsed() / 1e6;
+        const double stopMs = clock.nsecsElapsed() / 1e6;
+        worstStopMs = qMax(worstStopMs, stopMs);
+        stops << QStringLiteral("%1 %2").arg(QString::fromLatin1(moment.moment)).arg(stopMs, 0, 'f', 1);
+    }
+
+    // The GUI thread blocked (as by a long task on it) while the camera
+    // keeps sending: one picture waits for it, the rest are dropped, and
+    // memory stays flat.
+    double blockedGrowthMiB = 0;
+    int blockedDropped = 0;
+    {
+        const int blockMs = frames >= 100 ? 5000 : 1000;
+        QList<QByteArray> looped;
+        while (looped.size() < (blockMs / 1000 + 2) * 30)
+            looped.append(clip);
+        PreviewRun run(std::make_shared<ClipStream>(looped, 30));
+        run.runner.start();
+        QElapsedTimer waited;
+        waited.start();
+        while (run.shown == 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const double before = residentMiB();
+        QThread::msleep(static_cast<unsigned long>(blockMs));
+        blockedGrowthMiB = residentMiB() - before;
+        QCoreApplication::processEvents();
+        blockedDropped = run.handOver->dropped();
+        run.runner.stop();
+        printf("GUI thread blocked for %d ms while %d frames came: resident memory grew by %.1f MiB (limit 16), "
+               "%d pictures dropped\n",
+               blockMs, blockMs * 30 / 1000, blockedGrowthMiB, blockedDropped);
     }
     const double rssEnd = residentMiB();
 
@@ -219,7 +278,8 @@ int main(int argc, char** argv)
     printf("ratio pipeline / reference: %.2f\n", pipeline / reference);
     printf("paced at 30 frames per second: %.1f frames shown per second, the first %lld ms after the worker's start\n",
            shownPerSecond, static_cast<long long>(firstShownMs));
-    printf("stop with a stalled source: %.1f ms until the worker's thread has ended\n", stopMs);
+    printf("stop: %.1f ms at worst until the worker's thread has ended (%s ms)\n", worstStopMs,
+           qPrintable(stops.join(QStringLiteral(", "))));
     printf("resident memory: %.1f MiB at start, %.1f MiB after the clip\n", rssStart, rssEnd);
-    return shown == frames ? 0 : 1;
+    return shownAndDropped == frames && blockedGrowthMiB < 16 ? 0 : 1;
 }

@@ -1,19 +1,25 @@
 #include "cli/oriactl.h"
 
-#include "cli/barlist.h"
-#include "cli/barsettings.h"
-#include "cli/openbar.h"
+#include "cli/profilecommands.h"
+#include "cli/setupcheck.h"
+#include "cli/simulatorbridge.h"
 #include "cli/upgraderun.h"
+#include "profile/barlist.h"
+#include "profile/barsettings.h"
+#include "profile/openbar.h"
 #include "app/modelcatalogue.h"
 #include "platform/platform.h"
 #include "upgrade/barlock.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
+#include "upgrade/upgradethread.h"
+#include "upgrade/zip7z.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +41,18 @@ const Command kCommands[] = {
     {"reset", "reset [BAR] --yes", "Restores the bar's factory defaults."},
     {"upgrade", "upgrade [BAR] PACKAGE.zip", "Upgrades the bar's firmware from the package, then reads its new version."},
     {"recover", "recover PACKAGE.zip", "Upgrades a bar stuck in a boot stage from the package."},
+    {"profile", "profile save|apply|show|delete [BAR] [NAME]",
+     "Saves the bar's settings as a profile (the default one without NAME), applies one (each setting read back),\n"
+     "      shows or deletes one. A single operand is BAR when it names a connected bar, else NAME."},
+    {"profile list", "profile list [BAR]", "Lists the saved profiles, of every bar or of one."},
+    {"profile auto", "profile auto on|off [BAR]",
+     "Turns on or off that the bar's default profile is applied whenever the bar appears."},
+    {"watch", "watch",
+     "Applies each bar's default profile when the bar appears and after a resume, until Ctrl-C\n"
+     "      (the user service; while the window runs, the window does it)."},
+    {"check", "check",
+     "Checks this computer before an upgrade: 7-Zip, the udev rules, the kernel modules, and for each bar its "
+     "nodes, whether this user may open them, and its USB power. Exit status 0 when all is well, 1 otherwise."},
 };
 
 const Command* findCommand(const QString& name)
@@ -71,9 +89,6 @@ int ownOperandCount(const QString& command, int given)
     return 0;
 }
 
-// How long a bar may take to come back after its upgrade.
-constexpr int kComeBackSeconds = 120;
-
 // Bars in their boot loaders cannot be told apart: one run at a time.
 const QString BootLoaderBusy =
     QStringLiteral("another upgrade or recovery is under way on this computer (one at a time: bars in their boot "
@@ -102,8 +117,19 @@ public:
     {
         if (command == QLatin1String("list"))
             return operands.isEmpty() ? list() : usage(QStringLiteral("list takes no arguments"));
-        if (command == QLatin1String("recover"))
-            return operands.size() == 1 ? recover(operands.first()) : usage(QStringLiteral("recover takes PACKAGE.zip"));
+        if (command == QLatin1String("check"))
+            return operands.isEmpty() ? check() : usage(QStringLiteral("check takes no arguments"));
+        if (command == QLatin1String("recover")) {
+            if (operands.size() != 1)
+                return usage(QStringLiteral("recover takes PACKAGE.zip"));
+            if (const int status = checkPackageArgument(operands.first()))
+                return status;
+            return recover(operands.first());
+        }
+        if (command == QLatin1String("profile"))
+            return profileCommands().run(operands);
+        if (command == QLatin1String("watch"))
+            return operands.isEmpty() ? profileCommands().watch() : usage(QStringLiteral("watch takes no arguments"));
         // Every other command may start with BAR: it is there when the
         // operands are one more than the command itself takes.
         const int own = ownOperandCount(command, operands.size());
@@ -111,7 +137,13 @@ public:
             return usage(QStringLiteral("wrong number of arguments for %1").arg(command));
         if (command == QLatin1String("set") && own == 0)
             return usage(QStringLiteral("set needs NAME VALUE pairs"));
+        // An odd count that starts with a setting's name lacks its last value.
+        if (command == QLatin1String("set") && operands.size() > own && BarSettings::find(operands.first()))
+            return usage(QStringLiteral("%1 needs a value").arg(operands.last()));
         const QString barArgument = operands.size() > own ? operands.takeFirst() : QString();
+        if (command == QLatin1String("upgrade"))
+            if (const int status = checkPackageArgument(operands.first()))
+                return status;
         ListedBar bar;
         if (const int status = select(barArgument, &bar))
             return status;
@@ -133,6 +165,43 @@ public:
     }
 
 private:
+    ProfileCommands profileCommands()
+    {
+        return ProfileCommands(m_out, m_err, m_family, m_json,
+                               [this](const QString& argument, ListedBar* bar) { return select(argument, bar); });
+    }
+
+    int checkPackageArgument(const QString& path)
+    {
+        const QFileInfo package(path);
+        if (!package.exists())
+            return usage(QStringLiteral("no package file \"%1\"").arg(path));
+        if (!package.isFile())
+            return usage(QStringLiteral("the package \"%1\" is not a regular file").arg(path));
+        return ExitStatus::Done;
+    }
+
+    // Why the bar would not take the value, or empty.
+    static QString valueProblem(OpenBar& open, const BarSetting& setting, int value)
+    {
+        if (!setting.choices.isEmpty()) {
+            if (ControlOptions::indexOfValue(setting.choices, value) >= 0)
+                return QString();
+            QStringList values;
+            for (const ControlOption& choice : setting.choices)
+                values.append(QStringLiteral("%1 (%2)").arg(choice.value).arg(choice.label));
+            return QStringLiteral("%1 takes one of %2, not %3").arg(setting.name, values.join(QStringLiteral(", "))).arg(value);
+        }
+        VideoPropertyRange limits;
+        if (open.range(setting, &limits) && (value < limits.minimum || value > limits.maximum))
+            return QStringLiteral("%1 takes %2 to %3 on this bar, not %4")
+                .arg(setting.name)
+                .arg(limits.minimum)
+                .arg(limits.maximum)
+                .arg(value);
+        return QString();
+    }
+
     int fail(const ListedBar& bar, const QString& what)
     {
         m_err << "oriactl: " << what << " on bar " << describe(bar) << "\n";
@@ -233,6 +302,12 @@ private:
         OpenBar open;
         if (const int status = openOrFail(open, bar))
             return status;
+        // Nothing is sent unless the bar takes every value.
+        for (const auto& change : changes) {
+            const QString problem = valueProblem(open, *change.first, change.second);
+            if (!problem.isEmpty())
+                return usage(problem);
+        }
         for (const auto& change : changes) {
             const BarSetting& setting = *change.first;
             if (setting.restartsBar) {
@@ -290,18 +365,17 @@ private:
                                                    : fail(bar, QStringLiteral("the bar refused the factory reset"));
     }
 
-    // Unpacks the package and makes the window's checks; `model` -1 takes
-    // any model (a bar in its boot loader does not tell its own).
-    QString packageProblem(const QString& archive, int model)
+    // Checks the package as the window does; `model` -1 takes any model (a
+    // bar in its boot loader does not tell its own). Empty unless usable.
+    std::shared_ptr<StagedPackage> checkedPackage(const QString& archive, int model, QString* problem)
     {
-        const bool filesPresent = unpackPackage(archive, packageFolder());
-        const PackageVerdict verdict = judgePackage(filesPresent, packageFolder(), model);
-        if (verdict == PackageVerdict::Usable || (model < 0 && verdict == PackageVerdict::OtherModel))
-            return QString();
-        removeUpgradeFiles(packageFolder());
-        return plainText(verdict == PackageVerdict::WrongFormat ? packageFormatMessage()
-                         : verdict == PackageVerdict::Corrupted ? packageCorruptedMessage()
-                                                                : packageModelMismatchMessage());
+        const PackageCheck check = checkPackage(archive, model, packageFolder());
+        if (check.verdict == PackageVerdict::Usable)
+            return check.staged;
+        *problem = plainText(packageMessage(check));
+        if (check.verdict != PackageVerdict::NoFolder)
+            *problem += QStringLiteral(" (%1)").arg(check.reason);
+        return nullptr;
     }
 
     int upgrade(const ListedBar& bar, const QString& archive)
@@ -312,19 +386,17 @@ private:
         case UpgradeLocks::Outcome::BarBusy: return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
         case UpgradeLocks::Outcome::BootLoaderBusy: return fail(bar, BootLoaderBusy);
         }
-        const QString problem = packageProblem(archive, ModelCatalogue::modelIndexForName(bar.entry.name));
-        if (!problem.isEmpty())
+        QString problem;
+        const auto package = checkedPackage(archive, ModelCatalogue::modelIndexForName(bar.entry.name), &problem);
+        if (!package)
             return fail(bar, problem);
         UpgradeRunResult result;
         {
             OpenBar open;
-            if (const int status = openOrFail(open, bar)) {
-                removeUpgradeFiles(packageFolder());
+            if (const int status = openOrFail(open, bar))
                 return status;
-            }
-            result = runUpgradeWorker(m_family, true, &open.uvc(), m_out, m_err, m_onTerminal);
+            result = runUpgradeWorker(m_family, true, &open.uvc(), package->path(), m_out, m_err, m_onTerminal);
         }
-        removeUpgradeFiles(packageFolder());
         if (result.stopped)
             return fail(bar, QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode"));
         if (!result.success)
@@ -337,11 +409,11 @@ private:
     // as the window's watcher does: a bar that stays there needs `recover`.
     int checkVersionAfterUpgrade(const ListedBar& bar)
     {
-        for (int attempt = 0; attempt < kComeBackSeconds; ++attempt) {
+        for (int attempt = 0; attempt < UpgradeThread::ComeBackSeconds; ++attempt) {
             if (Platform* platform = installedPlatform()) {
                 ScsiTransport transport(platform->massStorage());
                 DeviceState state = DeviceStateUnrecognised;
-                if (transport.probeDevice(m_family, state) && attempt + 1 == kComeBackSeconds)
+                if (transport.probeDevice(m_family, state) && attempt + 1 == UpgradeThread::ComeBackSeconds)
                     return fail(bar, QStringLiteral("the bar stays in its boot loader; use oriactl recover"));
             }
             QCoreApplication::processEvents();  // the device layer's hot-plug news
@@ -360,6 +432,39 @@ private:
         return fail(bar, QStringLiteral("the bar did not come back after its upgrade"));
     }
 
+    int check()
+    {
+        Platform* platform = installedPlatform();
+        const QVector<CheckLine> lines =
+            checkSetup(platform->setup(), platform->massStorage(), m_family, Zip7z::toolPath());
+        bool allOk = true;
+        QJsonArray checks;
+        for (const CheckLine& line : lines) {
+            allOk = allOk && line.ok;
+            if (!line.ok)
+                qWarning().noquote() << "oriactl check:" << line.subject << line.detail;
+            if (m_json) {
+                QJsonObject object{{QStringLiteral("subject"), line.subject},
+                                   {QStringLiteral("ok"), line.ok},
+                                   {QStringLiteral("detail"), line.detail}};
+                if (!line.fix.isEmpty())
+                    object.insert(QStringLiteral("fix"), line.fix);
+                if (!line.bar.isEmpty())
+                    object.insert(QStringLiteral("bar"), line.bar);
+                checks.append(object);
+                continue;
+            }
+            const QString indent = line.bar.isEmpty() || line.subject == QLatin1String("bar") ? QString() : QStringLiteral("  ");
+            m_out << (line.ok ? "ok       " : "PROBLEM  ") << indent << line.subject << ": " << line.detail << "\n";
+            if (!line.fix.isEmpty())
+                m_out << "         " << indent << "fix: " << line.fix << "\n";
+        }
+        if (m_json)
+            m_out << QJsonDocument(QJsonObject{{QStringLiteral("ok"), allOk}, {QStringLiteral("checks"), checks}})
+                         .toJson();
+        return allOk ? ExitStatus::Done : ExitStatus::Failed;
+    }
+
     int recover(const QString& archive)
     {
         UpgradeLocks locks;
@@ -367,13 +472,14 @@ private:
             m_err << "oriactl: " << BootLoaderBusy << "\n";
             return ExitStatus::Failed;
         }
-        const QString problem = packageProblem(archive, -1);
-        if (!problem.isEmpty()) {
+        QString problem;
+        const auto package = checkedPackage(archive, -1, &problem);
+        if (!package) {
             m_err << "oriactl: " << problem << "\n";
             return ExitStatus::Failed;
         }
-        const UpgradeRunResult result = runUpgradeWorker(m_family, false, nullptr, m_out, m_err, m_onTerminal);
-        removeUpgradeFiles(packageFolder());
+        const UpgradeRunResult result =
+            runUpgradeWorker(m_family, false, nullptr, package->path(), m_out, m_err, m_onTerminal);
         if (!result.success) {
             if (result.stopped) {
                 m_err << "oriactl: recovery stopped before the first boot-loader command\n";
@@ -433,19 +539,24 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
                const PlatformInstaller& installPlatform, int productFamily, bool onTerminal)
 {
     QStringList rest = arguments;
+    if (rest.removeAll(QStringLiteral("--sim-window")) > 0)
+        return runOnSimulatorWindow(rest, out, err);
     QStringList simulatedNames;
     const bool simulate = takeSimulate(rest, &simulatedNames);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Controls the connected video bars from the command line."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show)."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show, check, profile)."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms a factory reset."));
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),
         QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],..."));
-    parser.addOptions({help, json, yes, simulateOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, set, preset, reset, upgrade or recover"));
+    const QCommandLineOption simulatorWindow(
+        QStringLiteral("sim-window"), QStringLiteral("Runs on the bars of the running oria-sim (not upgrade, recover, watch)."));
+    parser.addOptions({help, json, yes, simulateOption, simulatorWindow});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("list, show, set, preset, reset, upgrade, recover, check, profile or watch"));
     Run run(out, err, productFamily, false, false, onTerminal);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
         return run.usage(parser.errorText());

@@ -27,11 +27,12 @@ void showStep(QTextStream& out, bool onTerminal, int number, const QString& step
 }
 }  // namespace
 
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QTextStream& out,
-                                  QTextStream& err, bool onTerminal)
+UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+                                  const QString& packageFolder, QTextStream& out, QTextStream& err, bool onTerminal)
 {
     UpgradeRunResult result;
     auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
+    worker->setPackageFolder(packageFolder);
     WorkerRunner runner(worker, QStringLiteral("upgrade"));
 
     QEventLoop loop;

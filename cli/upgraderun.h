@@ -15,5 +15,5 @@ struct UpgradeRunResult {
     bool stopped = false;  // by Ctrl-C, before the point of no return
 };
 
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QTextStream& out,
-                                  QTextStream& err, bool onTerminal);
+UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+                                  const QString& packageFolder, QTextStream& out, QTextStream& err, bool onTerminal);

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 namespace {
 
@@ -46,6 +45,18 @@ void UVCExtensionUnit::setStatusPollPause(std::function<void(int)> pause)
     m_statusPollPause = std::move(pause);
 }
 
+void UVCExtensionUnit::setStopCheck(std::function<bool()> stopped)
+{
+    m_stopCheck = std::move(stopped);
+}
+
+bool UVCExtensionUnit::stopRequested()
+{
+    if (!m_stopCheck || !m_stopCheck()) return false;
+    qDebug() << "Audio module upgrade stopped; without the end packet the module keeps its firmware.";
+    return true;
+}
+
 bool UVCExtensionUnit::cameraClosed()
 {
     if (!m_cameraOpen || m_cameraOpen()) return false;
@@ -77,10 +88,9 @@ bool UVCExtensionUnit::SendAudioImage(const QByteArray& path)
         qDebug("Couldn't open file given as argument: '%s'\n", path.constData());
         return false;
     }
-    // Packets carry 32-bit offsets; nothing larger is an audio image. The
-    // file is read packet by packet, so a huge one costs no memory.
+    // The file is read packet by packet, so it costs no memory.
     const qint64 size = file.size();
-    if (size <= 0 || size > std::numeric_limits<std::uint32_t>::max()) {
+    if (size <= 0 || size > xu::MaxAudioImageSize) {
         qDebug("Audio image has no usable size (%lld bytes): '%s'", static_cast<long long>(size), path.constData());
         return false;
     }
@@ -93,7 +103,7 @@ bool UVCExtensionUnit::SendAudioImage(const QByteArray& path)
             qDebug("Couldn't read the audio image at offset %u: '%s'", offset, path.constData());
             return false;
         }
-        if (cameraClosed()) return false;
+        if (cameraClosed() || stopRequested()) return false;
         if (!sendAudioPacket(data.data(), count, offset)) {
             qDebug() << TransferFailed;
             return false;
@@ -140,6 +150,6 @@ bool UVCExtensionUnit::WaitAudioUpgradeResult()
             return false;
         }
         pauseBeforeNextStatusRequest();
-        if (cameraClosed()) return false;
+        if (cameraClosed() || stopRequested()) return false;
     }
 }

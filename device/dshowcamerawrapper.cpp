@@ -4,6 +4,7 @@
 #include "device/camerarefresh.h"
 #include "device/failurelog.h"
 #include "platform/knownguids.h"
+#include "platform/propertychanges.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -141,11 +142,10 @@ int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)
     return cameras.size();
 }
 
-bool DShowCameraWrapper::BindCamera(const QString& id, const QString& name, int& index)
+std::unique_ptr<CaptureFilter> DShowCameraWrapper::bindNamed(const QString& id, const QString& name, int& index)
 {
-    ReleaseCamera();
     std::vector<std::unique_ptr<VideoInputDevice>> devices;
-    if (!enumerate(devices)) return false;
+    if (!enumerate(devices)) return nullptr;
     for (int counter = 0; counter < static_cast<int>(devices.size()); ++counter) {
         VideoInputProperties properties;
         if (!devices[counter]->readProperties(properties)) continue;
@@ -153,11 +153,25 @@ bool DShowCameraWrapper::BindCamera(const QString& id, const QString& name, int&
             || deviceIdFromPath(properties.devicePath.value_or(QString())) != id)
             continue;
         index = counter;
-        g_boundFilter = devices[counter]->bindFilter();
         qDebug().noquote() << "get camera name:" << name << " id:" << id;
-        break;
+        return devices[counter]->bindFilter();
     }
+    return nullptr;
+}
+
+bool DShowCameraWrapper::BindCamera(const QString& id, const QString& name, int& index)
+{
+    ReleaseCamera();
+    g_boundFilter = bindNamed(id, name, index);
     return g_boundFilter != nullptr;
+}
+
+bool DShowCameraWrapper::BindPrivateCamera(const QString& id, const QString& name,
+                                           std::unique_ptr<CaptureFilter>& filter)
+{
+    int index = -1;
+    filter = bindNamed(id, name, index);
+    return filter != nullptr;
 }
 
 bool DShowCameraWrapper::BindCameraByIndex(int index, std::unique_ptr<CaptureFilter>& filter)
@@ -191,9 +205,10 @@ bool DShowCameraWrapper::ReadCameraProperties(int index)
 }
 
 bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type,
-                                  int value, std::uint32_t flags, VideoPropertyTransfer& answer)
+                                  int value, std::uint32_t flags, VideoPropertyTransfer& answer, CaptureFilter* filter)
 {
-    if (!g_boundFilter || !g_boundFilter->offersPropertyTransfer() || CameraRefresh::skipsRequests()) return false;
+    if (!filter) filter = g_boundFilter.get();
+    if (!filter || !filter->offersPropertyTransfer() || CameraRefresh::skipsRequests()) return false;
     VideoPropertyTransfer request;
     request.propertySet = group == VideoPropertyGroup::CameraControl ? knownguids::CameraControlPropertySet
                                                                      : knownguids::VideoProcAmpPropertySet;
@@ -203,7 +218,7 @@ bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group
     request.flags = request.capabilities = flags;
     VideoPropertyTransfer::Bytes buffer = request.encode();
     std::uint32_t bytesReturned = 0;
-    const Status result = g_boundFilter->transferProperty(buffer, bytesReturned);
+    const Status result = filter->transferProperty(buffer, bytesReturned);
     CameraRefresh::noteResult(result);
     if (result != status::Ok) {
         // A failed call leaves the buffer as it was sent: its value is no answer.
@@ -267,6 +282,20 @@ bool DShowCameraWrapper::SetVideoProcAmpManual(int id, int value)
 bool DShowCameraWrapper::SetVideoProcAmpAuto(int id, int value)
 {
     return setProcAmp("DShowCameraWrapper::SetVideoProcAmpAuto", id, value, VideoPropertyTransfer::FlagAuto);
+}
+
+bool DShowCameraWrapper::SetProperty(CaptureFilter& filter, VideoPropertyGroup group, int id, int value,
+                                     bool automatic)
+{
+    VideoPropertyTransfer answer;
+    const std::uint32_t flags = automatic ? VideoPropertyTransfer::FlagAuto : VideoPropertyTransfer::FlagManual;
+    return transfer("DShowCameraWrapper::SetProperty", group, id, VideoPropertyTransfer::TypeSet, value, flags, answer,
+                    &filter);
+}
+
+std::unique_ptr<PropertyChangeWatch> DShowCameraWrapper::WatchBoundCamera()
+{
+    return g_boundFilter ? g_boundFilter->watchChanges() : nullptr;
 }
 
 void DShowCameraWrapper::ReleaseCamera()

@@ -43,6 +43,11 @@ public:
     bool BindCamera(const QString& id, const QString& name, int& index);
     // Binds a private filter of the device at this enumeration index.
     bool BindCameraByIndex(int index, std::unique_ptr<CaptureFilter>& filter);
+    // Binds a private filter of the camera with exactly this id and name:
+    // the process-wide filter and property cache stay the window's.
+    bool BindPrivateCamera(const QString& id, const QString& name, std::unique_ptr<CaptureFilter>& filter);
+    // Sets a property on a private filter, manual or automatic.
+    bool SetProperty(CaptureFilter& filter, VideoPropertyGroup group, int id, int value, bool automatic);
     // Fills the property cache from the device at this index.
     bool ReadCameraProperties(int index);
 
@@ -52,6 +57,9 @@ public:
     bool SetVideoProcAmpManual(int id, int value);
     bool SetVideoProcAmpAuto(int id, int value);
     void ReleaseCamera();
+    // Reports the bound camera's property changes made elsewhere; null when
+    // none is bound or it cannot tell them.
+    std::unique_ptr<PropertyChangeWatch> WatchBoundCamera();
 
     // The device-instance id of a device path: the text between its first
     // and last "#"; empty with fewer than two "#".
@@ -59,9 +67,12 @@ public:
 
 private:
     bool enumerate(std::vector<std::unique_ptr<VideoInputDevice>>& devices);
-    // One transfer on the bound filter; false when nothing can carry it or it fails.
+    // The device with exactly this id and name, bound; null when none is.
+    std::unique_ptr<CaptureFilter> bindNamed(const QString& id, const QString& name, int& index);
+    // One transfer on the filter (the bound one when null); false when
+    // nothing can carry it or it fails.
     bool transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type, int value,
-                  std::uint32_t flags, VideoPropertyTransfer& answer);
+                  std::uint32_t flags, VideoPropertyTransfer& answer, CaptureFilter* filter = nullptr);
     // Reads a current value into the property cache.
     bool getCurrent(const char* function, VideoPropertyGroup group, int id, std::int32_t& value);
     bool setProcAmp(const char* function, int id, int value, std::uint32_t flags);

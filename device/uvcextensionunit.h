@@ -84,6 +84,10 @@ public:
     // The wait between two status requests; the default sleeps the calling
     // thread, which is the upgrade worker's.
     void setStatusPollPause(std::function<void(int milliseconds)> pause);
+    // Asked before every image packet and after every pause of the wait:
+    // true ends the transfer (without its end packet) or the wait. None by
+    // default.
+    void setStopCheck(std::function<bool()> stopped);
 
 signals:
     void reInitUvc();
@@ -102,6 +106,8 @@ private:
     // Logs and answers true once the camera-open check says the camera was closed.
     bool cameraClosed();
     void pauseBeforeNextStatusRequest();
+    // Logs and answers true once the stop check says the upgrade was stopped.
+    bool stopRequested();
 
     static constexpr std::uint32_t FlagsSet = KsNodeProperty::FlagSet | KsNodeProperty::FlagTopology;
     static constexpr std::uint32_t FlagsGet = KsNodeProperty::FlagGet | KsNodeProperty::FlagTopology;
@@ -115,4 +121,5 @@ private:
     std::int32_t m_sequence = 0;
     std::function<bool()> m_cameraOpen;
     std::function<void(int)> m_statusPollPause;
+    std::function<bool()> m_stopCheck;
 };

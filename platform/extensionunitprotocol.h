@@ -23,6 +23,10 @@ constexpr std::size_t AudioPacketSize = 32;
 constexpr std::size_t AudioPacketDataSize = 24;
 constexpr std::uint8_t AudioPacketMarker = 0x31;
 constexpr std::uint8_t AudioStatusRequest = 0xB1;
+// The largest audio-module image the program sends: the module's images
+// are a few hundred KiB, and at 24 bytes a packet a larger one would take
+// the bar minutes.
+constexpr long long MaxAudioImageSize = 4LL << 20;
 
 using Block = std::array<std::uint8_t, BlockSize>;
 

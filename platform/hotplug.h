@@ -27,4 +27,7 @@ signals:
     // One arrival (`arrived` true) or removal of a device interface, with the
     // interface's path in the platform's device-path form.
     void deviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
+    // The computer has resumed from suspend: devices may have lost their
+    // settings without leaving the bus.
+    void systemResumed();
 };

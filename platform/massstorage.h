@@ -39,6 +39,17 @@ public:
     // The USB mass-storage devices present now, in the order they are tried.
     virtual QStringList deviceNames() = 0;
     // Opens one of them for reading and writing; on failure `device` stays
-    // null and the status says why.
+    // null and the status says why (status::AccessDenied: this user may not
+    // open it).
     virtual Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) = 0;
+    // The standard INQUIRY data (36 bytes: vendor and product
+    // identification) the system learned from the device, read without
+    // opening it; false when the system keeps none. Tells whether a device
+    // this user may not open is the bar.
+    virtual bool storedInquiry(const QString& name, std::uint8_t* data)
+    {
+        Q_UNUSED(name);
+        Q_UNUSED(data);
+        return false;
+    }
 };

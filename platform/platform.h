@@ -6,6 +6,7 @@ class AudioOutputPort;
 class HotplugPort;
 class MassStoragePort;
 class MediaSourcePort;
+class SetupPort;
 class VideoInputPort;
 
 // One implementation of every port: the Linux system or the simulated one.
@@ -21,6 +22,8 @@ public:
     virtual AudioOutputPort& audioOutputs() = 0;
     // Thread-safe: the upgrade worker and the boot-stage watcher call it.
     virtual MassStoragePort& massStorage() = 0;
+    // What `oriactl check` looks at.
+    virtual SetupPort& setup() = 0;
 };
 
 // Installs the process-wide platform, replacing (and deleting) any earlier one.

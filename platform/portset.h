@@ -4,10 +4,10 @@
 
 #include <memory>
 
-// A platform made of one system object and the five ports built on it. The
+// A platform made of one system object and the six ports built on it. The
 // system is made first and goes last: every port holds a reference to it.
 template <typename System, typename VideoInputs, typename MediaSources, typename Hotplug, typename AudioOutputs,
-          typename MassStorage>
+          typename MassStorage, typename Setup>
 class PortSet : public Platform {
 public:
     explicit PortSet(std::unique_ptr<System> system)
@@ -17,6 +17,7 @@ public:
         , m_hotplug(*m_system)
         , m_audioOutputs(*m_system)
         , m_massStorage(*m_system)
+        , m_setup(*m_system)
     {
     }
 
@@ -25,6 +26,7 @@ public:
     HotplugPort& hotplug() override { return m_hotplug; }
     AudioOutputPort& audioOutputs() override { return m_audioOutputs; }
     MassStoragePort& massStorage() override { return m_massStorage; }
+    SetupPort& setup() override { return m_setup; }
 
     System& system() { return *m_system; }
 
@@ -35,4 +37,5 @@ private:
     Hotplug m_hotplug;
     AudioOutputs m_audioOutputs;
     MassStorage m_massStorage;
+    Setup m_setup;
 };

@@ -2,24 +2,40 @@
 
 #include "platform/knownguids.h"
 
+namespace {
+struct PropertyIds {
+    StandardProperty property;
+    VideoPropertyGroup group;
+    std::int32_t id;
+};
+constexpr PropertyIds kIds[] = {
+    {StandardProperty::Pan, VideoPropertyGroup::CameraControl, 0},
+    {StandardProperty::Tilt, VideoPropertyGroup::CameraControl, 1},
+    {StandardProperty::Zoom, VideoPropertyGroup::CameraControl, 3},
+    {StandardProperty::Brightness, VideoPropertyGroup::VideoProcAmp, 0},
+    {StandardProperty::Contrast, VideoPropertyGroup::VideoProcAmp, 1},
+    {StandardProperty::Hue, VideoPropertyGroup::VideoProcAmp, 2},
+    {StandardProperty::Saturation, VideoPropertyGroup::VideoProcAmp, 3},
+    {StandardProperty::Sharpness, VideoPropertyGroup::VideoProcAmp, 4},
+};
+}  // namespace
+
 std::optional<StandardProperty> standardPropertyOf(VideoPropertyGroup group, std::int32_t id)
 {
-    if (group == VideoPropertyGroup::CameraControl) {
-        switch (id) {
-        case 0: return StandardProperty::Pan;
-        case 1: return StandardProperty::Tilt;
-        case 3: return StandardProperty::Zoom;
-        default: return std::nullopt;
-        }
+    for (const PropertyIds& row : kIds) {
+        if (row.group == group && row.id == id)
+            return row.property;
     }
-    switch (id) {
-    case 0: return StandardProperty::Brightness;
-    case 1: return StandardProperty::Contrast;
-    case 2: return StandardProperty::Hue;
-    case 3: return StandardProperty::Saturation;
-    case 4: return StandardProperty::Sharpness;
-    default: return std::nullopt;
+    return std::nullopt;
+}
+
+std::pair<VideoPropertyGroup, std::int32_t> standardPropertyIds(StandardProperty property)
+{
+    for (const PropertyIds& row : kIds) {
+        if (row.property == property)
+            return {row.group, row.id};
     }
+    return {VideoPropertyGroup::CameraControl, -1};  // not reached: every property has a row
 }
 
 Status StandardPropertyFilter::transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 // The standard camera properties the program uses, and the one table that
 // maps the ids it knows them by onto them: DirectShow's camera-control ids
@@ -13,6 +14,8 @@ enum class StandardProperty { Pan, Tilt, Zoom, Brightness, Contrast, Hue, Satura
 
 // nullopt for an id the program does not use.
 std::optional<StandardProperty> standardPropertyOf(VideoPropertyGroup group, std::int32_t id);
+// The group and id of a property.
+std::pair<VideoPropertyGroup, std::int32_t> standardPropertyIds(StandardProperty property);
 
 // A capture filter whose raw property transfers are carried out by its own
 // value reads and writes, so that every platform reads a transfer the same

@@ -1,5 +1,7 @@
 #include "platform/videoinput.h"
 
+#include "platform/propertychanges.h"
+
 namespace {
 
 void putU32(VideoPropertyTransfer::Bytes& bytes, std::size_t at, std::uint32_t value)
@@ -41,4 +43,9 @@ VideoPropertyTransfer VideoPropertyTransfer::decode(const Bytes& bytes)
     transfer.capabilities = getU32(bytes, 32);
     transfer.reserved = getU32(bytes, 36);
     return transfer;
+}
+
+std::unique_ptr<PropertyChangeWatch> CaptureFilter::watchChanges()
+{
+    return nullptr;
 }

@@ -4,6 +4,10 @@
 #include "platform/status.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <functional>
 
 #include <array>
 #include <cstdint>
@@ -60,6 +64,9 @@ public:
     // for them. Returns the count copied, 0 when nothing came in time, or -1
     // when the stream has ended for good (the device went away).
     virtual int read(std::uint8_t* buffer, int size, int timeoutMs) = 0;
+    // Why the stream ended (after read gave -1), as an errno value: EBUSY
+    // when another program holds the camera's stream.
+    virtual int endReason() const { return ENODEV; }
 };
 
 // How FFmpeg opens a capture device for the live preview.
@@ -67,7 +74,12 @@ struct PreviewInput {
     QString format;  // the FFmpeg input format: "dshow", "video4linux2", "mpjpeg"
     QString device;  // the input it opens: "video=" + friendly name, "/dev/video0"
     std::shared_ptr<PreviewByteSource> stream;  // when set, read instead of `device`
+    // The other programs that have the camera open (name and process id),
+    // as far as this user may see them; asked when the camera is busy.
+    std::function<QStringList()> holders;
 };
+
+class PropertyChangeWatch;
 
 // A bound capture device (the DirectShow filter of one camera).
 class CaptureFilter {
@@ -84,6 +96,10 @@ public:
     // One transfer: `buffer` is read as the request and overwritten with the
     // device's answer (for a get, its value field is the current value).
     virtual Status transferProperty(VideoPropertyTransfer::Bytes& buffer, std::uint32_t& bytesReturned) = 0;
+
+    // Starts reporting changes made elsewhere to this device's properties
+    // (platform/propertychanges.h); null where the device cannot tell them.
+    virtual std::unique_ptr<PropertyChangeWatch> watchChanges();
 };
 
 // The property-bag values of a capture device; absent ones are nullopt.

@@ -18,8 +18,9 @@ const int kRgbRowAlignment = 64;
 // small reductions (960 to 800 wide), a little cheaper than bilinear.
 const int kScaleFlags = SWS_AREA;
 
-// The full-range ("J") formats MJPEG decodes to, as their plain formats:
-// swscale then takes the range from the colour details set below.
+// The full-range ("J") formats older decoders give, as their plain formats:
+// swscale then takes the range from the colour details set below. Being one
+// of them says the picture is full range when the frame does not say it.
 AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool* fullRange)
 {
     *fullRange = true;
@@ -30,6 +31,16 @@ AVPixelFormat withoutFullRangeAlias(AVPixelFormat format, bool* fullRange)
     case AV_PIX_FMT_YUVJ440P: return AV_PIX_FMT_YUV440P;
     default: *fullRange = false; return format;
     }
+}
+
+// The frame's own colour range where it gives one, else what its format says.
+bool isFullRange(const AVFrame& frame, bool aliasSaysFull)
+{
+    if (frame.color_range == AVCOL_RANGE_JPEG)
+        return true;
+    if (frame.color_range == AVCOL_RANGE_MPEG)
+        return false;
+    return aliasSaysFull;
 }
 
 // Both sides keep the picture's range: the scaler leaves the values as they
@@ -65,7 +76,7 @@ QImage FrameConverter::convert(const AVFrame& frame, const QSize& fitInto)
         return QImage();
     const QSize target = source.scaled(fitInto, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 
-    if (!prepare(source, frame.format, target))
+    if (!prepare(frame, target))
         return QImage();
 
     const std::uint8_t* const* yuv = frame.data;
@@ -86,13 +97,15 @@ QImage FrameConverter::convert(const AVFrame& frame, const QSize& fitInto)
     return image;
 }
 
-bool FrameConverter::prepare(const QSize& source, int format, const QSize& target)
+bool FrameConverter::prepare(const AVFrame& frame, const QSize& target)
 {
-    if (m_toRgb && source == m_source && format == m_format && target == m_target)
+    const QSize source(frame.width, frame.height);
+    bool aliasSaysFull = false;
+    const AVPixelFormat plain = withoutFullRangeAlias(AVPixelFormat(frame.format), &aliasSaysFull);
+    const bool fullRange = isFullRange(frame, aliasSaysFull);
+    if (m_toRgb && source == m_source && frame.format == m_format && fullRange == m_fullRange && target == m_target)
         return true;
     release();
-    bool fullRange = false;
-    const AVPixelFormat plain = withoutFullRangeAlias(AVPixelFormat(format), &fullRange);
     AVPixelFormat rgbFrom = plain;
     if (source != target) {
         rgbFrom = AV_PIX_FMT_YUV420P;
@@ -104,7 +117,8 @@ bool FrameConverter::prepare(const QSize& source, int format, const QSize& targe
     if (!m_toRgb)
         return false;
     m_source = source;
-    m_format = format;
+    m_format = frame.format;
+    m_fullRange = fullRange;
     m_target = target;
     return true;
 }

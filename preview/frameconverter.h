@@ -34,8 +34,9 @@ public:
     static int lowresFor(const QSize& source, const QSize& display, int maxLowres);
 
 private:
-    // Keeps the scalers while the picture's size and format and the target stay.
-    bool prepare(const QSize& source, int format, const QSize& target);
+    // Keeps the scalers while the picture's size, format and range and the
+    // target stay.
+    bool prepare(const AVFrame& frame, const QSize& target);
     void release();
 
     SwsContext* m_scaler = nullptr;  // the picture to label-sized 4:2:0 planes; none when no scaling is needed
@@ -44,6 +45,7 @@ private:
     int m_planeStrides[4] = {};
     QSize m_source;
     int m_format = -1;
+    bool m_fullRange = false;
     QSize m_target;
     ReusableImages m_images;  // the RGB images, rows padded for swscale
 };

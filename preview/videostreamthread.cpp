@@ -98,15 +98,16 @@ int VideoStreamThread::readStream(void* opaque, std::uint8_t* buffer, int size)
         const int count = self->m_input->stream->read(buffer, size, kStreamWaitMs);
         if (count > 0)
             return count;
-        if (count < 0)
-            return AVERROR(ENODEV);
+        if (count < 0) {
+            self->m_streamEndReason = self->m_input->stream->endReason();
+            return AVERROR(self->m_streamEndReason);
+        }
     }
     return AVERROR_EXIT;
 }
 
 bool VideoStreamThread::openInput()
 {
-    avformat_network_init();
     avdevice_register_all();
 
     AVDictionary* options = nullptr;
@@ -115,6 +116,11 @@ bool VideoStreamThread::openInput()
     av_dict_set(&options, "framerate", "30", 0);
 
     m_formatContext = avformat_alloc_context();
+    if (!m_formatContext) {
+        av_dict_free(&options);
+        qDebug() << "preview: no memory for the input";
+        return false;
+    }
     m_formatContext->interrupt_callback = {&VideoStreamThread::interrupted, this};
     // A device read answers "try again" instead of blocking, so a camera that
     // stops sending never holds the loop.
@@ -127,8 +133,15 @@ bool VideoStreamThread::openInput()
         url = m_input->device.toUtf8();
         if (m_input->stream) {
             auto* buffer = static_cast<std::uint8_t*>(av_malloc(kStreamBufferSize));
-            m_streamIo = avio_alloc_context(buffer, kStreamBufferSize, 0, this, &VideoStreamThread::readStream,
-                                            nullptr, nullptr);
+            m_streamIo = buffer ? avio_alloc_context(buffer, kStreamBufferSize, 0, this,
+                                                     &VideoStreamThread::readStream, nullptr, nullptr)
+                                : nullptr;
+            if (!m_streamIo) {
+                av_free(buffer);
+                av_dict_free(&options);
+                qDebug() << "preview: no memory for the input";
+                return false;
+            }
             m_formatContext->pb = m_streamIo;
             m_formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
             url.clear();
@@ -136,12 +149,14 @@ bool VideoStreamThread::openInput()
     }
     m_opening = true;
     m_openDeadline = std::chrono::steady_clock::now() + kOpenTimeLimit;
-    const bool opened =
-        format && avformat_open_input(&m_formatContext, url.constData(), format, &options) == 0;
+    const int opened = format ? avformat_open_input(&m_formatContext, url.constData(), format, &options)
+                              : AVERROR_DEMUXER_NOT_FOUND;
     av_dict_free(&options);
-    if (!opened) {
+    if (opened < 0) {
         // avformat_open_input frees the context on failure.
         qDebug() << "Couldn't open input stream.\n";
+        if (opened == AVERROR(EBUSY) || m_streamEndReason == EBUSY)
+            reportBusy();
         return false;
     }
     const int found = avformat_find_stream_info(m_formatContext, nullptr);
@@ -171,12 +186,19 @@ bool VideoStreamThread::openDecoder()
         qDebug() << "Codec not found.\n";
         return false;
     }
+    if (!m_frame)
+        m_frame = av_frame_alloc();
+    if (!m_packet)
+        m_packet = av_packet_alloc();
     m_codecContext = avcodec_alloc_context3(m_codec);
+    if (!m_frame || !m_packet || !m_codecContext) {
+        qDebug() << "preview: no memory for the decoder";
+        return false;
+    }
     // One decoding thread: the preview shares the machine with the window.
     m_codecContext->thread_count = 1;
     // Decode no larger than the label shows (MJPEG halves, quarters...).
-    m_codecContext->lowres = FrameConverter::lowresFor(QSize(parameters->width, parameters->height),
-                                                       m_handOver->displaySize(), m_codec->max_lowres);
+    m_codecContext->lowres = lowresForDisplay();
     qDebug() << "preview stream" << parameters->width << "x" << parameters->height << "decoded at 1 /"
              << (1 << m_codecContext->lowres) << "for" << m_handOver->displaySize();
     if (avcodec_parameters_to_context(m_codecContext, parameters) < 0 ||
@@ -184,9 +206,37 @@ bool VideoStreamThread::openDecoder()
         qDebug() << "Could not open codec.\n";
         return false;
     }
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
-    return m_frame && m_packet;
+    return true;
+}
+
+// Another program streams from the camera (the driver answers EBUSY): the
+// window says so once, naming the holders where they can be found. No retry:
+// the camera stays busy until that program lets go.
+void VideoStreamThread::reportBusy()
+{
+    const QStringList holders = m_input && m_input->holders ? m_input->holders() : QStringList();
+    qWarning().noquote() << "The camera is in use by another program:"
+                         << (holders.isEmpty() ? QStringLiteral("not found") : holders.join(QStringLiteral(", ")));
+    emit cameraBusy(holders.join(QStringLiteral(", ")));
+}
+
+int VideoStreamThread::lowresForDisplay() const
+{
+    const AVCodecParameters* parameters = m_formatContext->streams[m_videoStream]->codecpar;
+    return FrameConverter::lowresFor(QSize(parameters->width, parameters->height), m_handOver->displaySize(),
+                                     m_codec->max_lowres);
+}
+
+// The label grew past what the current reduction fills (a small window
+// maximised): the decoder starts again at the finer size with the next
+// packet, instead of up-scaling a reduced picture until the next start.
+// A smaller label keeps the decoder; the converter scales down.
+bool VideoStreamThread::reopenDecoderIfTooCoarse()
+{
+    if (lowresForDisplay() >= m_codecContext->lowres)
+        return true;
+    avcodec_free_context(&m_codecContext);
+    return openDecoder();
 }
 
 void VideoStreamThread::captureLoop()
@@ -204,7 +254,12 @@ void VideoStreamThread::captureLoop()
                 qDebug() << "Couldn't read a frame.\n";
             return;
         }
-        const bool decoded = m_packet->stream_index != m_videoStream || decodePacket();
+        const bool ours = m_packet->stream_index == m_videoStream;
+        if (ours && !reopenDecoderIfTooCoarse()) {
+            av_packet_unref(m_packet);
+            return;
+        }
+        const bool decoded = !ours || decodePacket();
         av_packet_unref(m_packet);
         if (!decoded) {
             qDebug() << "Decode Error.\n";

@@ -48,6 +48,10 @@ signals:
     void workStart();
     void onReader(QPixmap pixmap);
     void onUpdateYuntaiValue();
+    // The camera could not be opened because another program streams from
+    // it; `holders` names them ("NAME (pid PID)", comma-separated), or is
+    // empty when none could be seen.
+    void cameraBusy(QString holders);
 
 public slots:
     void start();
@@ -57,6 +61,9 @@ public slots:
 private:
     bool openInput();
     bool openDecoder();
+    int lowresForDisplay() const;
+    void reportBusy();
+    bool reopenDecoderIfTooCoarse();
     void captureLoop();
     bool decodePacket();
     void release();
@@ -73,6 +80,7 @@ private:
     std::shared_ptr<PreviewHandOver> m_handOver = std::make_shared<PreviewHandOver>();
     AVFormatContext* m_formatContext = nullptr;
     AVIOContext* m_streamIo = nullptr;  // custom I/O over m_input->stream
+    int m_streamEndReason = 0;          // errno of the custom stream's end
     AVCodecContext* m_codecContext = nullptr;
     const AVCodec* m_codec = nullptr;
     AVFrame* m_frame = nullptr;

@@ -20,11 +20,10 @@ packages=(
   libudev-dev libasound2-dev libxcb1-dev  # libxcb: the start check for a reachable display
   desktop-file-utils dpkg-dev file  # the menu entry check and the Debian package (CPack scans with file)
   "$archive_tool"
-  libcap2-bin  # setcap: the firmware upgrade's sg helper capability
   librsvg2-bin imagemagick  # make artwork: renders resources/src
   xvfb xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
-  qemu-system-x86 busybox-static cpio kmod
+  qemu-system-x86 busybox-static cpio kmod v4l-utils  # the kernel rig (v4l2-ctl: the profile guest)
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
   llvm  # llvm-symbolizer: file and line in sanitizer and fuzzer reports
 )

@@ -1,5 +1,6 @@
 #include "startup/application.h"
 #include "app/productsettings.h"
+#include "cli/simulatorbridge.h"
 #include "platform/sim/simplatform.h"
 #include "platform/sim/simulatorwindow.h"
 
@@ -7,11 +8,15 @@
 #include <QFileInfo>
 #include <QTimer>
 
-// The Simulator window opens beside the main window once the event loop runs.
+// The Simulator window opens beside the main window once the event loop
+// runs; oriactl --sim-window reaches the same bars.
 static void openSimulatorWindow()
 {
     auto* platform = static_cast<SimPlatform*>(installedPlatform());
     QTimer::singleShot(0, [platform] { SimulatorWindow::openBesideMainWindow(platform->system()); });
+    const int family = ProductSettings(QCoreApplication::applicationDirPath()).productFamily();
+    auto* commands = new SimulatorCommandServer(family, QCoreApplication::instance());
+    commands->listen();
 }
 Q_COREAPP_STARTUP_FUNCTION(openSimulatorWindow)
 
@@ -22,6 +27,9 @@ int main(int argc, char* argv[])
     const QString applicationDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     auto platform = std::make_unique<SimPlatform>();
     platform->system().plugVideoBar(ProductSettings(applicationDir).productFamily());
+    // A real bar takes a while to boot its new firmware after an upgrade;
+    // the window shows it as restarting meanwhile.
+    platform->system().setBootBackDelay(8000);
     const ScopedPlatform installed(std::move(platform));
     return runApplication(argc, argv);
 }

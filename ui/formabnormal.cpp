@@ -26,8 +26,8 @@ FormAbnormal::~FormAbnormal()
 
 void FormAbnormal::on_btnUpgrade_clicked()
 {
-    const PreparedPackage prepared = preparePackage(this);
-    if (!prepared.cancelled && prepared.filesPresent)
+    m_packagePath = chooseUpgradePackage(this);
+    if (!m_packagePath.isNull())
         accept();
 }
 

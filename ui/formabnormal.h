@@ -7,13 +7,15 @@ class FormAbnormal;
 }
 
 // Offered when a bar is found stuck in its boot loader. "Upgrade" asks for
-// a package and accepts (result 1) once one with the required files is
-// unpacked; a cancelled choice or an unusable package leaves it open.
+// a package and accepts (result 1) once one is chosen; the window then
+// checks it. A cancelled choice leaves the offer open.
 class FormAbnormal : public QDialog {
     Q_OBJECT
 public:
     explicit FormAbnormal(QWidget* parent = nullptr);
     ~FormAbnormal() override;
+    // The package chosen with "Upgrade".
+    QString packagePath() const { return m_packagePath; }
 
 public slots:
     void on_btnUpgrade_clicked();
@@ -24,4 +26,5 @@ protected:
 
 private:
     Ui::FormAbnormal* ui;
+    QString m_packagePath;
 };

@@ -85,10 +85,18 @@ void FormCustomizeMessagebox::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
-int execCentredOver(QDialog& dialog, const QWidget& window)
+void FormCustomizeMessagebox::setTextSelectable()
 {
+    ui->labeltext->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+int execCentredOver(QDialog& dialog, QWidget& window)
+{
+    // Modal to the window alone: the program's other windows (the
+    // Simulator's, say) stay usable while the dialog is open.
+    dialog.setParent(&window, dialog.windowFlags());
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.move(window.x() + (window.width() - dialog.width()) / 2,
                 window.y() + (window.height() - dialog.height()) / 2);
-    dialog.setAttribute(Qt::WA_ShowModal, true);
     return dialog.exec();
 }

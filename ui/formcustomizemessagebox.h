@@ -21,6 +21,8 @@ public:
     ~FormCustomizeMessagebox() override;
 
     static QString countdownText(int seconds);
+    // The text can be selected and copied (an address, say).
+    void setTextSelectable();
 
 private slots:
     void on_btnOK_clicked();
@@ -41,6 +43,6 @@ private:
     int m_seconds = 0;
 };
 
-// Centres a dialog over a window, makes it modal and runs it; returns the
-// dialog's result.
-int execCentredOver(QDialog& dialog, const QWidget& window);
+// Centres a dialog over a window, makes it modal to that window and runs it;
+// returns the dialog's result.
+int execCentredOver(QDialog& dialog, QWidget& window);

@@ -1,6 +1,10 @@
 #include "ui/formprompt.h"
 
+#include <QLayout>
 #include <QPainter>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtMath>
 
 #include "ui_formprompt.h"
 
@@ -10,6 +14,12 @@ FormPrompt::FormPrompt(QWidget* parent) : QWidget(parent), ui(new Ui::FormPrompt
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     // Keeps the text inside the painted bubble and clear of its arrow.
     setContentsMargins(20, 20, 20, 20);
+    // The bubble takes its text's size: nothing wraps, is cut off or scrolls.
+    QTextEdit* edit = ui->textEditContent;
+    edit->setLineWrapMode(QTextEdit::NoWrap);
+    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    edit->setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 FormPrompt::~FormPrompt()
@@ -19,7 +29,17 @@ FormPrompt::~FormPrompt()
 
 void FormPrompt::setText(const QString& text)
 {
-    ui->textEditContent->setText(text);
+    QTextEdit* edit = ui->textEditContent;
+    edit->setText(text);
+    // The style sheet's font and padding decide the size.
+    ensurePolished();
+    edit->ensurePolished();
+    edit->document()->setDefaultFont(edit->font());
+    const QSizeF textSize = edit->document()->size();
+    const int frame = 2 * edit->frameWidth();  // the border and the padding
+    edit->setFixedSize(qCeil(textSize.width()) + frame, qCeil(textSize.height()) + frame);
+    layout()->activate();
+    setFixedSize(sizeHint());
 }
 
 void FormPrompt::setBackgroundColor(const QColor& colour)

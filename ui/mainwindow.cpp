@@ -13,6 +13,7 @@
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
+#include "ui/moviestopwhenhidden.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -27,12 +28,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // Frameless from the start: changing the flags of a shown window hides it,
     // and display-mode sizing may already show it maximised.
     setWindowFlag(Qt::FramelessWindowHint);
+    // The dialogs, children of the window, take its palette as they take its style sheet.
+    setAttribute(Qt::WA_WindowPropagation);
     applyDisplayMode();
     initWidgets();
     initPageSwitches();
     initDialogOverlay();
     loadSettings();
     wireDeviceList();
+    startProfileKeeper();
     startAbnormalWatcher();
     applyTheme(m_styleIndex);
     m_darkMode = m_styleIndex != 0;
@@ -118,10 +122,11 @@ void MainWindow::initWidgets()
     for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
                          ui->labelHyperlinksContactSupport}) {
         link->setAttribute(Qt::WA_Hover);
-        link->setOpenExternalLinks(true);
+        connect(link, &QLabel::linkActivated, this, &MainWindow::openSupportLink);
     }
     initSupportLinks();
     showAppVersion();
+    initKeyboard();
 
     ui->listWidgetCamera->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->listWidgetCamera->setIconSize(QSize(60, 36));
@@ -133,6 +138,8 @@ void MainWindow::initWidgets()
     ui->labelloading->setScaledContents(true);
     ui->labelloading->setMovie(m_loadingLight);
     ui->labelloading->setStyleSheet(QStringLiteral("border:0px"));
+    MovieStopWhenHidden::install(ui->labelloading);
+    ui->labPreviewBusy->hide();
 
     ui->labelStop->setAttribute(Qt::WA_Hover);
     ui->labelTips->setAttribute(Qt::WA_Hover);
@@ -240,19 +247,24 @@ void MainWindow::buttonColorControl()
         reloadSlidersIfCameraOpen();
 }
 
-// Presses on the watched labels are the labels' clicks: logged and kept
-// from the labels themselves; everything else passes on.
+// Presses on the watched labels are the labels' clicks: logged and, except
+// on the links, kept from the labels themselves; everything else passes on.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const bool leftPress = event->type() == QEvent::MouseButtonPress &&
                            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (filterKeyEvent(watched, event))
+        return true;
     if (event->type() == QEvent::MouseButtonPress && !leftPress)
         return QMainWindow::eventFilter(watched, event);
     if (leftPress)
         qDebug() << "label mouse clicked";
     filterPreviewEvent(watched, event);
     filterSupportEvent(watched, event);
-    return leftPress || QMainWindow::eventFilter(watched, event);
+    // A link needs its press to open on the release.
+    const bool onLink = watched == ui->labelHyperlinksUserGuide || watched == ui->labelHyperlinksQuickStartGuide ||
+                        watched == ui->labelHyperlinksContactSupport;
+    return (leftPress && !onLink) || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -262,6 +274,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    stopPackageCheck();  // closing while a package is checked cancels the check
     saveSettings();
     closeCamera();
     event->accept();

@@ -10,15 +10,16 @@
 
 #include <QVector>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include <memory>
-
 #include "app/workerrunner.h"
+#include "platform/propertychanges.h"
 #include "preview/previewhandover.h"
 #include "ui/arrowstyles.h"
 #include "upgrade/barlock.h"
+#include "upgrade/packagecheckthread.h"
 
 class AbnormalDetectThread;
 class CameraRefresh;
@@ -31,8 +32,10 @@ class QIcon;
 class QLabel;
 class QListWidgetItem;
 class QPushButton;
+class RestartWatch;
 class TipScheduler;
 class UVCExtensionUnit;
+class ProfileKeeper;
 struct CameraEntry;
 struct ControlOption;
 struct Guid;
@@ -53,6 +56,8 @@ class MainWindow;
 //   mainwindow_support.cpp   Support page and device information
 //   mainwindow_frame.cpp     title bar, frameless frame, theme and language
 //   mainwindow_upgrade.cpp   firmware upgrade flow
+//   mainwindow_keyboard.cpp  the window from the keyboard
+//   mainwindow_restart.cpp   the bar that restarts after its upgrade
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -97,6 +102,7 @@ public slots:
     void on_btnDevSupportExtend_clicked();
     void on_btnUpgrade_clicked();
     void slotOnUpgradeReport(bool success, int progress, QString message);
+    void slotOnPackageChecked(PackageCheck check);
     void slotOnUpdateDummyTimeout();
     void on_comboBoxAntiFlicker_currentIndexChanged(int index);
     void slotOnDeviceAbnormal(int state);
@@ -124,8 +130,11 @@ public slots:
     void on_checkBoxHue_stateChanged(int state);
     void on_checkBoxSaturation_stateChanged(int state);
     void on_checkBoxSharpness_stateChanged(int state);
+    void slotOnProfileApplied(const QString& deviceId);
+    void slotOnPropertyChangedElsewhere(const PropertyChange& change);
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -154,6 +163,10 @@ private:
     QList<QToolButton*> m_controlButtons;  // index = page of stackedWidgetControl
     QMovie* m_loadingLight = nullptr;      // loading animations, one per theme
     QMovie* m_loadingDark = nullptr;
+
+    // --- keyboard (mainwindow_keyboard.cpp) ---
+    void initKeyboard();
+    bool filterKeyEvent(QObject* watched, QEvent* event);
 
     // --- dialogs and the information bubble (mainwindow.cpp) ---
     // Runs the message box with OK alone, centred over the window.
@@ -184,8 +197,13 @@ private:
     void releaseCameraChannels();
     void setCameraOpen(bool open);
     QIcon themeListIcon() const;
+    QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
+    QListWidgetItem* listItemOf(const QString& id) const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
+    ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
+    std::unique_ptr<PropertyChangeWatch> m_propertyWatch;  // the open camera's changes made elsewhere
+    bool m_rereadOnActivation = false;  // the window lost the focus to another program
     QString m_cameraId;                     // identity of the selected camera
     QString m_cameraName;
     int m_cameraIndex = -1;    // enumeration index BindCamera gave for it
@@ -200,6 +218,13 @@ private:
     void sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
                      bool (UVCExtensionUnit::*query)(int&));
     void queryAllSettings();
+    void showVendorSettings();
+    void showVendorSwitches();
+    void showVendorModes(bool opening);
+    // --- profiles and changes made elsewhere (mainwindow_profiles.cpp) ---
+    void startProfileKeeper();
+    void followCameraChanges();
+    void stopFollowingCameraChanges();
     void setControlsEnabled(bool enable);
     void setArrowsEnabled(bool enable, int zoom);
     void updatePanArrows(int pan);
@@ -240,9 +265,10 @@ private:
     void initSliders();
     void reloadSliders();
     void setColourValue(const ColourRow& row, int value);
+    void showColourValue(int propertyId, int value);
     void applyColourAuto(const ColourRow& row);
     void enableColourControls(bool enable);
-    void showColourMinimums();
+    void showColourEmpty(bool empty);
     bool m_slidersBound = false;            // the sliders' slots are connected once
     bool m_restoringColourDefaults = false;  // "Default Settings" runs: no tips
 
@@ -252,6 +278,7 @@ private:
     void stopPreviewWorker();
     void clearPreviewPicture();
     void stopFromStopIcon();
+    void showCameraBusy(const QString& holders);
     // Runs the preview's worker; none when no preview was started.
     std::unique_ptr<WorkerRunner> m_previewRunner;
     // The running preview's pictures and size; closed by the stop.
@@ -264,9 +291,19 @@ private:
     void toggleSection(bool& expanded, QWidget* section);
     QString linkText(const QLabel* link, const QString& colour, bool hovered) const;
     void updateLinkColors(const QString& colour);
+    void openSupportLink(const QString& address);
     bool m_devInfoExpanded = true;
     bool m_devUpdateExpanded = true;
     bool m_devSupportExpanded = true;
+
+    // --- the bar restarting after its upgrade (mainwindow_restart.cpp) ---
+    void beginRestartWatch();
+    void listWhileRestarting(const QList<CameraEntry>& entries);
+    void showRestarting();
+    void endRestartWatch();
+    void restartGaveUp();
+    RestartWatch* m_restartWatch = nullptr;
+    QString m_upgradedBarId;  // the open bar an upgrade started on; empty for a recovery
 
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
     void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked
@@ -280,6 +317,14 @@ private:
     QPoint m_dragOffset;          // cursor minus window position at the press
 
     // --- firmware upgrade (mainwindow_upgrade.cpp) ---
+    // The package is checked on a thread of its own, for an upgrade from
+    // the Support page or for the recovery the offer started.
+    enum class PackageCheckFor { None, Upgrade, Recovery };
+    void startPackageCheck(const QString& package, int model, PackageCheckFor purpose);
+    void endPackageCheck();
+    // Cancels a running check and waits for its thread (a tenth of a second).
+    void stopPackageCheck();
+    void confirmAndStartUpgrade();
     void startUpgrade();
     // Hot-plug events that came during an upgrade, replayed after its report.
     void replayDeferredPlugEvents();
@@ -295,6 +340,11 @@ private:
     // the same bar, or drives a boot loader, meanwhile.
     std::optional<UpgradeLocks> m_upgradeLock;
     std::unique_ptr<WorkerRunner> m_detectRunner;
+    PackageCheckFor m_packageCheckFor = PackageCheckFor::None;
+    QString m_packageCheckCamera;  // the camera open when the check began
+    std::unique_ptr<WorkerRunner> m_checkRunner;
+    // The checked package of the upgrade that is confirmed and run; gone with its end.
+    std::shared_ptr<StagedPackage> m_stagedPackage;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;
 
     // --- members ---

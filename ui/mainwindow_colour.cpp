@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 
 #include "device/camerapropertycache.h"
 #include "device/camerarefresh.h"
@@ -56,6 +58,7 @@ void MainWindow::initSliders()
     void (MainWindow::*const rowSlots[])(int) = {
         &MainWindow::slotOnSetBrightnessValue, &MainWindow::slotOnSetContractValue, &MainWindow::slotOnSetHueValue,
         &MainWindow::slotOnSetSaturationValue, &MainWindow::slotOnSetSharpnessValue};
+    showColourEmpty(false);
     for (const ColourRow& row : colourRows()) {
         row.slider->setRange(row.cache.minimum, row.cache.maximum);
         row.slider->setSingleStep(1);
@@ -80,6 +83,19 @@ void MainWindow::setColourValue(const ColourRow& row, int value)
     row.valueLabel->setText(QStringLiteral("%1").arg(value));
     m_dshow->GetVideoProcAmp(row.propertyId);
     requestTip(row.cache.current != value);
+}
+
+// A value the camera has already (changed elsewhere): the slider moves
+// without its handler, so nothing is sent back.
+void MainWindow::showColourValue(int propertyId, int value)
+{
+    for (const ColourRow& row : colourRows()) {
+        if (row.propertyId != propertyId)
+            continue;
+        const QSignalBlocker quiet(row.slider);
+        row.slider->setValue(value);
+        row.valueLabel->setText(QStringLiteral("%1").arg(value));
+    }
 }
 
 void MainWindow::slotOnSetBrightnessValue(int value) { setColourValue(colourRows()[kBrightness], value); }
@@ -167,8 +183,20 @@ void MainWindow::enableColourControls(bool enable)
     }
 }
 
-void MainWindow::showColourMinimums()
+// Without a camera there is no value to show: the sliders lose their handle
+// and their numbers (the style sheets select on "empty"), and nothing is sent.
+void MainWindow::showColourEmpty(bool empty)
 {
-    for (const ColourRow& row : colourRows())
-        row.slider->setValue(row.cache.minimum);
+    for (const ColourRow& row : colourRows()) {
+        if (row.slider->property("empty").toBool() != empty) {
+            row.slider->setProperty("empty", empty);
+            row.slider->style()->unpolish(row.slider);
+            row.slider->style()->polish(row.slider);
+        }
+        if (!empty)
+            continue;
+        const QSignalBlocker quiet(row.slider);
+        row.slider->setValue(row.slider->minimum());
+        row.valueLabel->clear();
+    }
 }

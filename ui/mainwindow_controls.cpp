@@ -286,7 +286,7 @@ void MainWindow::setControlsEnabled(bool enable)
         ui->sliderZoom->setValue(VideoPageRules::kZoomUnity);
         ui->sliderZoom->setMinimum(VideoPageRules::kZoomUnity);
         if (!m_bCameraOpen)
-            showColourMinimums();
+            showColourEmpty(true);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
              ui->btnDefaultColor, ui->comboBoxAntiFlicker, ui->btnHDR, ui->btnRestoreDefaults, ui->btnMirror,
@@ -314,18 +314,7 @@ void MainWindow::queryAllSettings()
         ui->label_xmosVer->setText(QStringLiteral("V%1").arg(version));
         ui->btnAudioVersionPrompt->show();
     }
-    int value = 0;
-    if (m_uvc->QueryHdr(value)) {
-        m_hdrState = value;
-        ui->btnHDR->setChecked(value != 0);
-    }
-    if (m_uvc->QueryAntiFlicker(value)) {
-        qDebug() << "flicker state: " << value;
-        m_antiFlickerState = value;
-        selectValue(ui->comboBoxAntiFlicker, ControlOptions::powerLineFrequency(g_languageCN), value);
-    }
-    if (m_uvc->QueryState84(value))
-        m_state84 = value;
+    showVendorSwitches();
 
     initSliders();
     g_zoom = qBound(VideoPageRules::kZoomUnity, g_zoom, VideoPageRules::kZoomMaximum);
@@ -344,6 +333,41 @@ void MainWindow::queryAllSettings()
             qWarning() << "query max zoom: reply out of range, the zoom slider keeps its maximum";
         }
     }
+    showVendorModes(true);
+}
+
+// The extension unit's settings again (the window is activated), with the
+// camera counted as closed meanwhile so that no handler sends them back.
+void MainWindow::showVendorSettings()
+{
+    const bool open = m_bCameraOpen;
+    m_bCameraOpen = false;
+    showVendorSwitches();
+    showVendorModes(false);
+    m_bCameraOpen = open;
+}
+
+void MainWindow::showVendorSwitches()
+{
+    int value = 0;
+    if (m_uvc->QueryHdr(value)) {
+        m_hdrState = value;
+        ui->btnHDR->setChecked(value != 0);
+    }
+    if (m_uvc->QueryAntiFlicker(value)) {
+        qDebug() << "flicker state: " << value;
+        m_antiFlickerState = value;
+        selectValue(ui->comboBoxAntiFlicker, ControlOptions::powerLineFrequency(g_languageCN), value);
+    }
+    if (m_uvc->QueryState84(value))
+        m_state84 = value;
+}
+
+// `opening`: the camera was just opened, and Tracking Off hands the position
+// back to the user as the page shows it.
+void MainWindow::showVendorModes(bool opening)
+{
+    int value = 0;
     if (m_uvc->QueryMirror(value)) {
         m_mirrorState = value;
         ui->btnMirror->setChecked(value != 0);
@@ -358,7 +382,7 @@ void MainWindow::queryAllSettings()
     m_trackModeState = value;
     selectValue(ui->comboBoxTrackMode, ControlOptions::trackingMode(g_languageCN), value);
     showTrackingRows(value);
-    if (value == 0)
+    if (value == 0 && opening)
         rememberPositionSoon();
     if (value != 1)
         return;

@@ -13,8 +13,9 @@
 #include "platform/hotplug.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 #include "ui/openedcamera.h"
+#include "ui/restartwatch.h"
 #include "ui_mainwindow.h"
 
 std::atomic_bool g_bOpenCamera{false};
@@ -52,6 +53,8 @@ void MainWindow::createCameraChannels()
 // Construction steps 8 to 12: hot-plug wiring, notifications, the first list.
 void MainWindow::wireDeviceList()
 {
+    m_restartWatch = new RestartWatch(this);
+    connect(m_restartWatch, &RestartWatch::gaveUp, this, &MainWindow::restartGaveUp);
     connect(this, &MainWindow::onCameraPlugged, this, &MainWindow::slotOnCameraPlugged, Qt::DirectConnection);
     registerDeviceNotifications();
     connect(this, &MainWindow::onCameraState, this, &MainWindow::slotOnCameraState, Qt::DirectConnection);
@@ -105,7 +108,12 @@ QIcon MainWindow::themeListIcon() const
 void MainWindow::refreshCameraList()
 {
     QList<CameraEntry> entries;
-    if (m_dshow->ListCameras(entries) <= 0) {
+    const int listed = m_dshow->ListCameras(entries);
+    if (m_restartWatch->active()) {
+        listWhileRestarting(listed > 0 ? entries : QList<CameraEntry>());
+        return;
+    }
+    if (listed <= 0) {
         if (!m_upgrading) {
             m_bCameraAbsent = true;
             setCameraOpen(false);
@@ -127,21 +135,35 @@ void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
     for (const CameraEntry& entry : entries) {
         if (!CameraListRules::listsCamera(m_productFamily, entry.id, entry.name))
             continue;
-        const QString shown = CameraListRules::displayName(entry.name);
         qDebug().noquote() << "Camera name:" << entry.name;
-
-        auto* item = new QListWidgetItem;
-        item->setSizeHint(kItemSize);
-        item->setData(kRoleIndex, entry.index);
-        item->setData(kRoleName, QStringLiteral("%1").arg(entry.name));
-        item->setData(kRoleId, QStringLiteral("%1").arg(entry.id));
-        item->setText(shown);
         // Two bars of one model share the text; where each is plugged (and
         // its serial number, where it has one) tells them apart.
-        item->setToolTip(entry.name + QLatin1Char('\n') + entry.placeText());
-        item->setIcon(themeListIcon());
-        ui->listWidgetCamera->addItem(item);
+        addListItem(entry.index, entry.id, entry.name, entry.name + QLatin1Char('\n') + entry.placeText());
     }
+}
+
+QListWidgetItem* MainWindow::addListItem(int index, const QString& id, const QString& name, const QString& toolTip)
+{
+    auto* item = new QListWidgetItem;
+    item->setSizeHint(kItemSize);
+    item->setData(kRoleIndex, index);
+    item->setData(kRoleName, QStringLiteral("%1").arg(name));
+    item->setData(kRoleId, QStringLiteral("%1").arg(id));
+    item->setText(CameraListRules::displayName(name));
+    item->setToolTip(toolTip);
+    item->setIcon(themeListIcon());
+    ui->listWidgetCamera->addItem(item);
+    return item;
+}
+
+QListWidgetItem* MainWindow::listItemOf(const QString& id) const
+{
+    for (int row = 0; row < ui->listWidgetCamera->count(); ++row) {
+        QListWidgetItem* item = ui->listWidgetCamera->item(row);
+        if (item->data(kRoleId).toString() == id)
+            return item;
+    }
+    return nullptr;
 }
 
 void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem* item)
@@ -151,6 +173,9 @@ void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem* item)
         qDebug() << "Camera list click ignored during the upgrade.";
         return;
     }
+    // Choosing another bar ends the wait for the one that restarts.
+    if (item && m_restartWatch->active() && item->data(kRoleId).toString() != m_restartWatch->id())
+        endRestartWatch();
     openListedCamera(item);
 }
 
@@ -193,6 +218,7 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
     const CameraRefresh refresh;
     queryAllSettings();
     reportTimeoutOf(refresh);
+    followCameraChanges();
     return true;
 }
 
@@ -213,6 +239,7 @@ bool MainWindow::closeCamera()
 
 void MainWindow::releaseCameraChannels()
 {
+    stopFollowingCameraChanges();
     m_uvc->Release();
     setCameraOpen(false);
     m_dshow->ReleaseCamera();
@@ -226,7 +253,8 @@ void MainWindow::slotOnCameraPlugged(bool plug, QString path)
         m_deferredPlugEvents.append({plug, path});
         return;
     }
-    if (!plug && path.contains(m_cameraId, Qt::CaseInsensitive)) {
+    // A bar that restarts after its upgrade stays the selected one.
+    if (!plug && path.contains(m_cameraId, Qt::CaseInsensitive) && !m_restartWatch->active()) {
         emit onCameraState(ModelCatalogue::kStateDisconnected, m_cameraName);
         closeCamera();
         qDebug() << "plug out reset param";
@@ -246,8 +274,9 @@ void MainWindow::slotOnCameraState(int state, QString name)
     ui->labelIcon->show();
     ui->labelDevice->setText(QStringLiteral("%1").arg(CameraListRules::displayName(name)));
     ui->labelState->setText(QStringLiteral("%1").arg(ModelCatalogue::connectionStateText(state, g_languageCN)));
-    ui->labelState->setStyleSheet(state == ModelCatalogue::kStateConnected ? QStringLiteral("color: #57b994;")
-                                                                           : QStringLiteral("color: #f2813b;"));
+    ui->labelState->setStyleSheet(state == ModelCatalogue::kStateConnected    ? QStringLiteral("color: #57b994;")
+                                  : state == ModelCatalogue::kStateRestarting ? QStringLiteral("color: #9b9b9b;")
+                                                                              : QStringLiteral("color: #f2813b;"));
     if (state != ModelCatalogue::kStateDisconnected)
         return;
     ui->labelDevModel->setText(QString());

@@ -138,4 +138,8 @@ void MainWindow::setArrowsEnabled(bool enable, int zoom)
     }
     for (QPushButton* arrow : {ui->btnCameraUp, ui->btnCameraDown, ui->btnCameraLeft, ui->btnCameraRight})
         arrow->setEnabled(m_bControlsEnable);
+    // Grey arrows of an open camera at 1.0x ignore clicks: the pad says why.
+    ui->widgetDirectionBg->setToolTip(enable && !m_bControlsEnable
+                                          ? tr("Pan and tilt work once the camera is zoomed in.")
+                                          : tr("Pan and tilt: the arrow keys move the camera."));
 }

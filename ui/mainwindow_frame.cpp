@@ -19,9 +19,6 @@
 
 namespace {
 
-// The sheet last applied to the application, by any window.
-QString g_appliedStyleSheet;
-
 // Both theme sheets begin with "QPalette{background:#rrggbb;}": the seven
 // characters from index 20 are the palette's base colour.
 const int kPaletteColourIndex = 20;
@@ -60,15 +57,21 @@ void MainWindow::changeStyle(QString qssFile)
     m_qssFile = qssFile;
     m_qss = text;
 
-    if (text == g_appliedStyleSheet)
+    if (text == styleSheet())
         return;
-    g_appliedStyleSheet = text;
+    // The window's own, and through it its dialogs', bubbles and tool tips':
+    // other windows of the program (oria-sim's Simulator) keep the platform's look.
+    // Applying a sheet puts back the palette the window had before any sheet:
+    // the palette is set after it.
+    const QPalette kept = palette();
+    setStyleSheet(text);
     const QColor base(text.mid(kPaletteColourIndex, kPaletteColourLength));
-    if (base.isValid())
-        qApp->setPalette(QPalette(base));
-    else
+    if (base.isValid()) {
+        setPalette(QPalette(base));
+    } else {
         qWarning().noquote() << "style has no palette colour, palette kept:" << qssFile;
-    qApp->setStyleSheet(text);
+        setPalette(kept);
+    }
 }
 
 void MainWindow::applyTheme(int dark)

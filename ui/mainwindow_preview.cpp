@@ -84,6 +84,11 @@ void MainWindow::slotStartPreview()
         if (handOver->take())
             slotOnReader(std::move(pixmap));
     });
+    connect(worker, &VideoStreamThread::cameraBusy, this, [this, handOver = m_previewHandOver](const QString& holders) {
+        if (!handOver->isClosed())
+            showCameraBusy(holders);
+    });
+    ui->labPreviewBusy->hide();
     m_previewRunner = std::make_unique<WorkerRunner>(worker, QStringLiteral("preview"));
     m_previewRunner->start();
 
@@ -129,6 +134,18 @@ void MainWindow::stopPreviewWorker()
         m_previewRunner->stop();
     }
     m_previewRunner.reset();
+}
+
+// Another program streams from the camera: the preview returns to its start
+// icon and says who holds the camera; a new click tries again.
+void MainWindow::showCameraBusy(const QString& holders)
+{
+    ui->labPreviewBusy->setText(
+        holders.isEmpty()
+            ? tr("The camera is in use by another program. Close that program, then start the preview again.")
+            : tr("The camera is in use by another program: %1. Close it, then start the preview again.").arg(holders));
+    ui->labPreviewBusy->show();
+    stopFromStopIcon();
 }
 
 void MainWindow::stopFromStopIcon()

@@ -1,6 +1,8 @@
 #include "ui/mainwindow.h"
 
 #include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDebug>
 #include <QEvent>
 
@@ -18,7 +20,6 @@ const QString kLightLinkColour = QStringLiteral("#000000");
 const QString kDarkLinkColour = QStringLiteral("#F2F2F2");
 
 const int kAppVersion[] = {1, 3, 5};
-const QSize kPromptSize(239, 80);
 const QSize kResetQuestionSize(412, 214);
 
 }  // namespace
@@ -35,6 +36,19 @@ void MainWindow::initSupportLinks()
     ui->labelHyperlinksContactSupport->setText(
         tr("<style> a {text-decoration: none} </style><a style='color: #595959;' href=\"%1/\">Contact Support")
             .arg(Constants::kContactUrl));
+}
+
+// A link opens in the desktop's web browser; where none can be started, the
+// address is shown in a message, selectable, so that it can be copied.
+void MainWindow::openSupportLink(const QString& address)
+{
+    if (QDesktopServices::openUrl(QUrl(address)))
+        return;
+    qWarning().noquote() << "No web browser opened for" << address;
+    FormCustomizeMessagebox box(tr("No web browser could be opened. The page's address is:<br>%1").arg(address), 0,
+                                false);
+    box.setTextSelectable();
+    execCentredOver(box, *this);
 }
 
 void MainWindow::showAppVersion()
@@ -98,9 +112,11 @@ void MainWindow::toggleSection(bool& expanded, QWidget* section)
     expanded = !expanded;
 }
 
+// The audio-version bubble belongs to this section and folds with it.
 void MainWindow::on_btnDevInfoExtend_clicked()
 {
     toggleSection(m_devInfoExpanded, ui->widgetDevInfo);
+    closePrompt();
 }
 
 void MainWindow::on_btnDevUpdateExtend_clicked()
@@ -117,7 +133,6 @@ void MainWindow::on_btnAudioVersionPrompt_clicked()
 {
     if (!m_prompt) {
         m_prompt = new FormPrompt(this);
-        m_prompt->setFixedSize(kPromptSize);
         m_prompt->setBackgroundColor(m_styleIndex != 0 ? QColor(74, 74, 74) : QColor(255, 255, 255));
     }
     if (m_prompt->isHidden())

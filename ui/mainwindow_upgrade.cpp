@@ -3,6 +3,7 @@
 // the upgrade worker's thread and the boot-loader watcher's.
 #include "ui/mainwindow.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -37,32 +38,92 @@ void MainWindow::startAbnormalWatcher()
 
 void MainWindow::stopUpgradeWorkers()
 {
-    // Both stop at once; the waits then overlap.
+    // All stop at once; the waits then overlap.
+    if (m_checkRunner)
+        m_checkRunner->requestStop();
     if (m_detectRunner)
         m_detectRunner->requestStop();
     if (m_upgradeRunner)
         m_upgradeRunner->requestStop();
+    stopPackageCheck();
     m_detectRunner.reset();
     m_upgradeRunner.reset();
 }
 
 void MainWindow::on_btnUpgrade_clicked()
 {
-    const PreparedPackage prepared = preparePackage(this);
-    if (prepared.cancelled) {
+    const QString package = chooseUpgradePackage(this);
+    if (package.isNull()) {
         qDebug() << "Open file dialog cancel.";
         m_upgrading = false;
         return;
     }
-    const PackageVerdict verdict = judgePackage(prepared.filesPresent, packageFolder(), m_currentModel);
-    if (verdict != PackageVerdict::Usable) {
-        showMessage(verdict == PackageVerdict::WrongFormat ? packageFormatMessage()
-                    : verdict == PackageVerdict::Corrupted ? packageCorruptedMessage()
-                                                           : packageModelMismatchMessage(),
-                    false);
+    startPackageCheck(package, m_currentModel, PackageCheckFor::Upgrade);
+}
+
+void MainWindow::startPackageCheck(const QString& package, int model, PackageCheckFor purpose)
+{
+    m_packageCheckFor = purpose;
+    m_packageCheckCamera = m_cameraId;
+    ui->btnUpgrade->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    auto* check = new PackageCheckThread(package, model, packageFolder());
+    connect(check, &PackageCheckThread::onPackageChecked, this, &MainWindow::slotOnPackageChecked);
+    m_checkRunner = std::make_unique<WorkerRunner>(check, QStringLiteral("package check"));
+    m_checkRunner->start();
+}
+
+void MainWindow::endPackageCheck()
+{
+    if (m_packageCheckFor == PackageCheckFor::None)
+        return;
+    m_packageCheckFor = PackageCheckFor::None;
+    QApplication::restoreOverrideCursor();
+    ui->btnUpgrade->setEnabled(!m_upgrading);
+}
+
+void MainWindow::stopPackageCheck()
+{
+    m_checkRunner.reset();  // cancels the check: 7-Zip is ended within a tenth of a second
+    const bool recovery = m_packageCheckFor == PackageCheckFor::Recovery;
+    endPackageCheck();
+    if (recovery)
+        m_abnormalShown = false;
+}
+
+void MainWindow::slotOnPackageChecked(PackageCheck check)
+{
+    const PackageCheckFor purpose = m_packageCheckFor;
+    if (purpose == PackageCheckFor::None)  // stopped meanwhile
+        return;
+    endPackageCheck();
+    if (purpose == PackageCheckFor::Recovery) {
+        if (check.verdict == PackageVerdict::Usable) {
+            m_stagedPackage = check.staged;
+            ui->btnNavSupport->click();
+            confirmAndStartUpgrade();
+        } else {
+            showMessage(packageMessage(check), false);
+        }
+        qDebug() << "setAbnormalState false";
+        m_abnormalShown = false;
+        return;
+    }
+    if (m_packageCheckCamera != m_cameraId) {
+        qInfo() << "Another camera was opened while its package was checked: no upgrade.";
+        return;
+    }
+    if (check.verdict != PackageVerdict::Usable) {
+        showMessage(packageMessage(check), false);
         m_upgrading = false;
         return;
     }
+    m_stagedPackage = check.staged;
+    confirmAndStartUpgrade();
+}
+
+void MainWindow::confirmAndStartUpgrade()
+{
     FormUpgrade confirm;
     if (execCentredOver(confirm, *this) == 1) {
         startUpgrade();
@@ -70,12 +131,14 @@ void MainWindow::on_btnUpgrade_clicked()
         qDebug() << "FormUpgrade rejected.";
         m_upgrading = false;
     }
+    if (!m_upgrading)
+        m_stagedPackage.reset();  // the unpacked package goes with the run that did not start
 }
 
 void MainWindow::slotOnDeviceAbnormal(int state)
 {
     qWarning() << "Detect camera abnormal, state:" << state;
-    if (m_upgrading || m_abnormalShown)
+    if (m_upgrading || m_abnormalShown || m_packageCheckFor != PackageCheckFor::None)
         return;
     // The bar went into its boot loader for another program's upgrade.
     if (UpgradeLocks::bootLoaderBusy()) {
@@ -87,15 +150,12 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
     FormAbnormal offer;
     if (execCentredOver(offer, *this) == 1) {
-        ui->btnNavSupport->click();
-        FormUpgrade confirm;
-        if (execCentredOver(confirm, *this) == 1)
-            startUpgrade();
-        else
-            qDebug() << "FormUpgrade rejected.";
-    } else {
-        qDebug() << "FormAbnormal rejected.";
+        // The sequence goes on once the package is checked; a bar in its
+        // boot loader does not tell its model.
+        startPackageCheck(offer.packagePath(), -1, PackageCheckFor::Recovery);
+        return;
     }
+    qDebug() << "FormAbnormal rejected.";
     qDebug() << "setAbnormalState false";
     m_abnormalShown = false;
 }
@@ -115,6 +175,7 @@ void MainWindow::startUpgrade()
         return;
     }
     m_upgrading = true;
+    m_upgradedBarId = m_abnormalShown ? QString() : m_cameraId;
     if (m_abnormalShown)
         m_processMax = RecoveryProcessMax;
     qDebug() << "m_processMax:" << m_processMax;
@@ -122,6 +183,7 @@ void MainWindow::startUpgrade()
     ui->progressBarUpdate->show();
 
     auto* worker = new UpgradeThread(m_productFamily, m_bCameraOpen, m_uvc);
+    worker->setPackageFolder(m_stagedPackage ? m_stagedPackage->path() : QString());
     connect(worker, &UpgradeThread::onUpgradeReport, this, &MainWindow::slotOnUpgradeReport);
     // The previous run's worker has reported, and so ended, long before.
     m_upgradeRunner = std::make_unique<WorkerRunner>(worker, QStringLiteral("upgrade"));
@@ -150,10 +212,8 @@ void MainWindow::slotOnUpdateDummyTimeout()
 void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message)
 {
     qDebug() << "upgrade report:" << message;
-    if (success && progress != 100) {
-        removeUpgradeFiles(packageFolder());
+    if (success && progress != 100)
         return;
-    }
     delete m_dummyTimer;
     m_dummyTimer = nullptr;
     QString text;
@@ -168,14 +228,17 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
         text = tr("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
     }
     m_upgradeLock.reset();
+    // The upgraded bar restarts with its new firmware: it is waited for.
+    if (success && !m_upgradedBarId.isEmpty() && m_upgradedBarId == m_cameraId)
+        beginRestartWatch();
     showMessage(text, true);
     m_upgrading = false;
     ui->progressBarUpdate->setValue(0);
     ui->progressBarUpdate->hide();
-    ui->btnUpgrade->setEnabled(true);
+    ui->btnUpgrade->setEnabled(m_bCameraOpen);
     ui->stackedWidgetControl->setEnabled(true);
     ui->btnRestoreDefaults->setEnabled(m_bCameraOpen);
-    removeUpgradeFiles(packageFolder());
+    m_stagedPackage.reset();
     replayDeferredPlugEvents();
 }
 

@@ -1,41 +1,48 @@
 #include "ui/maskwidget.h"
 
 #include <QApplication>
-#include <QAtomicPointer>
 #include <QEvent>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QScreen>
+#include <QPainter>
 
 namespace {
-QAtomicPointer<MaskWidget> g_instance;
+// The overlay lives in the window it covers and goes with it; the next
+// window gets a new one.
+QPointer<MaskWidget> g_instance;
 QMutex g_instanceLock;
 }  // namespace
 
 MaskWidget* MaskWidget::instance()
 {
-    if (MaskWidget* existing = g_instance.loadAcquire())
-        return existing;
     QMutexLocker locker(&g_instanceLock);
-    if (!g_instance.loadAcquire())
-        g_instance.storeRelease(new MaskWidget());
-    return g_instance.loadAcquire();
+    if (!g_instance)
+        g_instance = new MaskWidget();
+    return g_instance.data();
 }
 
 MaskWidget::MaskWidget()
 {
-    setWindowOpacity(0.7);
-    setBgColor(QColor(44, 44, 44, 255));
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry());
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_NoSystemBackground);  // the window shows through the colour
+    hide();
     qApp->installEventFilter(this);
+}
+
+QColor MaskWidget::dimColour() const
+{
+    QColor colour = m_colour;
+    colour.setAlphaF(m_opacity);
+    return colour;
 }
 
 void MaskWidget::setMainWidget(QWidget* widget)
 {
-    if (mainWidget != widget)
-        mainWidget = widget;
+    if (mainWidget == widget)
+        return;
+    mainWidget = widget;
+    setParent(widget);  // hides it
+    if (widget)
+        setGeometry(widget->rect());
 }
 
 void MaskWidget::setDialogNames(const QStringList& names)
@@ -46,26 +53,23 @@ void MaskWidget::setDialogNames(const QStringList& names)
 
 void MaskWidget::setBgColor(const QColor& colour)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::All, QPalette::Window, colour);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    m_colour = colour;
+    update();
 }
 
 void MaskWidget::setOpacity(double opacity)
 {
-    setWindowOpacity(opacity);
+    m_opacity = opacity;
+    update();
 }
 
 bool MaskWidget::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Show:
-        if (dialogNames.contains(watched->objectName())) {
+        if (mainWidget && dialogNames.contains(watched->objectName())) {
             show();
-            activateWindow();
-            // The dialog was mapped before the mask: without a window manager
-            // keeping it above, it would end up hidden under the mask.
+            raise();
             if (auto* dialog = qobject_cast<QWidget*>(watched)) {
                 dialog->raise();
                 dialog->activateWindow();
@@ -76,9 +80,9 @@ bool MaskWidget::eventFilter(QObject* watched, QEvent* event)
         if (dialogNames.contains(watched->objectName()))
             hide();
         break;
-    case QEvent::WindowActivate:
-        if (mainWidget && watched->objectName() == mainWidget->objectName() && isVisible())
-            activateWindow();
+    case QEvent::Resize:
+        if (watched == mainWidget)
+            setGeometry(mainWidget->rect());
         break;
     default:
         break;
@@ -89,6 +93,12 @@ bool MaskWidget::eventFilter(QObject* watched, QEvent* event)
 void MaskWidget::showEvent(QShowEvent* event)
 {
     if (mainWidget)
-        setGeometry(mainWidget->geometry());
+        setGeometry(mainWidget->rect());
     QWidget::showEvent(event);
+}
+
+void MaskWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), dimColour());
 }

@@ -6,13 +6,18 @@
 #include <QWidget>
 
 // The single dimming overlay of the process: it covers the main window while
-// one of the listed dialogs (matched by object name) is shown.
+// one of the listed dialogs (matched by object name) is shown. It lies over
+// the window's contents as a child and paints a translucent colour, so that
+// it dims the window on any desktop, with or without a compositor.
 class MaskWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     static MaskWidget* instance();
+
+    // The colour painted over the window: the background colour at the opacity.
+    QColor dimColour() const;
 
 public slots:
     void setMainWidget(QWidget* mainWidget);
@@ -23,11 +28,13 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     MaskWidget();
 
-    // Guarded: the overlay outlives every window it has covered.
     QPointer<QWidget> mainWidget;
     QStringList dialogNames;
+    QColor m_colour{44, 44, 44};
+    double m_opacity = 0.7;
 };

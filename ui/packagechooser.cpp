@@ -5,19 +5,10 @@
 #include <QFileDialog>
 #include <QWidget>
 
-#include "upgrade/upgradepackage.h"
-
-PreparedPackage preparePackage(QWidget* parent)
+QString chooseUpgradePackage(QWidget* parent)
 {
     qInfo().noquote() << "app dir:" << QCoreApplication::applicationDirPath();
     const char* context = parent ? parent->metaObject()->className() : "MainWindow";
-    PreparedPackage prepared;
-    prepared.fileName = QFileDialog::getOpenFileName(parent, QCoreApplication::translate(context, "Open File"),
-                                                     QString(),
-                                                     QCoreApplication::translate(context, "Upgrade File(*.zip)"));
-    if (prepared.fileName.isNull())
-        return prepared;
-    prepared.cancelled = false;
-    prepared.filesPresent = unpackPackage(prepared.fileName, packageFolder());
-    return prepared;
+    return QFileDialog::getOpenFileName(parent, QCoreApplication::translate(context, "Open File"), QString(),
+                                        QCoreApplication::translate(context, "Upgrade File(*.zip)"));
 }

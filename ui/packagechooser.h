@@ -4,13 +4,9 @@
 
 class QWidget;
 
-struct PreparedPackage {
-    bool cancelled = true;
-    QString fileName;      // the chosen archive
-    bool filesPresent = false;  // checkPackageFiles on the unpacked folder
-};
-
-// Asks for a ".zip" (texts translated in the context of `parent`'s class),
-// then unpackPackage. The first half of the window's two upgrade entry points
-// (the Support page and the abnormal-state dialog).
-PreparedPackage preparePackage(QWidget* parent);
+// Asks for an upgrade package (".zip") with the file dialog, its texts
+// translated in the context of `parent`'s class; null when cancelled. The
+// first step of the window's two upgrade entry points (the Support page and
+// the abnormal-state dialog); the package is checked afterwards, off the GUI
+// thread.
+QString chooseUpgradePackage(QWidget* parent);

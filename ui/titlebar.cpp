@@ -22,10 +22,16 @@ const char* const kShowChineseSheet =
     "QPushButton{icon-size:24;qproperty-icon:url(:/qss/light/icon-ch.png);"
     "qproperty-iconSize:24px 24px;padding-top:0px;}";
 
-QPushButton* makeButton(QWidget* bar, const char* name, int iconSide)
+// The buttons show only icons: their names are said by screen readers and
+// shown as tool tips.
+QPushButton* makeButton(QWidget* bar, const char* name, int iconSide, const QString& says)
 {
     auto* button = new QPushButton(bar);
     button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(says);
+    button->setAccessibleName(says);
+    // The keyboard reaches them with Tab; a click leaves no focus mark behind.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setFixedSize(36, 36);
     button->setFlat(true);
     button->setIconSize(QSize(iconSide, iconSide));
@@ -37,11 +43,11 @@ QPushButton* makeButton(QWidget* bar, const char* name, int iconSide)
 titleBar::titleBar(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(45);
-    btnMinimize = makeButton(this, "btnMinimize", 36);
-    btnMaximize = makeButton(this, "btnMaximize", 36);
-    btnCloseWindow = makeButton(this, "btnCloseWindow", 36);
-    btnModeLight = makeButton(this, "btnModeLight", 24);
-    btnLanguage = makeButton(this, "btnLanguage", 24);
+    btnMinimize = makeButton(this, "btnMinimize", 36, tr("Minimize"));
+    btnMaximize = makeButton(this, "btnMaximize", 36, tr("Maximize"));
+    btnCloseWindow = makeButton(this, "btnCloseWindow", 36, tr("Close"));
+    btnModeLight = makeButton(this, "btnModeLight", 24, tr("Light or dark theme"));
+    btnLanguage = makeButton(this, "btnLanguage", 24, tr("Language: English or Chinese (restarts the program)"));
 
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(0);
@@ -54,6 +60,11 @@ titleBar::titleBar(QWidget* parent) : QWidget(parent)
 
     for (QPushButton* button : {btnMinimize, btnMaximize, btnCloseWindow})
         connect(button, &QPushButton::clicked, this, &titleBar::onClicked);
+    // Tab visits them in their order on screen.
+    setTabOrder(btnModeLight, btnLanguage);
+    setTabOrder(btnLanguage, btnMinimize);
+    setTabOrder(btnMinimize, btnMaximize);
+    setTabOrder(btnMaximize, btnCloseWindow);
     // The window system can maximise and restore a window too (keyboard
     // shortcuts, screen edges); the button follows the state whoever changes it.
     window()->installEventFilter(this);
@@ -62,6 +73,9 @@ titleBar::titleBar(QWidget* parent) : QWidget(parent)
 void titleBar::setMaximizeIcon(bool maximized)
 {
     btnMaximize->setStyleSheet(QString::fromLatin1(maximized ? kRestoreSheet : kMaximizeSheet));
+    const QString says = maximized ? tr("Restore") : tr("Maximize");
+    btnMaximize->setToolTip(says);
+    btnMaximize->setAccessibleName(says);
 }
 
 void titleBar::setLanguageIcon(bool chinese)

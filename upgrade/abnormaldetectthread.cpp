@@ -66,8 +66,12 @@ void AbnormalDetectThread::watch()
             found = transport.probeDevice(m_manufacturer, m_dev_state);
             transport.closeDevice();
             bootLoaderAccess().unlock();
+            // One this user may not open is offered too: the recovery then
+            // says what is missing.
+            if (!found && !transport.unopenableNode().isEmpty())
+                m_dev_state = transport.unopenableState();
         }
-        const bool stuck = found && m_dev_state != DeviceStateUnrecognised;
+        const bool stuck = myTurn && m_dev_state != DeviceStateUnrecognised;
         if (found)
             qDebug() << "m_dev_state:" << int(m_dev_state);
         if (stuck)

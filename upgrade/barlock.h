@@ -4,27 +4,36 @@
 
 #include <optional>
 
-// The upgrade lock of one bar, shared by every process of the user: a file
-// in the user's runtime folder, named from the bar's id, held with flock.
+// A lock shared by every process of the user: a file in the user's runtime
+// folder (or, without one, a private folder in the user's cache folder),
+// held with flock. Neither the folder nor the file is opened through a link.
 // The system releases it when the process ends, even by a crash.
-class BarLock {
+class RuntimeLock {
 public:
-    explicit BarLock(const QString& barId);
-    ~BarLock();
-    BarLock(const BarLock&) = delete;
-    BarLock& operator=(const BarLock&) = delete;
+    explicit RuntimeLock(const QString& fileName);
+    ~RuntimeLock();
+    RuntimeLock(const RuntimeLock&) = delete;
+    RuntimeLock& operator=(const RuntimeLock&) = delete;
 
     // Takes the lock without waiting; false while another holder has it.
     bool tryLock();
-    QString path() const { return m_path; }
+    void unlock();
+    QString path() const { return m_folder + QLatin1Char('/') + m_name; }
+
+private:
+    QString m_folder;
+    QString m_name;
+    int m_fd = -1;
+};
+
+// The upgrade lock of one bar, named from the bar's id.
+class BarLock : public RuntimeLock {
+public:
+    explicit BarLock(const QString& barId);
 
     // The id of the one bar in a boot stage that a recovery upgrades: such a
     // bar does not tell which of the listed bars it was.
     static QString bootLoaderId() { return QStringLiteral("boot-loader"); }
-
-private:
-    QString m_path;
-    int m_fd = -1;
 };
 
 // The locks an upgrade run holds. Every run passes through a boot loader,

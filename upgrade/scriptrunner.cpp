@@ -2,6 +2,7 @@
 
 #include "upgrade/packagepath.h"
 #include "upgrade/scriptparser.h"
+#include "upgrade/scriptplan.h"
 #include "upgrade/scsiprotocol.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradesleep.h"
@@ -17,13 +18,6 @@ constexpr int ImageAttempts = 5;
 constexpr std::uint32_t ImageChunk = 32768;
 constexpr std::uint32_t RawImageChunk = 1024;
 constexpr int BytesPerMillisecond = 20480;  // the bar writes an image at about 20 MB/s
-// Scripts name their nested scripts; one that names itself must end.
-constexpr int MaxNesting = 8;
-// The size of the largest image a package carries is far below this; the
-// bound keeps a hostile package from exhausting the memory.
-constexpr qint64 MaxFileSize = qint64(1) << 30;
-// A script is a few lines of text.
-constexpr qint64 MaxScriptSize = qint64(1) << 20;
 
 void putLittleEndian32(char* at, std::uint32_t value)
 {
@@ -55,51 +49,35 @@ ScriptRunner::ScriptRunner(ScsiTransport& transport, const QString& packageFolde
 
 int ScriptRunner::runScript(const QByteArray& path)
 {
-    return runScriptAt(path, 0);
-}
-
-int ScriptRunner::runScriptAt(const QByteArray& path, int depth)
-{
-    const QString resolved = resolveInPackage(m_packageFolder, path);
-    if (resolved.isEmpty())
-        return -1;
-    QFile file(resolved);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    if (file.size() > MaxScriptSize) {
-        qDebug("script too large: %s\n", path.constData());
+    const script::Plan plan = script::planScript(m_packageFolder, path);
+    if (!plan.ok()) {
+        qDebug("parse script fail: %s (%s)\n", path.constData(), qPrintable(plan.refusal));
         return -1;
     }
-    const QByteArray text = file.readAll();
-    for (const QByteArray& raw : script::splitLines(text)) {
-        const script::Line line = script::parse(script::normalise(raw));
-        if (line.kind == script::Line::Kind::Skip)
-            continue;
-        qDebug("%s\n", line.text.constData());
-        switch (line.kind) {
-        case script::Line::Kind::Nested:
-            if (depth + 1 >= MaxNesting || runScriptAt(line.path, depth + 1) != 0) {
-                qDebug("parse script fail: %s\n", line.path.constData());
+    return runPlan(plan);
+}
+
+int ScriptRunner::runPlan(const script::Plan& plan)
+{
+    if (!plan.ok())
+        return -1;
+    for (const script::Step& step : plan.steps) {
+        qDebug("%s\n", step.text.constData());
+        switch (step.kind) {
+        case script::Step::Kind::Nested:
+            break;
+        case script::Step::Kind::Download:
+            if (loadImage(step.file, step.address) != 0) {
+                qDebug("load file fail: %s\n", step.file.constData());
                 return -1;
             }
             break;
-        case script::Line::Kind::Download:
-            if (loadImage(line.path, line.address) != 0) {
-                qDebug("load file fail: %s\n", line.path.constData());
-                return -1;
-            }
-            break;
-        case script::Line::Kind::BadDownload:
-            qDebug("tftp needs a hexadecimal 32-bit address and a file name: %s\n", line.text.constData());
-            return -1;
-        case script::Line::Kind::Command: {
-            const int result = runCommand(line.text);
+        case script::Step::Kind::Command: {
+            const int result = runCommand(step.text);
             if (result != 1)
                 return result;
             break;
         }
-        case script::Line::Kind::Skip:
-            break;
         }
     }
     return 0;
@@ -173,7 +151,7 @@ QByteArray ScriptRunner::readWholeFile(const QString& path, qint64 minimumSize)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     const qint64 size = file.size();
-    if (size > MaxFileSize || minimumSize > MaxFileSize) {
+    if (size > script::MaxImageSize || minimumSize > script::MaxImageSize) {
         qWarning().noquote() << "upgrade: file too large to load:" << path << size;
         return QByteArray();
     }

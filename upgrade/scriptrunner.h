@@ -6,6 +6,9 @@
 #include <cstdint>
 
 class ScsiTransport;
+namespace script {
+struct Plan;
+}
 
 // Runs a package's upgrade script against a bar in its u-Boot stage, and
 // downloads images for the script and for the recovery of a bar found in an
@@ -16,8 +19,10 @@ public:
     ScriptRunner(ScsiTransport& transport, const QString& packageFolder);
 
     // 0 when the script ran to its end (or to an unanswered "reset" or
-    // "saveenv"), -1 when it failed.
+    // "saveenv"), -1 when it failed. The whole script is planned first: one
+    // that cannot run to its end sends nothing.
     int runScript(const QByteArray& path);
+    int runPlan(const script::Plan& plan);
     // Header, data and status word, up to five times: 0 when the bar
     // acknowledged the image, -1 when the file cannot be read or the bar
     // never acknowledged it.
@@ -31,7 +36,6 @@ public:
     static QByteArray readWholeFile(const QString& path, qint64 minimumSize = 0);
 
 private:
-    int runScriptAt(const QByteArray& path, int depth);
     int runCommand(const QByteArray& line);
 
     ScsiTransport& m_transport;

@@ -1,5 +1,9 @@
 #include "upgrade/scsiprotocol.h"
 
+#include <QByteArray>
+
+#include "app/modelcatalogue.h"
+
 namespace scsi {
 
 void fillInquiryCdb(std::uint8_t* cdb)
@@ -32,12 +36,11 @@ InquiryVerdict judgeInquiry(int productFamily, const std::uint8_t* data, std::si
     InquiryVerdict verdict;
     if (data == nullptr || length < InquiryLength)
         return verdict;
-    // Bytes 8 and 9 begin the vendor identification, case-sensitively.
-    const auto vendorIs = [data](char a, char b) { return data[8] == a && data[9] == b; };
-    if (productFamily == 0)
-        verdict.vendorAccepted = vendorIs('G', 'C') || vendorIs('Q', 'X');
-    else if (productFamily == 1)
-        verdict.vendorAccepted = vendorIs('G', 'C') || vendorIs('O', 'R');
+    // Bytes 8 and 9 begin the vendor identification; the branding says
+    // which letters its boot loaders give.
+    const QByteArray vendor(reinterpret_cast<const char*>(data) + 8, 2);
+    for (const QString& letters : ModelCatalogue::brandingFor(productFamily).bootLoaderVendors)
+        verdict.vendorAccepted = verdict.vendorAccepted || vendor == letters.toLatin1();
     if (!verdict.vendorAccepted)
         return verdict;
     // The product identification (from byte 16) names the boot stage.

@@ -7,7 +7,6 @@
 
 // The vendor command set of the bar's boot loader over SCSI: the CDBs, the
 // status word and what the standard INQUIRY data says about the device.
-// Plain C++: the privileged sg helper checks commands with it too.
 namespace scsi {
 
 constexpr std::uint8_t InquiryOpcode = 0x12;

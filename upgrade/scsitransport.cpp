@@ -69,10 +69,15 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
 {
     state = DeviceStateUnrecognised;
     closeDevice();
+    m_unopenableNode.clear();
+    m_unopenableState = DeviceStateUnrecognised;
     for (const QString& name : m_port.deviceNames()) {
-        // A device that cannot be opened (another user's disk) is passed over.
-        if (m_port.open(name, m_device) != status::Ok || !m_device) {
+        const Status opened = m_port.open(name, m_device);
+        if (opened != status::Ok || !m_device) {
             m_device.reset();
+            // Another user's disk is passed over; the bar is not.
+            if (opened == status::AccessDenied)
+                noteUnopenable(productFamily, name);
             continue;
         }
         std::uint8_t inquiry[scsi::InquiryLength] = {};
@@ -95,6 +100,26 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
         return true;
     }
     return false;
+}
+
+void ScsiTransport::noteUnopenable(int productFamily, const QString& name)
+{
+    std::uint8_t inquiry[scsi::InquiryLength] = {};
+    if (!m_unopenableNode.isEmpty() || !m_port.storedInquiry(name, inquiry))
+        return;
+    const scsi::InquiryVerdict verdict = scsi::judgeInquiry(productFamily, inquiry, sizeof inquiry);
+    if (!verdict.vendorAccepted || verdict.state == DeviceStateUnrecognised)
+        return;
+    m_unopenableNode = name;
+    m_unopenableState = verdict.state;
+    m_accessDenied = true;
+    if (m_reportedUnopenable.contains(name))
+        return;
+    m_reportedUnopenable.append(name);
+    qCritical().noquote() << QStringLiteral("scsi: %1 is the bar's boot loader (state %2) but this user may not open"
+                                            " it: its udev rule is not installed, or the bar was plugged in before it was")
+                                 .arg(name)
+                                 .arg(int(verdict.state));
 }
 
 int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, int direction, int length,

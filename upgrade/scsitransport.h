@@ -3,6 +3,9 @@
 #include "platform/massstorage.h"
 #include "upgrade/devicestate.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
 #include <memory>
 
@@ -25,7 +28,8 @@ public:
 
     // Finds the first device whose vendor is the family's; true when one is
     // found (it stays open, replacing and closing any earlier one). `state`
-    // is always set: Unrecognised when nothing was found.
+    // is always set: Unrecognised when nothing was found. A bar's boot loader
+    // that this user may not open is not found; unopenableNode() names it.
     bool probeDevice(int productFamily, DeviceState& state);
     bool isOpen() const { return m_device != nullptr; }
 
@@ -47,14 +51,25 @@ public:
 
     void closeDevice();
 
-    // A command failed because the computer lacks a permission (logged with
-    // the permission); no retry can help then.
+    // A command failed, or the bar's node could not be opened, because this
+    // user lacks a permission (logged); no retry can help then.
     bool accessDenied() const { return m_accessDenied; }
+    // The bar's boot loader the last probe saw but could not open (its node
+    // is not this user's to open), and its stage; empty when none.
+    const QString& unopenableNode() const { return m_unopenableNode; }
+    DeviceState unopenableState() const { return m_unopenableState; }
 
 private:
+    // Whether a device the probe could not open is the family's bar, by what
+    // the system read from it; the first sighting of each node is logged.
+    void noteUnopenable(int productFamily, const QString& name);
+
     Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length);
 
     MassStoragePort& m_port;
     std::unique_ptr<MassStorageDevice> m_device;
     bool m_accessDenied = false;
+    QString m_unopenableNode;
+    DeviceState m_unopenableState = DeviceStateUnrecognised;
+    QStringList m_reportedUnopenable;
 };

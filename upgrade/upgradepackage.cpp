@@ -1,6 +1,8 @@
 #include "upgrade/upgradepackage.h"
 
+#include "platform/extensionunitprotocol.h"
 #include "upgrade/packagemodel.h"
+#include "upgrade/scriptplan.h"
 #include "upgrade/zip7z.h"
 
 #include <QCoreApplication>
@@ -10,12 +12,33 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-
 namespace {
 
-const char* const RemovedEntries[] = {"auto_update.txt", "boot", "scripts", "kernel",
-                                      "cis.bin", "u-boot.bin", "miservice.ubifs", "xmos.dfu"};
 const char* const RequiredEntries[] = {"auto_update.txt", "scripts", "kernel", "miservice.ubifs"};
+const char Script[] = "auto_update.txt";
+
+// One audio image or none; several would leave the choice to chance.
+QString audioImageProblem(const QString& folder)
+{
+    QFileInfoList images;
+    const int count = findFilesBySuffix(folder, QStringLiteral("dfu"), images);
+    if (count > 1)
+        return QStringLiteral("%1 audio images, the module takes one").arg(count);
+    if (count == 1 && (images.first().size() == 0 || images.first().size() > xu::MaxAudioImageSize))
+        return QStringLiteral("the audio image has %1 bytes, not 1 to %2")
+            .arg(images.first().size())
+            .arg(xu::MaxAudioImageSize);
+    return QString();
+}
+
+PackageCheck refused(PackageVerdict verdict, const QString& reason)
+{
+    qWarning().noquote() << "package refused:" << reason;
+    PackageCheck check;
+    check.verdict = verdict;
+    check.reason = reason;
+    return check;
+}
 
 }  // namespace
 
@@ -35,11 +58,15 @@ QString packageFolder()
     return packageFolderFor(QCoreApplication::applicationDirPath());
 }
 
-void removeUpgradeFiles(const QString& folder)
+StagedPackage::StagedPackage(const QString& parentFolder)
 {
-    qDebug() << "REMOVE UPGRADEFILE!!!";
-    for (const char* name : RemovedEntries)
-        deletePath(folder + '/' + QLatin1String(name));
+    if (!QDir().mkpath(parentFolder)) {
+        m_error = QStringLiteral("cannot create the folder ") + parentFolder;
+        return;
+    }
+    m_folder = std::make_unique<QTemporaryDir>(parentFolder + QStringLiteral("/run-XXXXXX"));
+    if (!m_folder->isValid())
+        m_error = QStringLiteral("cannot create a folder in %1: %2").arg(parentFolder, m_folder->errorString());
 }
 
 bool pathExists(const QString& path)
@@ -102,23 +129,55 @@ int findFilesBySuffix(const QString& folder, const QString& suffix, QFileInfoLis
     return files.size();
 }
 
-bool unpackPackage(const QString& archivePath, const QString& folder)
+PackageCheck checkPackage(const QString& archivePath, int currentModel, const QString& parentFolder,
+                          const std::atomic_bool* cancel)
 {
     qInfo().noquote() << "upgrade file:" << QFileInfo(archivePath).fileName();
-    removeUpgradeFiles(folder);
+    auto staged = std::make_shared<StagedPackage>(parentFolder);
+    if (!staged->isValid())
+        return refused(PackageVerdict::NoFolder, staged->errorString());
+    const QString folder = staged->path();
     QString message;
-    Zip7z::extract(archivePath, folder, message);
-    return checkPackageFiles(folder);
+    const bool unpacked = Zip7z::extract(archivePath, folder, message, Zip7z::DefaultBoundMs, cancel);
+    if (cancel && cancel->load())
+        return refused(PackageVerdict::Cancelled, QStringLiteral("the check was cancelled"));
+    if (!unpacked)
+        return refused(PackageVerdict::WrongFormat, QStringLiteral("cannot unpack: ") + message);
+    if (!checkPackageFiles(folder))
+        return refused(PackageVerdict::WrongFormat, QStringLiteral("an entry the package needs is missing"));
+    const QString audioProblem = audioImageProblem(folder);
+    if (!audioProblem.isEmpty())
+        return refused(PackageVerdict::WrongFormat, audioProblem);
+    const script::Plan plan = script::planScript(folder, Script);
+    if (!plan.ok())
+        return refused(PackageVerdict::WrongFormat, QStringLiteral("the script cannot run: ") + plan.refusal);
+    int model = -1;
+    if (!readPackageModel(folder, model))
+        return refused(PackageVerdict::Corrupted, QStringLiteral("the system image names no model"));
+    if (currentModel >= 0 && model != currentModel)
+        return refused(PackageVerdict::OtherModel,
+                       QStringLiteral("the package is for model %1, the bar is model %2").arg(model).arg(currentModel));
+    PackageCheck check;
+    check.verdict = PackageVerdict::Usable;
+    check.staged = std::move(staged);
+    return check;
 }
 
-PackageVerdict judgePackage(bool filesPresent, const QString& folder, int currentModel)
+QString packageMessage(const PackageCheck& check)
 {
-    if (!filesPresent)
-        return PackageVerdict::WrongFormat;
-    int model = 0;
-    if (!readPackageModel(folder, model))
-        return PackageVerdict::Corrupted;
-    return model == currentModel ? PackageVerdict::Usable : PackageVerdict::OtherModel;
+    switch (check.verdict) {
+    case PackageVerdict::Corrupted:
+        return packageCorruptedMessage();
+    case PackageVerdict::OtherModel:
+        return packageModelMismatchMessage();
+    case PackageVerdict::NoFolder:
+        return QCoreApplication::translate("MainWindow", "<h3>Unable to upgrade. </h3>\r\n %1").arg(check.reason);
+    case PackageVerdict::Usable:
+    case PackageVerdict::Cancelled:
+    case PackageVerdict::WrongFormat:
+        break;
+    }
+    return packageFormatMessage();
 }
 
 QString packageFormatMessage()

@@ -2,11 +2,15 @@
 
 #include <QFileInfoList>
 #include <QString>
+#include <QTemporaryDir>
 
-// The upgrade package on disk. A package is unpacked into a folder of its
-// own inside the application directory, never over the program's files; the
+#include <atomic>
+#include <memory>
+
+// The upgrade package on disk. Every run unpacks its package into a fresh
+// folder of its own, private to the user, below the package folder; the
 // script runner, the recovery and the audio-module upgrade read its entries
-// there.
+// there, and the folder goes with the run, whatever its outcome.
 
 // The package folder: "<application directory>/package", or the user's
 // "<cache>/velquarin-oria/package" when the application directory is not
@@ -14,8 +18,22 @@
 QString packageFolder();
 QString packageFolderFor(const QString& applicationDir);
 
-// The files of the package folder that a finished upgrade removes.
-void removeUpgradeFiles(const QString& folder);
+// One run's folder: created empty (0700) below `parentFolder`, removed with
+// everything in it when the object goes. Nothing of an earlier package is
+// ever seen by a later run.
+class StagedPackage {
+public:
+    explicit StagedPackage(const QString& parentFolder);
+    bool isValid() const { return m_folder && m_folder->isValid(); }
+    QString path() const { return isValid() ? m_folder->path() : QString(); }
+    // Why the folder could not be created.
+    QString errorString() const { return m_error; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_error;
+};
+
 // Deletes one file, link or directory tree; false when nothing was there.
 bool deletePath(const QString& path);
 // False for an empty path; a dangling link exists.
@@ -29,16 +47,27 @@ bool readPackageModel(const QString& folder, int& model);
 // the file system lists them; returns their number.
 int findFilesBySuffix(const QString& folder, const QString& suffix, QFileInfoList& files);
 
-// Clears the folder of an earlier package, unpacks `archivePath` into it and
-// tests its files.
-bool unpackPackage(const QString& archivePath, const QString& folder);
+// What a package is worth for a bar.
+enum class PackageVerdict { Usable, WrongFormat, Corrupted, OtherModel, NoFolder, Cancelled };
 
-// What an unpacked package is worth for a bar of `currentModel`: the checks
-// both upgrade entry points (the window, oriactl) make before they start.
-enum class PackageVerdict { Usable, WrongFormat, Corrupted, OtherModel };
-PackageVerdict judgePackage(bool filesPresent, const QString& folder, int currentModel);
+struct PackageCheck {
+    PackageVerdict verdict = PackageVerdict::WrongFormat;
+    QString reason;  // for the log and the command line
+    std::shared_ptr<StagedPackage> staged;  // the unpacked package while it is Usable
+};
 
-// The texts for a package that cannot be used (context "MainWindow").
+// Everything that can be checked about a package before the bar is touched,
+// the same for the window and oriactl: unpacked into a fresh folder below
+// `parentFolder`, its entries, its audio image (one or none, within its
+// bound), a dry run of its whole script and its model, for a bar of
+// `currentModel` (-1: any model, for a bar in its boot loader, which does not
+// tell). Blocks for up to a minute (7-Zip's two bounded runs); `cancel`
+// ends it early.
+PackageCheck checkPackage(const QString& archivePath, int currentModel, const QString& parentFolder,
+                          const std::atomic_bool* cancel = nullptr);
+
+// The message for a package that cannot be used (context "MainWindow").
+QString packageMessage(const PackageCheck& check);
 QString packageFormatMessage();
 QString packageCorruptedMessage();
 QString packageModelMismatchMessage();

@@ -3,6 +3,7 @@
 #include "device/uvcextensionunit.h"
 #include "upgrade/bootloaderaccess.h"
 #include "platform/platform.h"
+#include "upgrade/scriptplan.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
@@ -28,8 +29,7 @@ const char ClearUpgradeStatus[] = "setenv ota_upgrade_status 0";
 }  // namespace
 
 UpgradeThread::UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent)
-    : QObject(parent), m_family(family), m_cameraOpen(cameraOpen), m_extensionUnit(extensionUnit),
-      m_packageFolder(packageFolder())
+    : QObject(parent), m_family(family), m_cameraOpen(cameraOpen), m_extensionUnit(extensionUnit)
 {
 }
 
@@ -81,9 +81,19 @@ void UpgradeThread::runUpgrade()
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
+    // The whole script once more, as the runner will take it, before the
+    // bar is touched: a package changed since its check fails here.
+    m_plan = script::planScript(m_packageFolder, Script);
+    if (!m_plan.ok()) {
+        qWarning().noquote() << "The package's script cannot run:" << m_plan.refusal;
+        reportUnfinished(tr("Upgrade failed."));
+        return;
+    }
     const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
-    if (transport.probeDevice(m_family, m_devState)) {
+    // A bar in its boot loader that this user may not open is not upgraded
+    // either: its audio module is left alone, as in a recovery.
+    if (transport.probeDevice(m_family, m_devState) || !transport.unopenableNode().isEmpty()) {
         upgradeCamera(transport);
     } else {
         upgradeAudio();
@@ -106,8 +116,10 @@ void UpgradeThread::reportUnfinished(const QString& text)
 
 QString UpgradeThread::permissionMissingMessage()
 {
-    return tr("This computer does not let the program send the upgrade commands to the device:"
-              " oria-sg-helper is missing or lacks its capability.");
+    return tr("The device's upgrade port cannot be opened: this user may not open it. The program's udev"
+              " rules give the access; as root, install them with \"install -m 644"
+              " packaging/70-velquarin-oria.rules /etc/udev/rules.d/\" and \"udevadm control --reload\""
+              " (the package installs them itself), then unplug and re-plug the device.");
 }
 
 QString UpgradeThread::failureText(const ScsiTransport& transport)
@@ -122,23 +134,30 @@ bool UpgradeThread::upgradeAudio()
         return true;
     if (!running())  // stopped before the run began: the module is left alone
         return true;
-    if (!m_extensionUnit)
-        return false;
-    if (!m_extensionUnit->StartAudioUpgrade())
-        return true;
-    qDebug() << "begin upgrade xmos...";
-    emit stepStarted(tr("Upgrading the audio module"), true);
-
     QFileInfoList images;
     qDebug("xmos filenums:%d\n", findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), images));
-    if (images.size() != 1)
-        return false;
+    if (images.isEmpty()) {
+        qInfo() << "The package has no audio image; the audio module keeps its firmware.";
+        return true;
+    }
+    // From here on, a module that is not upgraded fails the run: the
+    // package has an image for it.
+    if (images.size() != 1 || !m_extensionUnit || !m_extensionUnit->StartAudioUpgrade()) {
+        qWarning() << "The audio module cannot be upgraded:" << images.size() << "images,"
+                   << (m_extensionUnit ? "the camera refused the start" : "no extension unit");
+        return failAudio();
+    }
+    qDebug() << "begin upgrade xmos...";
+    emit stepStarted(tr("Upgrading the audio module"), true);
     const QString path = images.first().absoluteFilePath();
     qDebug() << "upgradefilepath:" << path;
     const QByteArray fileUpgrade = path.toUtf8();
     qDebug() << "fileUpgrade:" << fileUpgrade;
 
-    // The minute-long wait for the module's verdict ends early on stop().
+    // A stop ends the transfer between two packets (before the end packet
+    // the module keeps its firmware) and the minute-long wait for the
+    // module's verdict.
+    m_extensionUnit->setStopCheck([this] { return !running(); });
     m_extensionUnit->setStatusPollPause([this](int milliseconds) {
         QMutexLocker lock(&m_mutex);
         if (m_running)
@@ -150,10 +169,21 @@ bool UpgradeThread::upgradeAudio()
         upgraded = m_extensionUnit->WaitAudioUpgradeResult();
     }
     m_extensionUnit->setStatusPollPause(nullptr);
+    m_extensionUnit->setStopCheck(nullptr);
     if (upgraded) {
         qDebug() << "Xmos Upgrade finished";
         return true;
     }
+    if (!running()) {
+        qInfo() << "Upgrade stopped during the audio module's upgrade.";
+        m_audioFailed = true;
+        return true;
+    }
+    return failAudio();
+}
+
+bool UpgradeThread::failAudio()
+{
     m_audioFailed = true;
     report(false, tr("XMOS Upgrade failed"));
     qDebug() << "XMOS Upgrade failed.";
@@ -172,6 +202,8 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
             runPackageScript(transport, runner);
         return;
     }
+    if (!transport.unopenableNode().isEmpty())
+        return;  // reported as the missing permission
 
     if (!m_cameraOpen) {
         report(false, tr("No device detected, please make sure your device is connected correctly."));
@@ -192,6 +224,7 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
     qInfo() << "Enter the normal state of the camera upgrade process.";
     switch (waitForBootLoader(transport, 0, BootLoaderProbes)) {
     case Wait::Stopped:
+    case Wait::Unopenable:  // reported as the missing permission
         return;
     case Wait::TimedOut:
         report(false, tr("The device is not able to upgrade, please try again."));
@@ -212,7 +245,8 @@ bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner
     if (m_devState == DeviceStateUpdater && runner.loadImage(UBootImage, UBootAddress) == 0) {
         // Bounded: a bar that never comes back ends the run like one that
         // came back in the wrong stage.
-        if (waitForBootLoader(transport, UBootStartPause, BootLoaderProbes) == Wait::Stopped)
+        const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes);
+        if (wait == Wait::Stopped || wait == Wait::Unopenable)
             return false;
         if (m_devState != DeviceStateUBoot) {
             qCritical() << QStringLiteral("Invalid device state %1.").arg(int(m_devState));
@@ -226,7 +260,7 @@ void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& run
 {
     emit stepStarted(tr("Writing the camera's firmware"), false);
     transport.sendCommandText(ClearUpgradeStatus, static_cast<int>(sizeof ClearUpgradeStatus - 1));
-    const int result = runner.runScript(Script);
+    const int result = runner.runPlan(m_plan);
     transport.closeDevice();
     if (result != 0) {
         report(false, failureText(transport));
@@ -255,6 +289,8 @@ UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, i
         lock.relock();
         if (found)
             return Wait::Found;
+        if (!transport.unopenableNode().isEmpty())
+            return Wait::Unopenable;
     }
     if (!m_running)
         return Wait::Stopped;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "upgrade/devicestate.h"
+#include "upgrade/scriptplan.h"
 
 #include <QMutex>
 #include <QObject>
@@ -25,11 +26,16 @@ public:
     UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent = nullptr);
     ~UpgradeThread() override;
 
-    // The unpacked package; packageFolder() unless set.
+    // How long a bar may take to come back as a camera after its upgrade
+    // (the window and oriactl wait that long for it).
+    static constexpr int ComeBackSeconds = 120;
+
+    // The unpacked package; a run without one fails before touching the bar.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
 
-    // The report's text when the computer refused the boot loader's vendor
-    // commands: no retry helps until the program is given the permission.
+    // The report's text when this user may not open the bar's boot loader
+    // (or the system refused its commands): no retry helps until the udev
+    // rules give the access.
     static QString permissionMissingMessage();
 
     // The audio module's image over the extension unit. Its only effect is
@@ -54,9 +60,11 @@ public slots:
     void stop();
 
 private:
-    enum class Wait { Found, TimedOut, Stopped };
+    enum class Wait { Found, TimedOut, Stopped, Unopenable };
 
     void runUpgrade();
+    // The audio module was not upgraded although the package has its image.
+    bool failAudio();
     void upgradeCamera(ScsiTransport& transport);
     // ROM and Updater stages up to u-Boot; false when the bar did not get there.
     bool bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner);
@@ -65,8 +73,8 @@ private:
     Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
     bool running();
     void report(bool success, const QString& text);
-    // "Upgrade failed.", or what is missing when the computer refused the
-    // transport's commands.
+    // "Upgrade failed.", or what is missing when this user may not reach
+    // the bar's boot loader.
     static QString failureText(const ScsiTransport& transport);
     void reportUnfinished(const QString& text);
 
@@ -83,4 +91,5 @@ private:
     QWaitCondition m_wake;  // signalled by stop()
     bool m_reported = false;
     QString m_packageFolder;
+    script::Plan m_plan;  // the package's script, checked at the run's start
 };

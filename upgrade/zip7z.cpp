@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,8 +20,9 @@ struct ToolRun {
     QByteArray output;
 };
 
-ToolRun runTool(const QStringList& arguments, int boundMs)
+ToolRun runTool(const QStringList& arguments, int boundMs, const std::atomic_bool* cancel)
 {
+    constexpr int CancelCheckMs = 50;
     ToolRun run;
     QProcess process;
     process.start(Zip7z::toolPath(), arguments, QIODevice::ReadWrite);
@@ -30,34 +32,26 @@ ToolRun runTool(const QStringList& arguments, int boundMs)
     }
     // A password prompt reads end of input and fails instead of waiting.
     process.closeWriteChannel();
-    if (!process.waitForFinished(boundMs)) {
-        qWarning() << "7z: still running after" << boundMs << "ms, stopped";
-        process.kill();
-        process.waitForFinished(boundMs);
-        return run;
+    QElapsedTimer running;
+    running.start();
+    while (!process.waitForFinished(CancelCheckMs)) {
+        const bool cancelled = cancel && cancel->load();
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (cancelled || running.elapsed() >= boundMs) {
+            if (cancelled)
+                qInfo() << "7z: cancelled";
+            else
+                qWarning() << "7z: still running after" << boundMs << "ms, stopped";
+            process.kill();
+            process.waitForFinished(boundMs);
+            return run;
+        }
     }
     run.finished = process.exitStatus() == QProcess::NormalExit;
     run.exitCode = process.exitCode();
     run.output = process.readAllStandardOutput();
     return run;
-}
-
-// An entry that became a link although the listing showed none.
-bool containsLink(const QString& folder, const QStringList& names)
-{
-    for (const QString& name : names) {
-        const QString top = folder + '/' + name;
-        if (QFileInfo(top).isSymLink())
-            return true;
-        QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            if (it.fileInfo().isSymLink())
-                return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -71,13 +65,27 @@ QString Zip7z::toolPath()
     return onPath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("7zz")) : onPath;
 }
 
+QString Zip7z::firstOddEntry(const QString& folder)
+{
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || (!info.isFile() && !info.isDir()))
+            return it.filePath();
+    }
+    return QString();
+}
+
 bool Zip7z::checkTool(QString& message)
 {
     message = tr("The file check is complete and normal.");
     return true;
 }
 
-bool Zip7z::extract(const QString& archivePath, const QString& outputDirectory, QString& message, int boundMs)
+bool Zip7z::extract(const QString& archivePath, const QString& outputDirectory, QString& message, int boundMs,
+                    const std::atomic_bool* cancel)
 {
     message.clear();
     QString checkMessage;
@@ -89,7 +97,7 @@ bool Zip7z::extract(const QString& archivePath, const QString& outputDirectory, 
     // An absolute path: a name beginning with "-" is not read as a switch.
     const QString archive = QFileInfo(archivePath).absoluteFilePath();
     const ToolRun listed = runTool({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-ba"), archive},
-                                   boundMs);
+                                   boundMs, cancel);
     if (!listed.finished || listed.exitCode != 0) {
         message = QStringLiteral("not an archive 7-Zip can read");
         qWarning().noquote() << "7z: cannot list" << archive << "exit code" << listed.exitCode;
@@ -108,13 +116,16 @@ bool Zip7z::extract(const QString& archivePath, const QString& outputDirectory, 
     }
     const ToolRun unpacked = runTool({QStringLiteral("x"), QStringLiteral("-y"), archive,
                                       QStringLiteral("-o") + outputDirectory},
-                                     boundMs);
+                                     boundMs, cancel);
     message = QString::fromLocal8Bit(unpacked.output);
     // Exit code 1 is a warning; 2 and above left damaged or missing files,
     // which must not reach the bar.
     const bool whole = unpacked.finished && unpacked.exitCode <= 1;
-    if (whole && !containsLink(outputDirectory, listing.topLevelNames))
+    const QString odd = whole ? firstOddEntry(outputDirectory) : QString();
+    if (whole && odd.isEmpty())
         return true;
+    if (!odd.isEmpty())
+        qWarning().noquote() << "7z: the unpacking made a link or a special file:" << odd;
     qWarning().noquote() << "7z: unpacking" << archive << "failed (exit code" << unpacked.exitCode
                          << "); its entries are removed";
     for (const QString& name : listing.topLevelNames)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 // Unpacks upgrade packages with the 7-Zip command-line program, run as a
 // child process: "7z" beside the executable, or else the one on the path, or
 // "7zz" (Debian 12's 7zip package has only that name).
@@ -19,9 +21,14 @@ public:
     // Unpacks `archivePath` into `outputDirectory` (created when missing).
     // `message` gets the tool's standard output, or why nothing was
     // unpacked. True when the archive was unpacked whole. `boundMs` bounds
-    // both the start and the run of each 7-Zip process.
+    // both the start and the run of each 7-Zip process; `cancel`, when it
+    // turns true, ends a run within a tenth of a second.
     static bool extract(const QString& archivePath, const QString& outputDirectory, QString& message,
-                        int boundMs = DefaultBoundMs);
+                        int boundMs = DefaultBoundMs, const std::atomic_bool* cancel = nullptr);
+
+    // The first link (or anything but a file or a folder) below `folder`,
+    // or empty: an unpacking may create what its listing did not show.
+    static QString firstOddEntry(const QString& folder);
 
     // The 7-Zip program to run, or empty when there is none.
     static QString toolPath();

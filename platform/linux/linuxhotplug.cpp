@@ -3,6 +3,7 @@
 #include "platform/knownguids.h"
 #include "platform/linux/capturenodes.h"
 #include "platform/linux/linuxsystem.h"
+#include "platform/linux/resumewatch.h"
 
 #include <QDebug>
 #include <QSocketNotifier>
@@ -25,6 +26,10 @@ bool LinuxHotplug::registerInterfaceClass(const Guid& interfaceClass)
 {
     if (interfaceClass != knownguids::InterfaceClassVideoCapture)
         return true;
+    if (!m_resume) {
+        m_resume = new ResumeWatch(this);
+        connect(m_resume, &ResumeWatch::resumed, this, &HotplugPort::systemResumed);
+    }
     return m_notifier || startMonitor();
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/linuxsystem.h"
-#include "platform/linux/sghelperprotocol.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -15,7 +14,6 @@
 namespace {
 
 const QString kScsiGenericClass = QStringLiteral("/sys/class/scsi_generic");
-constexpr std::uint8_t VendorOpcode = 0xE8;
 
 int nodeNumber(const QString& name)
 {
@@ -53,32 +51,6 @@ public:
 
     Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
     {
-        if (m_helper)
-            return m_helper->execute(command, data, length);
-        SgOutcome outcome = sendDirect(command, data, length);
-        if (outcome.error == EPERM && command.cdb[0] == VendorOpcode) {
-            m_helper = m_system.startSgHelper(m_node);
-            if (!m_helper) {
-                qCritical().noquote() << "scsi:" << m_node
-                                      << "the kernel refused the vendor command: sending it needs CAP_SYS_RAWIO;"
-                                         " install oria-sg-helper beside the program with that capability"
-                                         " (setcap cap_sys_rawio+ep oria-sg-helper)";
-                return status::AccessDenied;
-            }
-            qInfo().noquote() << "scsi:" << m_node << "vendor commands go through oria-sg-helper";
-            return m_helper->execute(command, data, length);
-        }
-        return outcome.status;
-    }
-
-private:
-    struct SgOutcome {
-        int error = 0;
-        Status status = status::Ok;
-    };
-
-    SgOutcome sendDirect(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length)
-    {
         sg_io_hdr_t header;
         std::memset(&header, 0, sizeof header);
         std::uint8_t cdb[16];
@@ -95,29 +67,38 @@ private:
                                  : command.direction == ScsiCommand::Direction::In ? SG_DXFER_FROM_DEV
                                                                                   : SG_DXFER_TO_DEV;
         header.timeout = command.timeoutMs;
-        SgOutcome outcome;
         const int result = m_system.ioctl(m_fd, SG_IO, &header);
         if (result < 0) {
-            outcome.error = -result;
-            outcome.status = -result == EPERM || -result == EACCES ? status::AccessDenied : statusFromErrno(-result);
             qWarning().noquote() << "scsi:" << m_node << "SG_IO of command" << hex(cdb, 2)
                                  << "failed:" << std::strerror(-result);
-            return outcome;
+            return -result == EPERM || -result == EACCES ? status::AccessDenied : statusFromErrno(-result);
         }
         if ((header.info & SG_INFO_OK_MASK) != SG_INFO_OK) {
-            outcome.status = status::GeneralFailure;
             qWarning().noquote() << "scsi:" << m_node << "command" << hex(cdb, 2) << "failed: status"
                                  << header.status << "host" << header.host_status << "driver"
                                  << header.driver_status << "sense" << hex(sense, header.sb_len_wr);
+            return status::GeneralFailure;
         }
-        return outcome;
+        return status::Ok;
     }
 
+private:
     LinuxSystem& m_system;
     int m_fd;
     QString m_node;
-    std::unique_ptr<MassStorageDevice> m_helper;
 };
+
+// INQUIRY text as the kernel shows it in sysfs, back in its field: padded
+// with blanks. The kernel turns a NUL and what follows it into blanks, so an
+// empty product identification was one that began with NUL (the boot ROM).
+void putInquiryField(std::uint8_t* field, int width, const QString& text, bool emptyIsNul)
+{
+    std::memset(field, ' ', width);
+    const QByteArray bytes = text.trimmed().toLatin1().left(width);
+    std::memcpy(field, bytes.constData(), bytes.size());
+    if (bytes.isEmpty() && emptyIsNul)
+        field[0] = 0;
+}
 
 }  // namespace
 
@@ -142,8 +123,36 @@ Status LinuxMassStorage::open(const QString& name, std::unique_ptr<MassStorageDe
     if (!name.startsWith(QLatin1String("/dev/")) || nodeNumber(name.mid(5)) < 0 || !onUsbMassStorage(m_system, name.mid(5)))
         return status::InvalidArgument;
     const int fd = m_system.openNode(name);
-    if (fd < 0)
-        return statusFromErrno(-fd);
+    if (fd < 0) {
+        {
+            QMutexLocker lock(&m_logMutex);
+            if (m_loggedOpenErrors.value(name) != -fd) {
+                m_loggedOpenErrors.insert(name, -fd);
+                qWarning().noquote() << "scsi:" << name << "cannot be opened for reading and writing:"
+                                     << std::strerror(-fd) << QStringLiteral("(errno %1)").arg(-fd);
+            }
+        }
+        return -fd == EACCES || -fd == EPERM ? status::AccessDenied : statusFromErrno(-fd);
+    }
+    {
+        QMutexLocker lock(&m_logMutex);
+        m_loggedOpenErrors.remove(name);
+    }
     device = std::make_unique<SgDevice>(m_system, fd, name);
     return status::Ok;
+}
+
+bool LinuxMassStorage::storedInquiry(const QString& name, std::uint8_t* data)
+{
+    if (!name.startsWith(QLatin1String("/dev/")) || nodeNumber(name.mid(5)) < 0)
+        return false;
+    const QString device = kScsiGenericClass + name.mid(4) + QStringLiteral("/device/");
+    const QString vendor = m_system.readSysfsText(device + QStringLiteral("vendor"));
+    if (vendor.isNull())
+        return false;
+    std::memset(data, 0, 36);
+    putInquiryField(data + 8, 8, vendor, false);
+    putInquiryField(data + 16, 16, m_system.readSysfsText(device + QStringLiteral("model")), true);
+    putInquiryField(data + 32, 4, m_system.readSysfsText(device + QStringLiteral("rev")), false);
+    return true;
 }

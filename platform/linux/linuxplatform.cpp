@@ -4,12 +4,13 @@
 #include "platform/linux/linuxhotplug.h"
 #include "platform/linux/linuxmassstorage.h"
 #include "platform/linux/linuxmediasources.h"
+#include "platform/linux/linuxsetup.h"
 #include "platform/linux/linuxsystem.h"
 #include "platform/linux/linuxvideoinputs.h"
 #include "platform/portset.h"
 
 using LinuxPlatform = PortSet<LinuxSystem, LinuxVideoInputs, LinuxMediaSources, LinuxHotplug, LinuxAudioOutputs,
-                              LinuxMassStorage>;
+                              LinuxMassStorage, LinuxSetup>;
 
 std::unique_ptr<Platform> createLinuxPlatform(std::unique_ptr<LinuxSystem> system)
 {

@@ -45,8 +45,3 @@ QString LinuxSystem::resolveSysfs(const QString& path) const
     const QString root = QFileInfo(m_sysfsRoot).canonicalFilePath();
     return target.startsWith(root + '/') ? target.mid(root.size()) : QString();
 }
-
-std::unique_ptr<MassStorageDevice> LinuxSystem::startSgHelper(const QString&)
-{
-    return nullptr;
-}

@@ -5,10 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class MassStorageDevice;
-
 // The one seam through which the Linux layer reaches the kernel: device
 // nodes (open, close, ioctl), sysfs, the udev hot-plug monitor and the ALSA
 // mixer. `RealLinuxSystem` makes the system calls; the tests put a fake
@@ -64,10 +60,6 @@ public:
     virtual bool nextHotplugEvent(HotplugEvent* event) = 0;
     virtual void closeHotplugMonitor() = 0;
 
-    // The privileged sg helper serving the vendor commands of one sg node;
-    // null when it is not installed or refuses the node.
-    virtual std::unique_ptr<MassStorageDevice> startSgHelper(const QString& sgNode);
-
     // ALSA: the sound cards and the playback volume of each one's main
     // playback element.
     virtual QList<SoundCard> soundCards() = 0;
@@ -91,8 +83,6 @@ public:
     int openHotplugMonitor() override;
     bool nextHotplugEvent(HotplugEvent* event) override;
     void closeHotplugMonitor() override;
-
-    std::unique_ptr<MassStorageDevice> startSgHelper(const QString& sgNode) override;
 
     QList<SoundCard> soundCards() override;
     bool readPlaybackVolume(int card, MixerLevel* level) override;

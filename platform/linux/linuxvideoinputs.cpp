@@ -2,13 +2,39 @@
 
 #include "platform/linux/capturenodes.h"
 #include "platform/linux/errnostatus.h"
+#include "platform/linux/nodeholders.h"
 #include "platform/linux/opennode.h"
 #include "platform/linux/v4l2controls.h"
 #include "platform/standardproperty.h"
 
+#include <QSocketNotifier>
+
 #include <cerrno>
 
 namespace {
+
+// The node's control events, read when the node polls with POLLPRI.
+class V4l2ChangeWatch : public PropertyChangeWatch {
+public:
+    explicit V4l2ChangeWatch(std::shared_ptr<OpenNode> node)
+        : m_node(std::move(node))
+        , m_controls(m_node->system(), m_node->fd())
+        , m_notifier(m_node->fd(), QSocketNotifier::Exception)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] {
+            std::optional<PropertyChange> change;
+            while (m_controls.nextChange(&change)) {
+                if (change)
+                    emit changed(*change);
+            }
+        });
+    }
+
+private:
+    std::shared_ptr<OpenNode> m_node;
+    V4l2Controls m_controls;
+    QSocketNotifier m_notifier;
+};
 
 class V4l2CaptureFilter : public StandardPropertyFilter {
 public:
@@ -30,6 +56,14 @@ public:
     Status getValue(VideoPropertyGroup group, std::int32_t id, std::int32_t& value, std::int32_t& flags) override
     {
         return m_controls.value(group, id, value, flags);
+    }
+
+    // On this filter's own handle: its own sets are not reported back.
+    std::unique_ptr<PropertyChangeWatch> watchChanges() override
+    {
+        if (!m_controls.subscribeChanges())
+            return nullptr;
+        return std::make_unique<V4l2ChangeWatch>(m_node);
     }
 
 protected:
@@ -71,7 +105,9 @@ public:
 
     std::optional<PreviewInput> previewInput() override
     {
-        return PreviewInput{QStringLiteral("video4linux2"), m_capture.devNode, nullptr};
+        const QString node = m_capture.devNode;
+        return PreviewInput{QStringLiteral("video4linux2"), node, nullptr,
+                            [node] { return processesHolding(node); }};
     }
 
 private:

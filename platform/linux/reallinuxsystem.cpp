@@ -1,9 +1,6 @@
 #include "platform/linux/linuxsystem.h"
 
-#include "platform/linux/sghelperclient.h"
-
-#include <QCoreApplication>
-
+#include <QDebug>
 #include <QFile>
 
 #include <cerrno>
@@ -51,8 +48,13 @@ int RealLinuxSystem::openHotplugMonitor()
     if (!m_udev)
         return -ENOMEM;
     // The "udev" source delivers events after the rules have run, so the
-    // node already carries the permissions the rules give it.
-    m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    // node already carries the permissions the rules give it. Without a
+    // udev daemon (a container, a minimal system) nothing comes from it: the
+    // kernel's own events are taken instead.
+    const bool udevRuns = ::access("/run/udev/control", F_OK) == 0;
+    if (!udevRuns)
+        qInfo() << "hot-plug: no udev daemon runs; the kernel's device events are used";
+    m_monitor = udev_monitor_new_from_netlink(m_udev, udevRuns ? "udev" : "kernel");
     if (!m_monitor) {
         closeHotplugMonitor();
         return -ENOSYS;
@@ -91,9 +93,4 @@ void RealLinuxSystem::closeHotplugMonitor()
         udev_unref(m_udev);
     m_monitor = nullptr;
     m_udev = nullptr;
-}
-
-std::unique_ptr<MassStorageDevice> RealLinuxSystem::startSgHelper(const QString& sgNode)
-{
-    return startSgHelperProcess(QCoreApplication::applicationDirPath() + QStringLiteral("/oria-sg-helper"), sgNode);
 }

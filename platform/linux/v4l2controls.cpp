@@ -6,10 +6,12 @@
 #include "platform/standardproperty.h"
 
 #include <QDebug>
+#include <QStringList>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <linux/videodev2.h>
 
 namespace {
@@ -154,6 +156,47 @@ Status V4l2Controls::setAutomatic(VideoPropertyGroup group, std::int32_t id, std
         return setControl(mapping->autoControl, 1);
     qInfo().noquote() << "v4l2:" << mapping->name << "has no automatic mode, value" << value << "set instead";
     return setControl(mapping->control, toDeviceUnits(*mapping, value));
+}
+
+bool V4l2Controls::subscribeChanges()
+{
+    QStringList missing;
+    int error = 0;
+    for (const ControlMapping& mapping : kMappings) {
+        v4l2_event_subscription subscription;
+        std::memset(&subscription, 0, sizeof subscription);
+        subscription.type = V4L2_EVENT_CTRL;
+        subscription.id = mapping.control;
+        // No V4L2_EVENT_SUB_FL_ALLOW_FEEDBACK: this handle's own sets are not echoed.
+        const int result = m_system.ioctl(m_fd, VIDIOC_SUBSCRIBE_EVENT, &subscription);
+        if (result < 0) {
+            missing.append(QString::fromLatin1(mapping.name));
+            error = -result;
+        }
+    }
+    if (!missing.isEmpty())
+        qInfo().noquote() << "v4l2: no change events of" << missing.join(QStringLiteral(", ")) << ":"
+                          << std::strerror(error);
+    return missing.size() < int(std::size(kMappings));
+}
+
+bool V4l2Controls::nextChange(std::optional<PropertyChange>* change)
+{
+    v4l2_event event;
+    std::memset(&event, 0, sizeof event);
+    if (m_system.ioctl(m_fd, VIDIOC_DQEVENT, &event) < 0)
+        return false;  // ENOENT: none pending
+    change->reset();
+    if (event.type != V4L2_EVENT_CTRL || !(event.u.ctrl.changes & V4L2_EVENT_CTRL_CH_VALUE))
+        return true;
+    for (const ControlMapping& mapping : kMappings) {
+        if (mapping.control != event.id)
+            continue;
+        const auto [group, id] = standardPropertyIds(mapping.property);
+        *change = PropertyChange{group, id, toProgramUnits(mapping, event.u.ctrl.value)};
+        qDebug().noquote() << "v4l2:" << mapping.name << "changed elsewhere to" << (*change)->value;
+    }
+    return true;
 }
 
 bool V4l2Controls::hasControl(std::uint32_t control)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include "platform/propertychanges.h"
 #include "platform/videoinput.h"
 
 class LinuxSystem;
@@ -22,6 +25,15 @@ public:
     // Automatic: switches the automatic mode on where the device has one;
     // otherwise sets the value as given and logs that no automatic mode exists.
     Status setAutomatic(VideoPropertyGroup group, std::int32_t id, std::int32_t value);
+
+    // Asks the driver to report the value changes of the camera's properties
+    // made through other handles (V4L2_EVENT_CTRL; the node then polls with
+    // POLLPRI); false, logged, when it reports none of them.
+    bool subscribeChanges();
+    // Takes the next pending event; false when none is pending. An event of
+    // a property the program does not show is taken and skipped (`change`
+    // unset, true returned).
+    bool nextChange(std::optional<PropertyChange>* change);
 
 private:
     Status getControl(std::uint32_t control, std::int32_t& value);

@@ -8,6 +8,7 @@ SimHotplugPort::SimHotplugPort(SimSystem& system, QObject* parent)
     : HotplugPort(parent)
 {
     connect(&system, &SimSystem::deviceInterfaceChanged, this, &SimHotplugPort::forward);
+    connect(&system, &SimSystem::resumedFromSuspend, this, &HotplugPort::systemResumed);
 }
 
 bool SimHotplugPort::registerInterfaceClass(const Guid& interfaceClass)

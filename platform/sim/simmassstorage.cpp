@@ -4,35 +4,28 @@
 
 namespace {
 
-constexpr std::uint8_t InquiryOpcode = 0x12;
-
 class SimMassStorageDevice : public MassStorageDevice {
 public:
-    // `system`, when given, decides whether vendor commands may be sent.
-    SimMassStorageDevice(std::shared_ptr<simbar::BootLoader> loader, const SimSystem* system)
+    explicit SimMassStorageDevice(std::shared_ptr<simbar::BootLoader> loader)
         : m_loader(std::move(loader))
-        , m_system(system)
     {
     }
 
     Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
     {
-        if (m_system && m_system->vendorCommandsRefused() && command.cdb[0] != InquiryOpcode)
-            return status::AccessDenied;
         return m_loader->execute(command.cdb, command.cdbLength, command.direction == ScsiCommand::Direction::In,
                                  data, length);
     }
 
 private:
     std::shared_ptr<simbar::BootLoader> m_loader;
-    const SimSystem* m_system;
 };
 
 }  // namespace
 
 std::unique_ptr<MassStorageDevice> bootLoaderDevice(std::shared_ptr<simbar::BootLoader> loader)
 {
-    return std::make_unique<SimMassStorageDevice>(std::move(loader), nullptr);
+    return std::make_unique<SimMassStorageDevice>(std::move(loader));
 }
 
 QStringList SimMassStoragePort::deviceNames()
@@ -46,10 +39,26 @@ QStringList SimMassStoragePort::deviceNames()
 Status SimMassStoragePort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
 {
     device.reset();
-    const int id = name.startsWith(QLatin1String("sim-msd-")) ? name.mid(8).toInt() : 0;
-    std::shared_ptr<simbar::BootLoader> loader = m_system.bootLoader(id);
+    std::shared_ptr<simbar::BootLoader> loader = loaderOf(name);
     if (!loader)
         return status::NotConnected;
-    device = std::make_unique<SimMassStorageDevice>(std::move(loader), &m_system);
+    if (m_system.bootLoadersUnopenable())
+        return status::AccessDenied;
+    device = bootLoaderDevice(std::move(loader));
     return status::Ok;
+}
+
+bool SimMassStoragePort::storedInquiry(const QString& name, std::uint8_t* data)
+{
+    const std::shared_ptr<simbar::BootLoader> loader = loaderOf(name);
+    if (!loader)
+        return false;
+    loader->storedInquiry(data);
+    return true;
+}
+
+std::shared_ptr<simbar::BootLoader> SimMassStoragePort::loaderOf(const QString& name) const
+{
+    const int id = name.startsWith(QLatin1String("sim-msd-")) ? name.mid(8).toInt() : 0;
+    return m_system.bootLoader(id);
 }

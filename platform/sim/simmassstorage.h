@@ -24,7 +24,10 @@ public:
 
     QStringList deviceNames() override;
     Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
+    bool storedInquiry(const QString& name, std::uint8_t* data) override;
 
 private:
+    std::shared_ptr<simbar::BootLoader> loaderOf(const QString& name) const;
+
     SimSystem& m_system;
 };

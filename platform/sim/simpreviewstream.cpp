@@ -45,6 +45,10 @@ int SimPreviewStream::read(std::uint8_t* buffer, int size, int timeoutMs)
 {
     if (m_sent < m_frame.size())
         return copyOut(buffer, size);
+    if (!m_encodedAny && !m_bar->streamHolder().empty()) {
+        m_endReason = EBUSY;
+        return -1;
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (!present())

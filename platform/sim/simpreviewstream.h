@@ -13,7 +13,8 @@
 // another, each a MultipartJpeg part, paced at 30 per second. A frame is
 // encoded only when the picture changes; otherwise the last one is sent
 // again. The stream ends when the bar is unplugged and delivers nothing
-// while the bar's video is stalled.
+// while the bar's video is stalled. While another program holds the bar's
+// stream, it ends before its first byte (EBUSY).
 class SimPreviewStream : public PreviewByteSource {
 public:
     static constexpr int kWidth = 1920;
@@ -24,6 +25,7 @@ public:
     SimPreviewStream(std::shared_ptr<simbar::SimBar> bar, SimSystem::Presence presence);
 
     int read(std::uint8_t* buffer, int size, int timeoutMs) override;
+    int endReason() const override { return m_endReason; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -39,4 +41,5 @@ private:
     bool m_encodedAny = false;
     QByteArray m_frame;  // the part being sent
     int m_sent = 0;      // bytes of it already read
+    int m_endReason = ENODEV;
 };

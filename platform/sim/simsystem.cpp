@@ -114,14 +114,24 @@ bool SimSystem::unplug(int id)
     return true;
 }
 
-bool SimSystem::replug(int id)
+bool SimSystem::replug(int id, Power power)
 {
     Device* device = find(id);
     if (device == nullptr || device->isPlugged()) return false;
     device->presence = std::make_shared<std::atomic_bool>(true);
-    if (device->bar) device->bar->attach();
+    if (device->bar && power == Power::Cycled)
+        device->bar->powerOn();
+    else if (device->bar)
+        device->bar->attach();
     announce(*device, true);
     return true;
+}
+
+void SimSystem::suspendAndResume()
+{
+    for (Device& device : m_devices)
+        if (device.bar && device.isPlugged()) device.bar->powerOn();
+    emit resumedFromSuspend();
 }
 
 bool SimSystem::restart(int id)
@@ -178,6 +188,11 @@ void SimSystem::onBootedBack(int id, simbar::VersionTriple firmware)
         forgetBootLoader(id);
     }
     if (std::shared_ptr<simbar::SimBar> found = bar(id)) found->setFirmwareVersion(firmware);
+    if (m_bootBackDelay > 0) {
+        emit devicesChanged();  // the boot loader has gone
+        QTimer::singleShot(m_bootBackDelay, this, [this, id] { replug(id); });
+        return;
+    }
     if (!replug(id)) emit devicesChanged();
 }
 

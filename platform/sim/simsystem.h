@@ -67,13 +67,24 @@ public:
     // A video bar of the branding, with a serial number made of its plug
     // number ("VQ00000001").
     int plugVideoBar(int productFamily);
+    // What a bar keeps when it is plugged back: everything (the default, as
+    // after a restart), or only what survives a loss of power (a bar
+    // unplugged by hand: see SimBar::powerOn).
+    enum class Power { Kept, Cycled };
     // False for an unknown id or a device already in that state.
     bool unplug(int id);
-    bool replug(int id);
+    bool replug(int id, Power power = Power::Kept);
     // Drops the device off the bus and brings it back after the restart delay.
     bool restart(int id);
 
     void setRestartDelay(int milliseconds) { m_restartDelay = milliseconds; }
+    // How long a bar takes from its boot loader's "reset" until it is back
+    // on the bus as a camera (0, the default: at once).
+    void setBootBackDelay(int milliseconds) { m_bootBackDelay = milliseconds; }
+
+    // The computer sleeps and wakes: every bar powered off and on again
+    // (its settings back to their power-on state) without leaving the bus.
+    void suspendAndResume();
 
     // The bar's boot loader takes the camera's place on the bus: a bar that
     // entered its upgrade mode, or one plugged in stuck in a boot stage.
@@ -91,11 +102,11 @@ public:
     };
     std::vector<MassStorageEntry> massStorageDevices() const;
     std::shared_ptr<simbar::BootLoader> bootLoader(int id) const;
-    // A computer that does not let the program send the boot loaders' vendor
-    // commands (Linux without the sg helper's capability): only INQUIRY
-    // passes, every other command is refused with "access denied".
-    void setVendorCommandsRefused(bool refused) { m_vendorCommandsRefused = refused; }
-    bool vendorCommandsRefused() const { return m_vendorCommandsRefused; }
+    // A computer where this user may not open the boot loaders' nodes (Linux
+    // without the udev rules): opening one is refused with "access denied";
+    // what the device is can still be read from the system.
+    void setBootLoadersUnopenable(bool unopenable) { m_bootLoadersUnopenable = unopenable; }
+    bool bootLoadersUnopenable() const { return m_bootLoadersUnopenable; }
 
     // Enumeration quirks of real systems.
     void setPropertyBagReadable(int id, bool readable);
@@ -110,6 +121,7 @@ signals:
     void deviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
     // Any plug, unplug or change of a device.
     void devicesChanged();
+    void resumedFromSuspend();
 
 private:
     Device* find(int id);
@@ -121,8 +133,9 @@ private:
     std::vector<Device> m_devices;
     int m_nextId = 1;
     int m_restartDelay = 2000;
+    int m_bootBackDelay = 0;
     int m_upgradeModeArrivalListings = 0;
-    std::atomic<bool> m_vendorCommandsRefused{false};
+    std::atomic<bool> m_bootLoadersUnopenable{false};
     mutable std::mutex m_bootLoaderMutex;
     std::vector<std::pair<int, std::shared_ptr<simbar::BootLoader>>> m_bootLoaders;
 };

@@ -12,11 +12,12 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include "platform/sim/barpropertypanel.h"
 #include "platform/sim/simsystem.h"
 
 namespace {
 
-enum Column { ColumnName, ColumnKind, ColumnUsbId, ColumnState, ColumnCount };
+enum Column { ColumnName, ColumnKind, ColumnUsbId, ColumnState, ColumnPort, ColumnSerial, ColumnCount };
 
 QString kindText(SimSystem::DeviceKind kind)
 {
@@ -58,7 +59,11 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     setObjectName(QStringLiteral("SimulatorWindow"));
 
     m_table = new QTableWidget(0, ColumnCount, this);
-    m_table->setHorizontalHeaderLabels({tr("Device"), tr("Kind"), tr("USB ID"), tr("State")});
+    m_table->setHorizontalHeaderLabels(
+        {tr("Device"), tr("Kind"), tr("USB ID"), tr("State"), tr("USB port"), tr("Serial number")});
+    // Every column as wide as its longest text ("boot loader: u-Boot"); the
+    // name takes what is left.
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(ColumnName, QHeaderView::Stretch);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -95,11 +100,15 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     auto* deviceRow = new QHBoxLayout;
     for (QPushButton* button : {m_unplug, m_replug, m_restart})
         deviceRow->addWidget(button);
+    // Two rows keep the window narrow enough to sit beside the main window.
     auto* faultRow = new QHBoxLayout;
     faultRow->addWidget(new QLabel(tr("Transfers:"), this));
     faultRow->addWidget(m_faultCount);
-    for (QPushButton* button : {m_fail, m_timeOut, m_garble, m_drop, m_clearFaults})
+    for (QPushButton* button : {m_fail, m_timeOut})
         faultRow->addWidget(button);
+    auto* faultRow2 = new QHBoxLayout;
+    for (QPushButton* button : {m_garble, m_drop, m_clearFaults})
+        faultRow2->addWidget(button);
     auto* bootRow = new QHBoxLayout;
     bootRow->addWidget(m_bootStage);
     bootRow->addWidget(m_bootLoader);
@@ -116,7 +125,10 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     layout->addLayout(deviceRow);
     layout->addLayout(bootRow);
     layout->addLayout(faultRow);
+    layout->addLayout(faultRow2);
     layout->addLayout(audioRow);
+    m_properties = new BarPropertyPanel(m_system, this);
+    layout->addWidget(m_properties);
 
     connect(plugBar0, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(0); });
     connect(plugBar1, &QPushButton::clicked, this, [this] { m_system.plugVideoBar(1); });
@@ -151,24 +163,41 @@ void SimulatorWindow::openBesideMainWindow(SimSystem& system)
         if (topLevel != window && topLevel->inherits("MainWindow"))
             mainWindow = topLevel;
     }
-    if (mainWindow) {
-        // Beside the main window where the screen has room: right, else left,
-        // else in the screen's bottom-right corner over the main window.
+    if (mainWindow && !mainWindow->isMaximized() && !mainWindow->isFullScreen()) {
+        // The size the window will show at, its layout's minimum included.
+        window->resize(window->size().expandedTo(window->minimumSizeHint()));
         const QRect screen = mainWindow->screen()->availableGeometry();
-        const QRect frame = mainWindow->frameGeometry();
-        const QSize size = window->frameGeometry().size();
-        int x = screen.right() + 1 - size.width();
-        int y = screen.bottom() + 1 - size.height();
-        if (frame.right() + size.width() <= screen.right()) {
-            x = frame.right() + 1;
-            y = frame.top();
-        } else if (frame.left() - size.width() >= screen.left()) {
-            x = frame.left() - size.width();
-            y = frame.top();
-        }
-        window->move(qMax(screen.left(), x), qMax(screen.top(), y));
+        const Placement placed = placeBeside(screen, mainWindow->frameGeometry(), window->size());
+        if (placed.mainWindow != mainWindow->frameGeometry().topLeft())
+            mainWindow->move(placed.mainWindow);
+        window->move(placed.simulator);
     }
     window->show();
+}
+
+// Right of the main window, else left of it; where neither side has room,
+// the main window moves over on its screen to make it; where the screen is
+// too narrow for both, the Simulator keeps to the screen's bottom-right
+// corner. It always stays whole on the screen.
+SimulatorWindow::Placement SimulatorWindow::placeBeside(const QRect& screen, const QRect& mainFrame,
+                                                        const QSize& size)
+{
+    Placement placed{mainFrame.topLeft(), QPoint()};
+    QRect main = mainFrame;
+    if (main.right() + size.width() > screen.right() && main.left() - size.width() < screen.left() &&
+        main.width() + size.width() <= screen.width()) {
+        main.moveLeft(screen.left());
+        placed.mainWindow = main.topLeft();
+    }
+    QPoint at(screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height());
+    if (main.right() + size.width() <= screen.right())
+        at = QPoint(main.right() + 1, main.top());
+    else if (main.left() - size.width() >= screen.left())
+        at = QPoint(main.left() - size.width(), main.top());
+    at.setX(qBound(screen.left(), at.x(), screen.right() + 1 - size.width()));
+    at.setY(qBound(screen.top(), at.y(), screen.bottom() + 1 - size.height()));
+    placed.simulator = at;
+    return placed;
 }
 
 void SimulatorWindow::plugOtherCamera()
@@ -181,9 +210,11 @@ void SimulatorWindow::unplugSelected()
     m_system.unplug(selectedId());
 }
 
+// Unplugged by hand, the bar had no power: it forgets what it keeps only
+// while powered, as a real one does.
 void SimulatorWindow::replugSelected()
 {
-    m_system.replug(selectedId());
+    m_system.replug(selectedId(), SimSystem::Power::Cycled);
 }
 
 void SimulatorWindow::restartSelected()
@@ -263,7 +294,8 @@ void SimulatorWindow::refresh()
                 .arg(device.description.productId, 4, 16, QLatin1Char('0')),
             device.isPlugged() ? tr("plugged in")
             : m_system.bootLoader(device.id) ? stageText(m_system.bootLoader(device.id)->stage())
-                                              : tr("unplugged")};
+                                              : tr("unplugged"),
+            device.usbPortPath, device.description.serialNumber};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
             item->setData(Qt::UserRole, device.id);
@@ -289,6 +321,7 @@ void SimulatorWindow::updateControls()
     m_audioFails->setEnabled(bar);
     m_audioWorkSeconds->setEnabled(bar);
     showSelectedAudioOutcome();
+    m_properties->setBar(plugged && device->bar ? device->bar : nullptr);
 }
 
 int SimulatorWindow::selectedId() const

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class BarPropertyPanel;
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -15,7 +16,8 @@ class SimSystem;
 // person plug and unplug video bars of both brandings and other makers'
 // cameras, restart a bar, put it in a stage of its boot loader, make its
 // next transfers (or its boot loader's) fail, and choose how its audio
-// module fares in an upgrade, so that the main window's reactions can be
+// module fares in an upgrade, set its camera properties directly and
+// suspend and resume the computer, so that the main window's reactions can be
 // tried by hand.
 class SimulatorWindow : public QWidget
 {
@@ -27,6 +29,15 @@ public:
     // Opens the window beside the program's main window. It never keeps the
     // program running on its own and is deleted when the program quits.
     static void openBesideMainWindow(SimSystem& system);
+
+    // Where the main window (its frame's top left) and the Simulator window
+    // go on the main window's screen.
+    struct Placement
+    {
+        QPoint mainWindow;
+        QPoint simulator;
+    };
+    static Placement placeBeside(const QRect& screen, const QRect& mainFrame, const QSize& size);
 
 private:
     void plugOtherCamera();
@@ -59,5 +70,6 @@ private:
     QSpinBox* m_faultCount;
     QCheckBox* m_audioFails;
     QSpinBox* m_audioWorkSeconds;  // one status poll of the upgrade a second
+    BarPropertyPanel* m_properties;  // camera properties set behind the main window's back
     int m_otherCameras = 0;
 };

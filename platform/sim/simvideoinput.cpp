@@ -1,9 +1,12 @@
 #include "platform/sim/simvideoinput.h"
 
 #include "platform/multipartjpeg.h"
+#include "platform/propertychanges.h"
 #include "platform/sim/simpreviewstream.h"
 #include "platform/sim/simsystem.h"
 #include "platform/standardproperty.h"
+
+#include <QPointer>
 
 #include <optional>
 
@@ -21,6 +24,31 @@ std::optional<CameraProperty> propertyOf(VideoPropertyGroup group, std::int32_t 
     if (!property) return std::nullopt;
     return static_cast<CameraProperty>(*property);
 }
+
+// The bar's property changes that another handle or the Simulator window
+// made, handed over to the watch's thread.
+class SimChangeWatch : public PropertyChangeWatch {
+public:
+    SimChangeWatch(std::shared_ptr<simbar::SimBar> bar, const void* ownHandle)
+        : m_bar(std::move(bar))
+    {
+        QPointer<SimChangeWatch> self(this);
+        m_listener = m_bar->addPropertyListener(
+            [self, ownHandle](CameraProperty property, std::int32_t value, bool, const void* origin) {
+                if (origin == ownHandle)
+                    return;
+                const auto [group, id] = standardPropertyIds(static_cast<StandardProperty>(property));
+                const PropertyChange change{group, id, value};
+                QMetaObject::invokeMethod(
+                    self, [self, change] { if (self) emit self->changed(change); }, Qt::QueuedConnection);
+            });
+    }
+    ~SimChangeWatch() override { m_bar->removePropertyListener(m_listener); }
+
+private:
+    std::shared_ptr<simbar::SimBar> m_bar;
+    int m_listener = 0;
+};
 
 class SimCaptureFilter : public StandardPropertyFilter {
 public:
@@ -55,11 +83,16 @@ public:
         return result;
     }
 
+    std::unique_ptr<PropertyChangeWatch> watchChanges() override
+    {
+        return std::make_unique<SimChangeWatch>(m_bar, this);
+    }
+
 protected:
     Status setValue(VideoPropertyGroup group, std::int32_t id, std::int32_t value, bool automatic) override
     {
         if (!*m_presence) return status::NotConnected;
-        return m_bar->propertySet(*propertyOf(group, id), value, automatic);
+        return m_bar->propertySet(*propertyOf(group, id), value, automatic, this);
     }
 
 private:
@@ -99,8 +132,13 @@ public:
     std::optional<PreviewInput> previewInput() override
     {
         if (!m_device.bar || !*m_device.presence) return std::nullopt;
+        const std::shared_ptr<simbar::SimBar> bar = m_device.bar;
         return PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), m_device.description.friendlyName,
-                            std::make_shared<SimPreviewStream>(m_device.bar, m_device.presence)};
+                            std::make_shared<SimPreviewStream>(m_device.bar, m_device.presence),
+                            [bar] {
+                                const QString holder = QString::fromStdString(bar->streamHolder());
+                                return holder.isEmpty() ? QStringList() : QStringList{holder};
+                            }};
     }
 
 private:

@@ -98,6 +98,14 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
         <translation>在本应用中预览时，其他应用无法访问摄像头。</translation>
     </message>
     <message>
+        <source>The camera is in use by another program. Close that program, then start the preview again.</source>
+        <translation>摄像头正被其他程序使用。请关闭该程序，然后重新开始预览。</translation>
+    </message>
+    <message>
+        <source>The camera is in use by another program: %1. Close it, then start the preview again.</source>
+        <translation>摄像头正被其他程序使用：%1。请关闭该程序，然后重新开始预览。</translation>
+    </message>
+    <message>
         <source>Video</source>
         <translation>视频</translation>
     </message>
@@ -305,6 +313,12 @@ Are you sure you want to reset your device to factory settings? The current sett
     </message>
     <message>
         <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ %1</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+ %1</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
  Another program is upgrading this device.</source>
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 另一个程序正在升级此设备。</translation>
@@ -320,6 +334,92 @@ Are you sure you want to reset your device to factory settings? The current sett
  Another program is upgrading a device on this computer.</source>
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 另一个程序正在升级此计算机上的设备。</translation>
+    </message>
+    <message>
+        <source>Live preview</source>
+        <translation>实时预览</translation>
+    </message>
+    <message>
+        <source>Space or Enter starts the preview, and stops it while it runs.</source>
+        <translation>空格键或回车键开始预览，预览时再按一次停止。</translation>
+    </message>
+    <message>
+        <source>Start the preview</source>
+        <translation>开始预览</translation>
+    </message>
+    <message>
+        <source>Stop the preview</source>
+        <translation>停止预览</translation>
+    </message>
+    <message>
+        <source>Pan and tilt</source>
+        <translation>水平与俯仰</translation>
+    </message>
+    <message>
+        <source>Tilt up</source>
+        <translation>向上</translation>
+    </message>
+    <message>
+        <source>Tilt down</source>
+        <translation>向下</translation>
+    </message>
+    <message>
+        <source>Pan left</source>
+        <translation>向左</translation>
+    </message>
+    <message>
+        <source>Pan right</source>
+        <translation>向右</translation>
+    </message>
+    <message>
+        <source>Audio version</source>
+        <translation>音频版本</translation>
+    </message>
+    <message>
+        <source>Fold or unfold the section</source>
+        <translation>折叠或展开此部分</translation>
+    </message>
+    <message>
+        <source>About section</source>
+        <translation>关于部分</translation>
+    </message>
+    <message>
+        <source>Restore section</source>
+        <translation>恢复部分</translation>
+    </message>
+    <message>
+        <source>Support section</source>
+        <translation>支持部分</translation>
+    </message>
+    <message>
+        <source>HDR</source>
+        <translation>HDR</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>Pan and tilt work once the camera is zoomed in.</source>
+        <translation>放大画面后才能调节水平与俯仰。</translation>
+    </message>
+    <message>
+        <source>Pan and tilt: the arrow keys move the camera.</source>
+        <translation>水平与俯仰：方向键可移动摄像头。</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened. The page&apos;s address is:&lt;br&gt;%1</source>
+        <translation>无法打开网页浏览器。该页面的地址是：&lt;br&gt;%1</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;The device did not come back.&lt;/h3&gt;<byte value="xd"/>
+ It has not restarted within %1 seconds of its upgrade. Please unplug and re-plug it.</source>
+        <translation>&lt;h3&gt;设备未能重新连接。&lt;/h3&gt;<byte value="xd"/>
+ 升级后 %1 秒内设备未完成重启。请拔下设备后重新插入。</translation>
     </message>
 </context>
 <context>
@@ -452,6 +552,41 @@ Are you sure you want to reset your device to factory settings? The current sett
         <source>Audio module works for:</source>
         <translation>音频模块工作时长：</translation>
     </message>
+    <message>
+        <source>USB port</source>
+        <translation>USB 端口</translation>
+    </message>
+    <message>
+        <source>Serial number</source>
+        <translation>序列号</translation>
+    </message>
+</context>
+<context>
+    <name>titleBar</name>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Light or dark theme</source>
+        <translation>浅色或深色主题</translation>
+    </message>
+    <message>
+        <source>Language: English or Chinese (restarts the program)</source>
+        <translation>语言：英文或中文（将重启程序）</translation>
+    </message>
 </context>
 <context>
     <name>UpgradeThread</name>
@@ -492,8 +627,8 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>正在写入摄像头固件</translation>
     </message>
     <message>
-        <source>This computer does not let the program send the upgrade commands to the device: oria-sg-helper is missing or lacks its capability.</source>
-        <translation>此计算机不允许程序向设备发送升级命令：oria-sg-helper 缺失或没有所需的权限。</translation>
+        <source>The device&apos;s upgrade port cannot be opened: this user may not open it. The program&apos;s udev rules give the access; as root, install them with &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; and &quot;udevadm control --reload&quot; (the package installs them itself), then unplug and re-plug the device.</source>
+        <translation>无法打开设备的升级端口：当前用户没有打开它的权限。本程序的 udev 规则会授予此权限；请以 root 身份执行 &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; 和 &quot;udevadm control --reload&quot; 安装规则（安装软件包时会自动安装），然后拔下并重新插入设备。</translation>
     </message>
 </context>
 <context>

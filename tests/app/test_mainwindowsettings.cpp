@@ -136,6 +136,7 @@ void TestMainWindowSettings::screenCountChange()
     MainWindow window;
     window.setMinimumSize(0, 0);
     window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.move(10, 20);
     const QRect before = window.geometry();
     window.slotScreenCountChanged(count);

@@ -115,7 +115,9 @@ void TestModelCatalogue::stateText_data()
     QTest::newRow("disconnected en") << 1 << false << "DISCONNECTED";
     QTest::newRow("connected zh") << 0 << true << QString::fromUtf8("已连接");
     QTest::newRow("disconnected zh") << 1 << true << QString::fromUtf8("未连接");
-    QTest::newRow("unknown en") << 2 << false << "";
+    QTest::newRow("restarting en") << 2 << false << "RESTARTING";
+    QTest::newRow("restarting zh") << 2 << true << QString::fromUtf8("正在重启");
+    QTest::newRow("unknown en") << 3 << false << "";
     QTest::newRow("unknown zh") << -1 << true << "";
 }
 

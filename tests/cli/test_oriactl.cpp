@@ -2,6 +2,7 @@
 // paths and its exit statuses.
 #include "tests/cli/oriactlrun.h"
 #include "platform/sim/bar/simbar.h"
+#include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
 
 #include <QJsonArray>
@@ -28,20 +29,6 @@ QStringList args(const char* line)
 {
     return QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
-
-// The process-wide platform is the fixture's desk, which the test keeps.
-class BorrowedPlatform : public Platform {
-public:
-    explicit BorrowedPlatform(Platform& platform) : m_platform(platform) {}
-    VideoInputPort& videoInputs() override { return m_platform.videoInputs(); }
-    MediaSourcePort& mediaSources() override { return m_platform.mediaSources(); }
-    HotplugPort& hotplug() override { return m_platform.hotplug(); }
-    AudioOutputPort& audioOutputs() override { return m_platform.audioOutputs(); }
-    MassStoragePort& massStorage() override { return m_platform.massStorage(); }
-
-private:
-    Platform& m_platform;
-};
 
 }  // namespace
 
@@ -169,7 +156,8 @@ void TestOriactl::setFailures_data()
     QTest::addColumn<QString>("pairs");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
-    QTest::newRow("read-back differs") << 0 << "pan 999999" << 1 << "pan set to 999999 reads back";
+    // In range, between two of the zoom's steps: the bar takes the step below.
+    QTest::newRow("read-back differs") << 0 << "zoom 105" << 1 << "zoom set to 105 reads back 100";
     QTest::newRow("bar refuses") << 1 << "mirror on" << 1 << "on bar";
     QTest::newRow("bar gone midway") << 2 << "mirror on" << 1 << "on bar";
 }
@@ -183,7 +171,7 @@ void TestOriactl::setFailures()
     if (fault == 1)
         firstBar()->failNextTransfers(1000, status::GeneralFailure);
     if (fault == 2)
-        firstBar()->vanishAfterTransfers(12);
+        firstBar()->vanishAfterTransfers(1);  // opening sends nothing: gone after the set, before its read-back
     const Result result = run(QStringList{QStringLiteral("set")} + pairs.split(QLatin1Char(' ')));
     QCOMPARE(result.status, status);
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
@@ -294,28 +282,43 @@ void TestOriactl::usageErrors_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("status");
-    QTest::newRow("no command") << "" << 2;
-    QTest::newRow("unknown command") << "frobnicate" << 2;
-    QTest::newRow("unknown option") << "list --colour" << 2;
-    QTest::newRow("unknown setting") << "set volume 3" << 2;
-    QTest::newRow("bad value") << "set mirror sideways" << 2;
-    QTest::newRow("pair incomplete") << "set 0 mirror on hd" << 2;
-    QTest::newRow("hd not last") << "set hd on mirror on" << 2;
-    QTest::newRow("bad preset") << "preset save 3" << 2;
-    QTest::newRow("help") << "--help" << 0;
-    QTest::newRow("command help") << "set --help" << 0;
+    QTest::addColumn<QString>("message");  // part of the error line
+    QTest::newRow("no command") << "" << 2 << "";
+    QTest::newRow("unknown command") << "frobnicate" << 2 << "";
+    QTest::newRow("unknown option") << "list --colour" << 2 << "";
+    QTest::newRow("unknown setting") << "set volume 3" << 2 << "";
+    QTest::newRow("bad value") << "set mirror sideways" << 2 << "";
+    QTest::newRow("pair incomplete") << "set 0 mirror on hd" << 2 << "";
+    QTest::newRow("hd not last") << "set hd on mirror on" << 2 << "";
+    QTest::newRow("bad preset") << "preset save 3" << 2 << "";
+    // Values are checked against what the bar takes before any is sent.
+    QTest::newRow("number of no choice") << "set mirror 7 tracking-mode 255" << 2 << "mirror takes one of 0 (off), 1 (on), not 7";
+    QTest::newRow("choice after a good pair") << "set mirror on tracking-mode 255" << 2 << "tracking-mode takes one of";
+    QTest::newRow("auto mode") << "set mirror on brightness-auto 9" << 2 << "brightness-auto takes one of";
+    QTest::newRow("beyond the bar's range") << "set mirror on brightness 2147483647" << 2
+                                            << "brightness takes 0 to 255 on this bar, not 2147483647";
+    QTest::newRow("below the bar's range") << "set mirror on brightness -1" << 2 << "brightness takes 0 to 255";
+    QTest::newRow("last value missing") << "set mirror on contrast" << 2 << "contrast needs a value";
+    QTest::newRow("no such package") << "upgrade /nonexistent.zip" << 2 << "no package file \"/nonexistent.zip\"";
+    QTest::newRow("package is a folder") << "upgrade /tmp" << 2 << "the package \"/tmp\" is not a regular file";
+    QTest::newRow("no such package to recover") << "recover /nonexistent.zip" << 2 << "no package file";
+    QTest::newRow("help") << "--help" << 0 << "";
+    QTest::newRow("command help") << "set --help" << 0 << "";
 }
 
 void TestOriactl::usageErrors()
 {
     QFETCH(QString, line);
     QFETCH(int, status);
+    QFETCH(QString, message);
     const Result result = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     QCOMPARE(result.status, status);
     if (status == 0)
         QVERIFY(result.out.contains(QStringLiteral("Usage")));
     else
         QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    // Nothing was sent.
     QCOMPARE(int(firstBar()->settings().mirror), 0);
 }
 

@@ -2,12 +2,14 @@
 // package: to the end with the bar's new version, the failures with their
 // exit statuses, and the per-bar lock that keeps a second upgrade out.
 #include "tests/cli/oriactlrun.h"
+#include "tests/upgrade/derivedpackage.h"
 #include "platform/sim/bar/simbar.h"
 #include "platform/sim/simplatform.h"
 #include "upgrade/barlock.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,31 @@ Result run(const QStringList& arguments)
     return runInProcess(arguments, kFamily);
 }
 
+// What is left of the runs' unpacked packages: nothing, after every outcome.
+QStringList leftInThePackageFolder()
+{
+    return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+using Changes = QMap<QString, QByteArray>;
+
+// Runs the second script level by level, 100 lines a level: 10^12 lines in all.
+Changes nestedScriptBomb()
+{
+    Changes changes;
+    const auto lines = [](const QByteArray& line) {
+        QByteArray text;
+        for (int i = 0; i < 100; ++i)
+            text += line + '\n';
+        return text;
+    };
+    changes.insert("auto_update.txt", lines("estar scripts/l1.txt"));
+    for (int level = 1; level < 6; ++level)
+        changes.insert(QStringLiteral("scripts/l%1.txt").arg(level), lines("estar scripts/l" + QByteArray::number(level + 1) + ".txt"));
+    changes.insert("scripts/l6.txt", "setenv a 1\n");
+    return changes;
+}
+
 }  // namespace
 
 class TestOriactlUpgrade : public QObject {
@@ -45,6 +72,12 @@ private slots:
     void interrupt_data();
     void interrupt();
     void recoverBarStuckInItsBootLoader();
+    void badPackageIsRefusedBeforeTheBar_data();
+    void badPackageIsRefusedBeforeTheBar();
+    void recoveryUsesOnlyItsOwnPackage();
+    void interruptDuringTheAudioImage();
+    void check_data();
+    void check();
 
 private:
     SimSystem& system() { return m_platform->system(); }
@@ -77,7 +110,7 @@ void TestOriactlUpgrade::cleanup()
     installPlatform(nullptr);
     m_platform = nullptr;
     setUpgradeSleepHook(nullptr);
-    removeUpgradeFiles(packageFolder());
+    QCOMPARE(leftInThePackageFolder(), QStringList());
 }
 
 // The port `oriactl list` shows the bar on; empty when it is not listed.
@@ -105,6 +138,9 @@ void TestOriactlUpgrade::upgrade_data()
     QTest::newRow("audio module fails") << "audio" << SamplePackage << 1 << "XMOS Upgrade failed";
     QTest::newRow("not a package") << "" << QCoreApplication::applicationFilePath() << 1 << "format of firmware file is not correct";
     QTest::newRow("no such bar") << "unplugged" << SamplePackage << 3 << "no bar is connected";
+    // No udev rule for the boot loader's node: what to do, not "try again".
+    QTest::newRow("upgrade port not openable") << "unopenable" << SamplePackage << 1
+                                               << "The device's upgrade port cannot be opened";
 }
 
 void TestOriactlUpgrade::upgrade()
@@ -118,6 +154,8 @@ void TestOriactlUpgrade::upgrade()
         system().bar(m_bar)->setAudioUpgradeOutcome(false, 1);
     if (fault == QLatin1String("unplugged"))
         system().unplug(m_bar);
+    if (fault == QLatin1String("unopenable"))
+        system().setBootLoadersUnopenable(true);
 
     const Result result = run({QStringLiteral("upgrade"), package});
     QCOMPARE(result.status, status);
@@ -137,7 +175,7 @@ void TestOriactlUpgrade::upgrade()
         QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
     }
     // The unpacked files never stay behind.
-    QVERIFY(!checkPackageFiles(packageFolder()));
+    QCOMPARE(leftInThePackageFolder(), QStringList());
 }
 
 void TestOriactlUpgrade::lockRefusesASecondUpgrade_data()
@@ -232,7 +270,7 @@ void TestOriactlUpgrade::interrupt()
     QVERIFY(!system().bootLoader(m_bar));
     QCOMPARE(barPort(), port);
     // The unpacked files never stay behind.
-    QVERIFY(!checkPackageFiles(packageFolder()));
+    QCOMPARE(leftInThePackageFolder(), QStringList());
 }
 
 void TestOriactlUpgrade::recoverBarStuckInItsBootLoader()
@@ -242,6 +280,151 @@ void TestOriactlUpgrade::recoverBarStuckInItsBootLoader()
     QCOMPARE(result.status, 0);
     QVERIFY2(result.out.contains(QStringLiteral("Starting the camera's boot loader\n")), qPrintable(result.out));
     QVERIFY(result.out.contains(QStringLiteral("The bar is recovered")));
+}
+
+void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar_data()
+{
+    QTest::addColumn<Changes>("changes");  // to the sample package
+    QTest::addColumn<QString>("message");
+    const QString format = QStringLiteral("The format of firmware file is not correct.");
+    QTest::newRow("image outside the package") << Changes{{"auto_update.txt", "setenv a 1\ntftp 0x0 ../../../etc/passwd\n"}} << format;
+    QTest::newRow("image the package lacks") << Changes{{"auto_update.txt", "setenv a 1\ntftp 0x0 nothing.bin\n"}} << format;
+    QTest::newRow("folder named as an image") << Changes{{"auto_update.txt", "setenv a 1\ntftp 0x0 scripts\n"}} << format;
+    QTest::newRow("image without an address") << Changes{{"auto_update.txt", "setenv a 1\ntftp kernel\n"}} << format;
+    QTest::newRow("line of 1 MB") << Changes{{"auto_update.txt", "setenv a " + QByteArray(1000000, 'x') + "\n"}} << format;
+    QTest::newRow("script that runs itself") << Changes{{"auto_update.txt", "setenv a 1\nestar auto_update.txt\n"}} << format;
+    QTest::newRow("nested scripts that never end") << nestedScriptBomb() << format;
+    QTest::newRow("nested script the package lacks") << Changes{{"scripts/system.txt", QByteArray()}} << format;
+    QTest::newRow("empty script") << Changes{{"auto_update.txt", ""}} << format;
+    QTest::newRow("script of comments") << Changes{{"auto_update.txt", "# nothing\n% to do\n"}} << format;
+    QTest::newRow("no script") << Changes{{"auto_update.txt", QByteArray()}} << format;
+    QTest::newRow("second audio image") << Changes{{"old.DFU", QByteArray(30, 'a')}} << format;
+    QTest::newRow("empty audio image") << Changes{{"xmos.dfu", ""}} << format;
+    QTest::newRow("audio image beyond its bound") << Changes{{"xmos.dfu", QByteArray((4 << 20) + 1, 'a')}} << format;
+    QTest::newRow("system image of another model")
+        << Changes{{"miservice.ubifs", "model=ORBIT 200\nfirmware_version=1.4.0\n"}}
+        << QStringLiteral("The upgrade version does not match this device.");
+    QTest::newRow("system image of no model") << Changes{{"miservice.ubifs", "firmware_version=1.4.0\n"}}
+                                              << QStringLiteral("The upgrade file is corrupted.");
+}
+
+// Everything that can be checked about a package is checked before the
+// bar is touched: its audio module gets nothing, it never enters its boot
+// loader, and the refusal is one line with exit status 1.
+void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar()
+{
+    QFETCH(Changes, changes);
+    QFETCH(QString, message);
+    QTemporaryDir work;
+    const QString package = derivePackage(SamplePackage, work.path(), QStringLiteral("bad"), changes);
+    QVERIFY(!package.isEmpty());
+    const simbar::VersionTriple before = system().bar(m_bar)->firmwareVersion();
+    QElapsedTimer checking;
+    checking.start();
+    const Result result = run({QStringLiteral("upgrade"), package});
+    QVERIFY2(checking.elapsed() < 10000, qPrintable(QString::number(checking.elapsed())));
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    QVERIFY(!result.out.contains(QStringLiteral("audio module")));
+    QCOMPARE(int(system().bar(m_bar)->receivedAudioImageSize()), 0);
+    QVERIFY(!system().bootLoader(m_bar));
+    QCOMPARE(system().bar(m_bar)->firmwareVersion().minor, before.minor);
+}
+
+// A recovery whose package has no first-stage loader cannot use the one an
+// earlier package brought: each run sees its own files only.
+void TestOriactlUpgrade::recoveryUsesOnlyItsOwnPackage()
+{
+    QTemporaryDir work;
+    const QString extra = derivePackage(SamplePackage, work.path(), QStringLiteral("extra"),
+                                        {{"notes.txt", "an entry no later run may see"}});
+    QCOMPARE(run({QStringLiteral("upgrade"), extra}).status, 0);
+    QCOMPARE(leftInThePackageFolder(), QStringList());
+
+    const auto loader = system().enterBootLoader(m_bar, simbar::BootStage::Rom);
+    QVERIFY(loader);
+    const QString withoutUpdater =
+        derivePackage(SamplePackage, work.path(), QStringLiteral("no-updater"), {{"usb_updater.bin", QByteArray()}});
+    const Result result = run({QStringLiteral("recover"), withoutUpdater});
+    QCOMPARE(result.status, 1);
+    QVERIFY(loader->rawImage().isEmpty());
+    QVERIFY(loader->commands().empty());
+}
+
+// Ctrl-C while the audio image is sent: the transfer ends between two
+// packets, without the end packet, and oriactl ends.
+void TestOriactlUpgrade::interruptDuringTheAudioImage()
+{
+    QTemporaryDir work;
+    const int imageSize = 2 << 20;
+    const QString package =
+        derivePackage(SamplePackage, work.path(), QStringLiteral("large-audio"), {{"xmos.dfu", QByteArray(imageSize, 'a')}});
+    const auto bar = system().bar(m_bar);
+    QElapsedTimer sinceInterrupt;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!sinceInterrupt.isValid() && bar->receivedAudioImageSize() > 0) {
+            sinceInterrupt.start();
+            std::raise(SIGINT);
+        }
+    });
+    watch.start(1);
+    const Result result = run({QStringLiteral("upgrade"), package});
+    watch.stop();
+    QVERIFY(sinceInterrupt.isValid());
+    qInfo() << "oriactl ended" << sinceInterrupt.elapsed() << "ms after Ctrl-C";
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.startsWith(QStringLiteral("oriactl: stopping the upgrade\n")), qPrintable(result.err));
+    // The module, given no end packet, keeps its firmware.
+    QVERIFY(int(bar->receivedAudioImageSize()) < imageSize);
+    QVERIFY(!system().bootLoader(m_bar));
+}
+
+void TestOriactlUpgrade::check_data()
+{
+    QTest::addColumn<int>("stage");  // -1: the bar is a camera
+    QTest::addColumn<bool>("unopenable");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("camera") << -1 << false << 0 << "ok         camera sim-video-1: this user may open it\n";
+    QTest::newRow("camera, boot loaders not openable") << -1 << true << 0 << "ok       bar: 1-1 (QX KV05-000 Video Bar): a camera\n";
+    QTest::newRow("ROM") << int(simbar::BootStage::Rom) << false << 0
+                         << "ok       bar: 1-1 (QX KV05-000 Video Bar): in its boot stage ROM\n";
+    QTest::newRow("u-Boot, not openable") << int(simbar::BootStage::UBoot) << true << 1
+                                          << "PROBLEM    upgrade port sim-msd-1: this user may not open it: Permission denied (errno 13)\n"
+                                             "           fix: the udev rules give the access; as root: install -m 644";
+}
+
+// A bar in a boot stage is found by what its node reports, and a node this
+// user may not open fails the check with the fix; --json says the same.
+void TestOriactlUpgrade::check()
+{
+    QFETCH(int, stage);
+    QFETCH(bool, unopenable);
+    QFETCH(int, status);
+    QFETCH(QString, line);
+    if (stage >= 0)
+        QVERIFY(system().enterBootLoader(m_bar, simbar::BootStage(stage)));
+    system().setBootLoadersUnopenable(unopenable);
+    const Result text = run({QStringLiteral("check")});
+    QCOMPARE(text.status, status);
+    QVERIFY2(text.out.contains(line), qPrintable(text.out));
+    QVERIFY(text.out.startsWith(QStringLiteral("ok       7-Zip: ")));
+
+    const Result json = run({QStringLiteral("check"), QStringLiteral("--json")});
+    QCOMPARE(json.status, status);
+    const QJsonObject answer = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    QCOMPARE(answer[QStringLiteral("ok")].toBool(), status == 0);
+    int problems = 0;
+    for (const QJsonValue& check : answer[QStringLiteral("checks")].toArray()) {
+        if (check[QStringLiteral("ok")].toBool())
+            continue;
+        ++problems;
+        QCOMPARE(check[QStringLiteral("bar")].toString(), QStringLiteral("1-1"));
+        QVERIFY(check[QStringLiteral("fix")].toString().contains(QStringLiteral("udev")));
+    }
+    QCOMPARE(problems, status);
 }
 
 QTEST_GUILESS_MAIN(TestOriactlUpgrade)

@@ -39,15 +39,6 @@ QTemporaryDir* packageFolder()
     return &folder;
 }
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(path.section('/', 0, -2));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    file.write(content);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -55,11 +46,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     silenceLog();
     setUpgradeSleepHook([](int) {});
     const QString folder = packageFolder()->path();
-    writeFile(folder + "/kernel", QByteArray(70000, 'k'));
-    writeFile(folder + "/cis.bin", QByteArray());
-    writeFile(folder + "/scripts/flash.txt", "tftp 0x21000000 kernel\nestar scripts/flash.txt\n");
+    writeFuzzFile(folder + "/kernel", QByteArray(70000, 'k'));
+    writeFuzzFile(folder + "/cis.bin", QByteArray());
+    writeFuzzFile(folder + "/scripts/flash.txt", "tftp 0x21000000 kernel\nestar scripts/flash.txt\n");
     // Files beside the package folder that no script may reach.
-    writeFile(folder + "/../outside.txt", "reset\n");
+    writeFuzzFile(folder + "/../outside.txt", "reset\n");
     return 0;
 }
 
@@ -69,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t faults = input.byte();
     const QByteArray script = input.bytes(size);
     const QString folder = packageFolder()->path();
-    writeFile(folder + "/auto_update.txt", script);
+    writeFuzzFile(folder + "/auto_update.txt", script);
 
     auto loader = std::make_shared<simbar::BootLoader>(1, simbar::BootStage::UBoot, simbar::VersionTriple{1, 0, 0});
     LoaderPort port(loader);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // Reads a fuzz input front to back as the values a target needs; past the
 // end every read gives zero or an empty text, so any input is a whole case.
@@ -49,4 +52,15 @@ private:
 inline void silenceLog()
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+// Writes a file (with its folders) of the package a target works on; a file
+// that cannot be written ends the run.
+inline void writeFuzzFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(path.section('/', 0, -2));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    file.write(content);
 }

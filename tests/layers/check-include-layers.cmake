@@ -3,8 +3,9 @@
 # includes run downwards only. The same table is the README's map.
 #
 #   startup/                 the entry points: the window, the platform, all below
+#                            (and oriactl's commands, which oria-sim serves)
 #   ui/  cli/                the window and oriactl, side by side
-#   upgrade/                 upgrade workers on the device layer
+#   upgrade/  profile/       upgrade workers; the bar's settings kept as profiles
 #   preview/  device/        the preview worker; the bar's commands and rules
 #   platform/                the ports (interfaces and value types)
 #   platform/linux/, /sim/   their implementations, chosen only by an entry point
@@ -20,10 +21,11 @@ set(below_platform/sim platform app)
 set(below_device platform app)
 set(below_preview platform app)
 set(below_upgrade device platform app)
-set(below_ui upgrade preview device platform app)
-set(below_cli upgrade preview device platform platform/linux platform/sim app)
-set(below_startup ui upgrade preview device platform platform/linux platform/sim app)
-set(layers app platform platform/linux platform/sim device preview upgrade ui cli startup)
+set(below_profile upgrade device platform app)
+set(below_ui profile upgrade preview device platform app)
+set(below_cli profile upgrade preview device platform platform/linux platform/sim app)
+set(below_startup ui cli profile upgrade preview device platform platform/linux platform/sim app)
+set(layers app platform platform/linux platform/sim device preview upgrade profile ui cli startup)
 
 # The layer of a path relative to the tree, or "" outside the layered folders.
 function(layer_of path out)
@@ -39,15 +41,10 @@ function(layer_of path out)
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
-# The privileged sg helper compiles the boot loader's command set from
-# upgrade/; it is on its way out, and with it this exception.
-set(exempt "^platform/linux/sghelper/")
-
 set(violations 0)
-foreach(folder app platform device preview upgrade ui cli startup)
+foreach(folder app platform device preview upgrade profile ui cli startup)
   file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
        "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.c")
-  list(FILTER sources EXCLUDE REGEX "${exempt}")
   foreach(source IN LISTS sources)
     layer_of("${source}" own)
     file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")

@@ -157,6 +157,8 @@ simbar::SimBar& FakeKernel::plugCamera(int nodeNumber, const UsbCamera& camera, 
     writeFile(usbDevice + QStringLiteral("/idVendor"), hex4(camera.vendorId));
     writeFile(usbDevice + QStringLiteral("/idProduct"), hex4(camera.productId));
     writeFile(usbDevice + QStringLiteral("/product"), camera.product.toUtf8() + '\n');
+    if (!camera.power.isEmpty())
+        writeFile(usbDevice + QStringLiteral("/power/control"), camera.power.toUtf8() + '\n');
     if (!camera.serial.isEmpty())
         writeFile(usbDevice + QStringLiteral("/serial"), camera.serial.toUtf8() + '\n');
     const QByteArray descriptors =
@@ -268,6 +270,8 @@ int FakeKernel::openNode(const QString& path)
 void FakeKernel::closeNode(int fd)
 {
     m_openFds.remove(fd);
+    m_subscriptions.remove(fd);
+    m_pendingEvents.remove(fd);
 }
 
 int FakeKernel::ioctl(int fd, unsigned long request, void* argument)
@@ -289,9 +293,13 @@ int FakeKernel::ioctl(int fd, unsigned long request, void* argument)
     case VIDIOC_QUERYCTRL:
         return queryControl(*node, argument);
     case VIDIOC_G_EXT_CTRLS:
-        return extendedControls(*node, argument, false);
+        return extendedControls(*node, argument, false, fd);
     case VIDIOC_S_EXT_CTRLS:
-        return extendedControls(*node, argument, true);
+        return extendedControls(*node, argument, true, fd);
+    case VIDIOC_SUBSCRIBE_EVENT:
+        return subscribeEvent(fd, argument);
+    case VIDIOC_DQEVENT:
+        return dequeueEvent(fd, argument);
     case UVCIOC_CTRL_QUERY:
         return extensionUnitQuery(*node, argument);
     case SG_IO:
@@ -348,7 +356,7 @@ int FakeKernel::queryControl(const Node& node, void* argument)
     return 0;
 }
 
-int FakeKernel::extendedControls(const Node& node, void* argument, bool set)
+int FakeKernel::extendedControls(const Node& node, void* argument, bool set, int fd)
 {
     auto* controls = static_cast<v4l2_ext_controls*>(argument);
     if (!node.bar || !(node.deviceCaps & V4L2_CAP_VIDEO_CAPTURE))
@@ -371,6 +379,8 @@ int FakeKernel::extendedControls(const Node& node, void* argument, bool set)
         if (result == status::Ok && set) {
             result = hueAuto ? node.bar->propertySet(control->property, value, item.value != 0)
                              : node.bar->propertySet(control->property, item.value / control->scale, automatic);
+            if (result == status::Ok)
+                raiseControlEvent(m_openFds.value(fd), fd, item.id, item.value);
         } else if (result == status::Ok) {
             item.value = hueAuto ? std::int32_t(automatic) : node.rawValues.value(item.id, value * control->scale);
         }
@@ -380,6 +390,41 @@ int FakeKernel::extendedControls(const Node& node, void* argument, bool set)
         }
     }
     return 0;
+}
+
+int FakeKernel::subscribeEvent(int fd, void* argument)
+{
+    const auto* subscription = static_cast<const v4l2_event_subscription*>(argument);
+    if (subscription->type != V4L2_EVENT_CTRL || !controlOfBar(subscription->id))
+        return -EINVAL;
+    m_subscriptions[fd].insert(subscription->id);
+    return 0;
+}
+
+int FakeKernel::dequeueEvent(int fd, void* argument)
+{
+    QList<v4l2_event>& pending = m_pendingEvents[fd];
+    if (pending.isEmpty())
+        return -ENOENT;
+    *static_cast<v4l2_event*>(argument) = pending.takeFirst();
+    return 0;
+}
+
+// As uvcvideo: every other handle of the node that subscribed to the
+// control hears of the new value; the setter does not (no feedback asked).
+void FakeKernel::raiseControlEvent(const QString& devNode, int setter, quint32 control, qint32 value)
+{
+    for (auto it = m_openFds.constBegin(); it != m_openFds.constEnd(); ++it) {
+        if (it.key() == setter || it.value() != devNode || !m_subscriptions.value(it.key()).contains(control))
+            continue;
+        v4l2_event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = V4L2_EVENT_CTRL;
+        event.id = control;
+        event.u.ctrl.changes = V4L2_EVENT_CTRL_CH_VALUE;
+        event.u.ctrl.value = value;
+        m_pendingEvents[it.key()].append(event);
+    }
 }
 
 int FakeKernel::extensionUnitQuery(const Node& node, void* argument)

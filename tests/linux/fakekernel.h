@@ -7,9 +7,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <QQueue>
 #include <QTemporaryDir>
+
+#include <linux/videodev2.h>
 #include <QVector>
 
 #include <memory>
@@ -39,6 +42,7 @@ public:
         bool hasHueAuto = true;
         int extensionUnitId = 4;  // the unit of the vendor's GUID that the bar answers on
         QString driver = QStringLiteral("uvcvideo");  // the driver bound to its video-control interface
+        QString power;  // the USB device's power/control ("on", "auto"); empty: no attribute
     };
 
     // One UVCIOC_CTRL_QUERY as the kernel received it.
@@ -82,22 +86,21 @@ public:
     static QByteArray barDescriptors(int vendorId, int productId, int extensionUnitId = 4);
 
     // A USB mass-storage device (interface class 08 on USB `port`) whose
-    // SCSI generic node /dev/sgN the boot loader answers.
+    // SCSI generic node /dev/sgN the boot loader answers; its INQUIRY
+    // identification is in sysfs, as the kernel read it.
     void plugMassStorage(int sgNumber, std::shared_ptr<simbar::BootLoader> loader, const QString& port = "1-3");
+    // A file anywhere in the fake system: udev's rules folders, /sys/module,
+    // the kernel's module lists.
+    void writeSystemFile(const QString& path, const QByteArray& content) { writeFile(path, content); }
     // A SATA disk's SCSI generic node: not USB.
     void addScsiDisk(int sgNumber);
-    // As for a process without CAP_SYS_RAWIO: vendor commands fail with EPERM.
-    void refuseVendorCommands(bool refuse) { m_refuseVendorCommands = refuse; }
-    // Whether startSgHelper finds the privileged helper.
-    void installSgHelper(bool installed) { m_sgHelperInstalled = installed; }
-    // One SG_IO as the kernel (or, through the helper, the helper) sent it.
+    // One SG_IO as the kernel received it.
     struct SgCommand {
         QString node;
         QByteArray cdb;
         int direction;
         unsigned length;
         unsigned timeoutMs;
-        bool throughHelper;
     };
     const QVector<SgCommand>& sgCommands() const { return m_sgCommands; }
 
@@ -116,7 +119,6 @@ public:
     int openHotplugMonitor() override;
     bool nextHotplugEvent(HotplugEvent* event) override;
     void closeHotplugMonitor() override;
-    std::unique_ptr<MassStorageDevice> startSgHelper(const QString& sgNode) override;
     QList<SoundCard> soundCards() override;
     bool readPlaybackVolume(int card, MixerLevel* level) override;
     bool writePlaybackVolume(int card, long value) override;
@@ -143,12 +145,19 @@ private:
 
     int queryCapabilities(const Node& node, void* argument);
     int queryControl(const Node& node, void* argument);
-    int extendedControls(const Node& node, void* argument, bool set);
+    int extendedControls(const Node& node, void* argument, bool set, int fd);
+    int subscribeEvent(int fd, void* argument);
+    int dequeueEvent(int fd, void* argument);
+    void raiseControlEvent(const QString& devNode, int setter, quint32 control, qint32 value);
     int extensionUnitQuery(const Node& node, void* argument);
     int scsiGenericIo(const QString& devNode, const Node& node, void* argument);
 
     QMap<QString, Node> m_nodes;  // by device node
     QHash<int, QString> m_openFds;
+    // Control events as uvcvideo keeps them per file handle: the controls
+    // each handle subscribed to and its pending events.
+    QHash<int, QSet<quint32>> m_subscriptions;
+    QHash<int, QList<v4l2_event>> m_pendingEvents;
     QStringList m_openedNodes;
     int m_nextFd = 100;
     int m_monitorPipe[2] = {-1, -1};
@@ -159,7 +168,5 @@ private:
     };
     QVector<Card> m_cards;
     QVector<ExtensionUnitQuery> m_xuQueries;
-    bool m_refuseVendorCommands = false;
-    bool m_sgHelperInstalled = false;
     QVector<SgCommand> m_sgCommands;
 };

@@ -28,6 +28,17 @@ int completeHeader(sg_io_hdr_t* header, Status result)
     return 0;
 }
 
+// An INQUIRY field as the kernel shows it in sysfs: a NUL and everything
+// after it become blanks.
+QByteArray sysfsField(const std::uint8_t* field, int width)
+{
+    QByteArray text(reinterpret_cast<const char*>(field), width);
+    const int nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.replace(nul, width - nul, QByteArray(width - nul, ' '));
+    return text + '\n';
+}
+
 }  // namespace
 
 void FakeKernel::plugMassStorage(int sgNumber, std::shared_ptr<simbar::BootLoader> loader, const QString& port)
@@ -36,8 +47,16 @@ void FakeKernel::plugMassStorage(int sgNumber, std::shared_ptr<simbar::BootLoade
     const QString interfaceDir = kPciRoot + QStringLiteral("/0000:00:14.0/usb") + port.section('-', 0, 0) + '/' + port
                                  + '/' + port + QStringLiteral(":1.0");
     writeFile(interfaceDir + QStringLiteral("/bInterfaceClass"), "08\n");
+    // A boot ROM may enumerate under another USB vendor id than the bar's.
+    const QString usbDevice = interfaceDir.section('/', 0, -2);
+    writeFile(usbDevice + QStringLiteral("/idVendor"), "1234\n");
+    writeFile(usbDevice + QStringLiteral("/product"), "boot loader\n");
+    writeFile(usbDevice + QStringLiteral("/power/control"), "on\n");
     const QString scsiDevice = interfaceDir + QStringLiteral("/host%1/target%1:0:0/%1:0:0:0").arg(sgNumber);
-    writeFile(scsiDevice + QStringLiteral("/vendor"), "GC      \n");
+    std::uint8_t inquiry[36];
+    loader->storedInquiry(inquiry);
+    writeFile(scsiDevice + QStringLiteral("/vendor"), sysfsField(inquiry + 8, 8));
+    writeFile(scsiDevice + QStringLiteral("/model"), sysfsField(inquiry + 16, 16));
     const QString sgDir = scsiDevice + QStringLiteral("/scsi_generic/") + sgName;
     writeFile(sgDir + QStringLiteral("/dev"), "21:" + QByteArray::number(sgNumber) + '\n');
     link(sgDir + QStringLiteral("/device"), QStringLiteral("../../../") + scsiDevice.section('/', -1));
@@ -67,41 +86,11 @@ int FakeKernel::scsiGenericIo(const QString& devNode, const Node& node, void* ar
     if (header->interface_id != 'S' || header->cmdp == nullptr || header->cmd_len < 6)
         return -EINVAL;
     const QByteArray cdb(reinterpret_cast<const char*>(header->cmdp), header->cmd_len);
-    m_sgCommands.append({devNode, cdb, header->dxfer_direction, header->dxfer_len, header->timeout, false});
+    m_sgCommands.append({devNode, cdb, header->dxfer_direction, header->dxfer_len, header->timeout});
     if (!node.loader)
         return -EIO;  // a disk: nothing any test sends it
-    // Without CAP_SYS_RAWIO the sg driver lets only standard commands through.
-    if (m_refuseVendorCommands && header->cmdp[0] == 0xE8)
-        return -EPERM;
     const Status result = node.loader->execute(header->cmdp, header->cmd_len,
                                                header->dxfer_direction == SG_DXFER_FROM_DEV,
                                                static_cast<std::uint8_t*>(header->dxferp), header->dxfer_len);
     return completeHeader(header, result);
-}
-
-std::unique_ptr<MassStorageDevice> FakeKernel::startSgHelper(const QString& sgNode)
-{
-    if (!m_sgHelperInstalled || !m_nodes.value(sgNode).loader)
-        return nullptr;
-    // The helper holds the capability: its commands reach the device.
-    class Helper : public MassStorageDevice {
-    public:
-        Helper(FakeKernel& kernel, QString node, std::shared_ptr<simbar::BootLoader> loader)
-            : m_kernel(kernel), m_node(std::move(node)), m_loader(std::move(loader))
-        {
-        }
-        Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
-        {
-            const bool in = command.direction == ScsiCommand::Direction::In;
-            m_kernel.m_sgCommands.append({m_node, QByteArray(reinterpret_cast<const char*>(command.cdb), command.cdbLength),
-                                          in ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV, length, command.timeoutMs, true});
-            return m_loader->execute(command.cdb, command.cdbLength, in, data, length);
-        }
-
-    private:
-        FakeKernel& m_kernel;
-        QString m_node;
-        std::shared_ptr<simbar::BootLoader> m_loader;
-    };
-    return std::make_unique<Helper>(*this, sgNode, m_nodes.value(sgNode).loader);
 }

@@ -11,6 +11,7 @@
 #include "platform/linux/linuxhotplug.h"
 #include "platform/linux/linuxmediasources.h"
 #include "platform/linux/linuxvideoinputs.h"
+#include "platform/linux/v4l2controls.h"
 #include "tests/linux/descriptorfixtures.h"
 #include "tests/linux/fakekernel.h"
 
@@ -168,6 +169,8 @@ private slots:
     void setsAndReadsPropertiesThroughTransfers();
     void propertyFailuresBecomeErrnoStatuses_data();
     void propertyFailuresBecomeErrnoStatuses();
+    void changesMadeThroughOtherHandlesAreReported_data();
+    void changesMadeThroughOtherHandlesAreReported();
 
     void extensionUnitCarriesAFullQuery();
     void extensionUnitFailuresBecomeErrnoStatuses_data();
@@ -184,9 +187,47 @@ private slots:
     void deviceLogicDrivesABarThroughTheLinuxLayer();
 
     void speakerVolumeFollowsTheSpeakerphoneCards();
+    void oneFailingSpeakerLeavesNoOtherUnset();
     void volumeMapsAnyMixerRange_data();
     void volumeMapsAnyMixerRange();
 };
+
+void TestLinuxPlatform::changesMadeThroughOtherHandlesAreReported_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("value");  // in the program's units
+    QTest::newRow("zoom") << int(VideoPropertyGroup::CameraControl) << 3 << 250;
+    QTest::newRow("pan, arc-seconds to degrees") << int(VideoPropertyGroup::CameraControl) << 0 << -40;
+    QTest::newRow("tilt") << int(VideoPropertyGroup::CameraControl) << 1 << 12;
+    QTest::newRow("saturation") << int(VideoPropertyGroup::VideoProcAmp) << 3 << 77;
+}
+
+void TestLinuxPlatform::changesMadeThroughOtherHandlesAreReported()
+{
+    QFETCH(int, group);
+    QFETCH(int, id);
+    QFETCH(int, value);
+    FakeKernel kernel;
+    kernel.plugCamera(0, barOnPort(QStringLiteral("1-2")));
+    const int watching = kernel.openNode(QStringLiteral("/dev/video0"));
+    const int other = kernel.openNode(QStringLiteral("/dev/video0"));
+    V4l2Controls watcher(kernel, watching);
+    V4l2Controls changer(kernel, other);
+    QVERIFY(watcher.subscribeChanges());
+    std::optional<PropertyChange> change;
+
+    // The watching handle's own change does not come back to it.
+    QCOMPARE(watcher.setManual(VideoPropertyGroup(group), id, value), status::Ok);
+    QVERIFY(!watcher.nextChange(&change));
+    QCOMPARE(changer.setManual(VideoPropertyGroup(group), id, value), status::Ok);
+    QVERIFY(watcher.nextChange(&change));
+    QVERIFY(change);
+    QCOMPARE(int(change->group), group);
+    QCOMPARE(change->id, id);
+    QCOMPARE(change->value, value);
+    QVERIFY(!watcher.nextChange(&change));
+}
 
 void TestLinuxPlatform::listsCaptureNodesInNodeOrder()
 {
@@ -818,6 +859,26 @@ void TestLinuxPlatform::speakerVolumeFollowsTheSpeakerphoneCards()
     SpeakerVolume other(QStringLiteral("speakerphone"), &outputs);
     QCOMPARE(other.getVolume(), -100);
     QCOMPARE(other.setVolume(50), -1);
+}
+
+// Every matching speaker is set, even after one that fails; the failure
+// is still reported.
+void TestLinuxPlatform::oneFailingSpeakerLeavesNoOtherUnset()
+{
+    class Outputs : public AudioOutputPort {
+    public:
+        QStringList playbackDevices() override { return {"A Speakerphone", "B Speakerphone", "C Speakerphone"}; }
+        bool volume(int, int&) override { return false; }
+        bool setVolume(int device, int percent) override
+        {
+            levels[device] = percent;
+            return device != 0;
+        }
+        QMap<int, int> levels;
+    } outputs;
+    SpeakerVolume speaker(QStringLiteral("Speakerphone"), &outputs);
+    QCOMPARE(speaker.setVolume(40), -1);
+    QCOMPARE(outputs.levels, (QMap<int, int>{{0, 40}, {1, 40}, {2, 40}}));
 }
 
 void TestLinuxPlatform::volumeMapsAnyMixerRange_data()

@@ -10,13 +10,17 @@ fail() { echo "check-install: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$root/usr" >/dev/null
 expected=(
-  bin/oria bin/oriactl bin/oria-sg-helper
+  bin/oria bin/oriactl
   share/velquarin-oria/zh_tr.qm
   share/applications/velquarin-oria.desktop
   share/icons/hicolor/scalable/apps/velquarin-oria.svg
   lib/udev/rules.d/70-velquarin-oria.rules
   share/bash-completion/completions/oriactl
+  share/man/man1/oria.1.gz share/man/man1/oriactl.1.gz
+  share/doc/velquarin-oria/copyright share/doc/velquarin-oria/changelog.gz
+  lib/systemd/user/velquarin-oria-watch.service
   share/man/man1/oriactl.1.gz
+  lib/systemd/user/velquarin-oria-watch.service
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/velquarin-oria.png")
@@ -32,7 +36,19 @@ width=$(od -An -tu1 -j16 -N4 "$root/usr/share/icons/hicolor/48x48/apps/velquarin
 desktop-file-validate "$root/usr/share/applications/velquarin-oria.desktop" || fail "invalid menu entry"
 grep -qx 'Icon=velquarin-oria' "$root/usr/share/applications/velquarin-oria.desktop" || fail "menu entry without the icon"
 bash -n "$root/usr/share/bash-completion/completions/oriactl" || fail "completion is not valid bash"
-gzip -t "$root/usr/share/man/man1/oriactl.1.gz" || fail "damaged man page"
+for page in oria oriactl; do
+  gzip -t "$root/usr/share/man/man1/$page.1.gz" || fail "damaged man page $page"
+done
+# The profile keeper at login: the user unit runs the installed oriactl, and
+# the autostart entry (beside /usr, in etc/) is a valid one for the same.
+grep -qx 'ExecStart=/usr/bin/oriactl watch' "$root/usr/lib/systemd/user/velquarin-oria-watch.service" \
+  || fail "the user unit does not run oriactl watch"
+grep -qx 'WantedBy=default.target' "$root/usr/lib/systemd/user/velquarin-oria-watch.service" \
+  || fail "the user unit is not started at login"
+autostart="$root/etc/xdg/autostart/velquarin-oria-watch.desktop"
+[ -s "$autostart" ] || fail "missing etc/xdg/autostart/velquarin-oria-watch.desktop"
+desktop-file-validate "$autostart" || fail "invalid autostart entry"
+grep -qx 'Exec=oriactl watch' "$autostart" || fail "the autostart entry does not run oriactl watch"
 
 mkdir "$root/home"
 HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" "$root/usr/bin/oriactl" --simulate list >"$root/list.txt" \

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package CPack builds: its name, contents, maintainer script and
-# the run-time dependencies it declares.
-# Usage: check-package.sh BUILD_DIR
+# the run-time dependencies it declares; where lintian is installed, Debian's
+# own checks: no error, and every binary hardened.
+# Usage: check-package.sh BUILD_DIR [FORTIFIED]
+# FORTIFIED "no": the build leaves out the fortified libc calls on purpose
+# (sanitizer and Debug builds), so lintian's tag for them is not a fault.
 set -euo pipefail
 build=$1
+fortified=${2:-yes}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
@@ -13,10 +17,12 @@ deb=$(ls "$out"/velquarin-oria_*_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no velquarin-oria_VERSION_ARCH.deb"
 
 contents=$(dpkg-deb -c "$deb")
-for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/bin/oria-sg-helper ./usr/share/velquarin-oria/zh_tr.qm \
+for file in ./usr/bin/oria ./usr/bin/oriactl ./usr/share/velquarin-oria/zh_tr.qm \
             ./usr/share/applications/velquarin-oria.desktop ./usr/share/icons/hicolor/256x256/apps/velquarin-oria.png \
             ./usr/lib/udev/rules.d/70-velquarin-oria.rules ./usr/share/bash-completion/completions/oriactl \
-            ./usr/share/man/man1/oriactl.1.gz; do
+            ./usr/share/man/man1/oria.1.gz ./usr/share/man/man1/oriactl.1.gz \
+            ./usr/share/doc/velquarin-oria/copyright ./usr/share/doc/velquarin-oria/changelog.gz \
+            ./usr/lib/systemd/user/velquarin-oria-watch.service ./etc/xdg/autostart/velquarin-oria-watch.desktop; do
   grep -q " $file\$" <<<"$contents" || fail "package lacks $file"
 done
 if grep -q -e ' ./usr/bin/oria-sim$' -e '/tests/' <<<"$contents"; then
@@ -31,7 +37,7 @@ entries=$(sed 's/, */\n/g' <<<"$depends")
 unpacked=$out/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 mkdir -p "$unpacked/debian" && touch "$unpacked/debian/control"
-scanned=$(cd "$unpacked" && dpkg-shlibdeps -O usr/bin/oria usr/bin/oriactl usr/bin/oria-sg-helper 2>/dev/null) \
+scanned=$(cd "$unpacked" && dpkg-shlibdeps -O usr/bin/oria usr/bin/oriactl 2>/dev/null) \
   || fail "dpkg-shlibdeps cannot scan the packaged binaries"
 scanned=$(sed -e 's/^shlibs:Depends=//' -e 's/, */\n/g' <<<"$scanned")
 while read -r entry; do
@@ -41,8 +47,28 @@ for library in 'libqt[56]widgets' 'libqt[56]core' 'libavformat[0-9]' 'libavcodec
                'libudev1' 'libasound2'; do
   grep -q "^$library" <<<"$scanned" || fail "the scanned dependencies lack $library: $depends"
 done
-for tool in '7zip | p7zip-full' 'libcap2-bin' 'udev'; do
+for tool in '7zip | p7zip-full' 'udev'; do
   grep -qxF "$tool" <<<"$entries" || fail "Depends lacks '$tool': $depends"
 done
-dpkg-deb -I "$deb" postinst | grep -q 'setcap cap_sys_rawio+ep /usr/bin/oria-sg-helper' || fail "postinst lacks the helper's capability"
-echo "check-package: ok ($(du -k "$deb" | cut -f1) KiB)"
+if grep -q 'oria-sg-helper' <<<"$contents" || dpkg-deb -I "$deb" postinst | grep -q setcap; then
+  fail "package carries a privileged helper or gives a capability"
+fi
+dpkg-deb -I "$deb" postinst | grep -q 'systemctl --global enable velquarin-oria-watch.service' \
+  || fail "postinst does not enable the profile keeper for the users"
+dpkg-deb -I "$deb" conffiles | grep -qx '/etc/xdg/autostart/velquarin-oria-watch.desktop' \
+  || fail "the autostart entry is not a conffile"
+if command -v lintian >/dev/null 2>&1; then
+  # Informational tags too: the hardening ones are among them.
+  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') \
+    || true
+  if [ "$fortified" = no ]; then
+    report=$(grep -v ': hardening-no-fortify-functions ' <<<"$report" || true)
+  fi
+  if grep -E '^E: |: (hardening-no-|no-manual-page)' <<<"$report"; then
+    fail "lintian: $(grep -cE '^E: ' <<<"$report") errors"
+  fi
+  checked="lintian without errors"
+else
+  checked="lintian is not installed: Debian's checks skipped"
+fi
+echo "check-package: ok ($(du -k "$deb" | cut -f1) KiB, $checked)"

@@ -24,6 +24,9 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 SimWindowRig::SimWindowRig()
 {
+    m_savedEnvironment = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_RUNTIME_DIR")};
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_home.path().toUtf8());
     auto platform = std::make_unique<SimPlatform>();
     m_platform = platform.get();
     installPlatform(std::move(platform));
@@ -51,6 +54,8 @@ SimWindowRig::~SimWindowRig()
     m_window.reset();
     qInstallMessageHandler(nullptr);
     installPlatform(nullptr);
+    qputenv("XDG_CONFIG_HOME", m_savedEnvironment.first);
+    qputenv("XDG_RUNTIME_DIR", m_savedEnvironment.second);
 }
 
 MainWindow& SimWindowRig::open()

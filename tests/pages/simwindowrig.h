@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPair>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -41,6 +43,10 @@ public:
     int plugBar(const QString& friendlyName);
 
 private:
+    // The profiles and the runtime locks of this rig only: a profile the
+    // person running the tests saved for a simulated bar stays out of them.
+    QTemporaryDir m_home;
+    QPair<QByteArray, QByteArray> m_savedEnvironment;  // restored when the rig goes
     SimPlatform* m_platform;
     std::unique_ptr<MainWindow> m_window;
     QTimer m_boxAnswerer;

@@ -126,9 +126,21 @@ void TestDeviceList::unplugTheOpenAndTheLastCamera()
     QCOMPARE(rig.widget<QLabel>("labelDevice")->text(), QString());
     QVERIFY(rig.widget<QLabel>("labelIcon")->isHidden());
     QVERIFY(!controlsEnabled(rig));
-    QVERIFY(!rig.widget<QWidget>("sliderBrightness")->isEnabled());
     QCOMPARE(SimWindowRig::logCount("plug out reset param"), 1);
     QVERIFY(rig.messageBoxes().isEmpty());
+    // The colour sliders have no value to show: disabled, without a handle
+    // (the style sheets select on "empty") and without a number.
+    for (const char* row : {"Brightness", "Contract", "Hue", "Saturation", "Sharpness"}) {
+        QWidget* slider = rig.widget<QWidget>(qPrintable(QStringLiteral("slider%1").arg(QLatin1String(row))));
+        QVERIFY(!slider->isEnabled());
+        QVERIFY(slider->property("empty").toBool());
+        QCOMPARE(rig.widget<QLabel>(qPrintable(QStringLiteral("label%1Value").arg(QLatin1String(row))))->text(),
+                 QString());
+    }
+    // A bar plugged in again fills them.
+    rig.system().replug(bar);
+    QVERIFY(!rig.widget<QWidget>("sliderHue")->property("empty").toBool());
+    QVERIFY(!rig.widget<QLabel>("labelHueValue")->text().isEmpty());
 }
 
 void TestDeviceList::onlyTheConfiguredBrandingIsListed()

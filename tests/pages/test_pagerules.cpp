@@ -6,7 +6,7 @@
 #include "device/controloptions.h"
 #include "device/videopagerules.h"
 #include "ui/arrowstyles.h"
-#include "ui/devicechangerules.h"
+#include "device/devicechangerules.h"
 #include "ui/optionselector.h"
 #include "ui/tipscheduler.h"
 

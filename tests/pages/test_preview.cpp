@@ -88,6 +88,7 @@ private slots:
     void identicalBarsEachShowTheirOwnPicture();
     void everyStartMakesANewWorker();
     void hoverShowsTheStopIconOnlyWhileRunning();
+    void cameraHeldByAnotherProgramIsReported();
 };
 
 void TestPreview::startWithoutCameraReturnsToStartIcon()
@@ -111,6 +112,8 @@ void TestPreview::previewShowsTheBarsPictureAtTheAreasSize()
     QVERIFY(w.waitForPicture());
     QCOMPARE(w.picture().size(), QSize(800, 450));
     QCOMPARE(SimWindowRig::logCount("preview input"), 1);
+    // Hidden once the preview runs, the loading animation stops too.
+    QCOMPARE(w.label("labelloading")->movie()->state(), QMovie::NotRunning);
 }
 
 void TestPreview::barSettingsActOnThePicture_data()
@@ -355,6 +358,29 @@ void TestPreview::hoverShowsTheStopIconOnlyWhileRunning()
     QEvent leave(QEvent::HoverLeave);
     QCoreApplication::sendEvent(preview, &leave);
     QVERIFY(w.label("labelStop")->isHidden());
+}
+
+// A meeting program streams from the bar: the preview says so and who it
+// is, in the window and the log, once, and returns to its start icon; it
+// works again once that program has let go.
+void TestPreview::cameraHeldByAnotherProgramIsReported()
+{
+    PreviewWindow w;
+    w.bar->setStreamHolder("teams (pid 4242)");
+    press(w.label("labelTips"));
+    QLabel* busy = w.label("labPreviewBusy");
+    QTRY_VERIFY_WITH_TIMEOUT(!busy->isHidden(), kFrameTimeoutMs);
+    QVERIFY(busy->text().contains(QStringLiteral("in use by another program: teams (pid 4242)")));
+    QVERIFY(!w.label("labelTips")->isHidden());
+    QCOMPARE(SimWindowRig::logCount("The camera is in use by another program: teams (pid 4242)"), 1);
+    QTRY_COMPARE(SimWindowRig::logCount("preview worker deleted"), 1);
+    QTest::qWait(300);  // no retry
+    QCOMPARE(SimWindowRig::logCount("Couldn't open input stream."), 1);
+
+    w.bar->setStreamHolder("");
+    w.start();
+    QVERIFY(busy->isHidden());
+    QVERIFY(w.waitForPicture());
 }
 
 QTEST_MAIN(TestPreview)

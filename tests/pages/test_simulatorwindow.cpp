@@ -62,6 +62,9 @@ private slots:
     void setsTheAudioModulesVerdict_data();
     void setsTheAudioModulesVerdict();
     void audioControlsFollowTheSelectedBar();
+    void stateColumnFitsItsText();
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
 };
 
 void TestSimulatorWindow::plugsUnplugsAndRestarts()
@@ -80,6 +83,10 @@ void TestSimulatorWindow::plugsUnplugsAndRestarts()
     QCOMPARE(cell(table, 0, 0), QStringLiteral("Velquarin Oria KX10"));
     QCOMPARE(cell(table, 0, 2), QStringLiteral("343b:010e"));
     QCOMPARE(cell(table, 2, 1), QStringLiteral("Other camera"));
+    // Where each is plugged in and its serial number, as the main window's tool tips say.
+    QCOMPARE(cell(table, 0, 4), system.devices()[0].usbPortPath);
+    QCOMPARE(cell(table, 0, 5), system.devices()[0].description.serialNumber);
+    QCOMPARE(cell(table, 2, 5), QString());  // the other camera has none
     QVERIFY(!system.bar(system.devices()[2].id)->hasExtensionUnit());
 
     table->selectRow(1);
@@ -201,6 +208,48 @@ void TestSimulatorWindow::audioControlsFollowTheSelectedBar()
     table->selectRow(2);
     QVERIFY(!fails->isEnabled());
     QVERIFY(!seconds->isEnabled());
+}
+
+// "boot loader: u-Boot" is shown whole, not cut to "boot ...".
+void TestSimulatorWindow::stateColumnFitsItsText()
+{
+    SimSystem system;
+    SimulatorWindow window(system);
+    window.show();
+    const int id = system.plugVideoBar(0);
+    system.enterBootLoader(id, simbar::BootStage::UBoot);
+    auto* table = window.findChild<QTableWidget*>();
+    const QString state = cell(table, 0, 3);
+    QCOMPARE(state, QStringLiteral("boot loader: u-Boot"));
+    QVERIFY(table->columnWidth(3) >= table->fontMetrics().horizontalAdvance(state));
+}
+
+void TestSimulatorWindow::placedBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("mainFrame");
+    QTest::addColumn<QPoint>("mainAfter");
+    QTest::addColumn<QPoint>("simulator");
+    // A 1920 x 1080 screen and a Simulator window of 450 x 400.
+    QTest::newRow("room on the right") << QRect(100, 50, 1200, 700) << QPoint(100, 50) << QPoint(1300, 50);
+    QTest::newRow("room on the left only") << QRect(700, 50, 1200, 700) << QPoint(700, 50) << QPoint(250, 50);
+    // The main window centred at 1440 wide leaves 240 on each side: it moves
+    // to the screen's left edge and the Simulator goes beside it.
+    QTest::newRow("room made by moving the main window")
+        << QRect(240, 154, 1440, 772) << QPoint(0, 154) << QPoint(1440, 154);
+    // Too wide for both: the bottom-right corner, whole on the screen.
+    QTest::newRow("no room at all") << QRect(0, 0, 1700, 1000) << QPoint(0, 0) << QPoint(1470, 680);
+    QTest::newRow("kept on the screen") << QRect(100, 900, 1200, 700) << QPoint(100, 900) << QPoint(1300, 680);
+}
+
+void TestSimulatorWindow::placedBesideTheMainWindow()
+{
+    QFETCH(QRect, mainFrame);
+    QFETCH(QPoint, mainAfter);
+    QFETCH(QPoint, simulator);
+    const SimulatorWindow::Placement placed =
+        SimulatorWindow::placeBeside(QRect(0, 0, 1920, 1080), mainFrame, QSize(450, 400));
+    QCOMPARE(placed.mainWindow, mainAfter);
+    QCOMPARE(placed.simulator, simulator);
 }
 
 QTEST_MAIN(TestSimulatorWindow)

@@ -1,11 +1,15 @@
 // The Support page over a simulated bar: the collapsible sections, the link
 // colours, the audio-version bubble, the factory reset and the version.
 #include <QCursor>
+#include <QDesktopServices>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTranslator>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/constants.h"
 #include "platform/extensionunitprotocol.h"
 #include "ui/formprompt.h"
 #include "simwindowrig.h"
@@ -27,6 +31,16 @@ void sendHover(QWidget* widget, QEvent::Type type)
 #endif
     QCoreApplication::sendEvent(widget, &event);
 }
+
+// Stands in for the desktop's web browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 struct SupportPage
 {
@@ -64,7 +78,10 @@ private slots:
     void sectionsFoldAndUnfold();
     void linksTakeTheHoverAndThemeColours_data();
     void linksTakeTheHoverAndThemeColours();
-    void audioVersionBubbleBesideTheCursor();
+    void audioVersionBubbleFitsItsText_data();
+    void audioVersionBubbleFitsItsText();
+    void linksOpenOrShowTheirAddress_data();
+    void linksOpenOrShowTheirAddress();
     void factoryReset_data();
     void factoryReset();
     void showsTheProgramVersion();
@@ -128,23 +145,91 @@ void TestSupportPage::linksTakeTheHoverAndThemeColours()
     QVERIFY(label->text().contains(QStringLiteral("color: #69d2aa;")));
     sendHover(label, QEvent::HoverLeave);
     QVERIFY(label->text().contains(QStringLiteral("color: %1;").arg(themeColour)));
-    QVERIFY(label->openExternalLinks());
 }
 
-void TestSupportPage::audioVersionBubbleBesideTheCursor()
+void TestSupportPage::audioVersionBubbleFitsItsText_data()
 {
+    QTest::addColumn<bool>("chinese");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << false << "Audio Version:V2.0.5";
+    QTest::newRow("Chinese") << true << QString::fromUtf8("音频版本：V2.0.5");
+}
+
+// The bubble shows its whole text on one line, without a scroll bar, next
+// to the cursor; it goes when its section folds or the page changes.
+void TestSupportPage::audioVersionBubbleFitsItsText()
+{
+    QFETCH(bool, chinese);
+    QFETCH(QString, text);
+    QTranslator translator;
+    if (chinese) {
+        QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
     SupportPage page;
     MainWindow& window = page.rig.window();
     window.show();
-    QCursor::setPos(window.mapToGlobal(QPoint(300, 200)));
-    page.widget<QAbstractButton>("btnAudioVersionPrompt")->click();
-    auto* bubble = window.findChild<FormPrompt*>();
-    QVERIFY(bubble);
-    QVERIFY(bubble->isVisible());
-    QCOMPARE(bubble->size(), QSize(239, 80));
-    const QPoint cursor = window.mapFromGlobal(QCursor::pos());
-    QCOMPARE(bubble->pos(), cursor + QPoint(5, -30));
-    QCOMPARE(bubble->findChild<QTextEdit*>()->toPlainText(), QStringLiteral("Audio Version:V2.0.5"));
+    for (const char* closer : {"btnDevInfoExtend", "btnNavControl"}) {
+        page.widget<QAbstractButton>("btnNavSupport")->click();
+        QCursor::setPos(window.mapToGlobal(QPoint(300, 200)));
+        page.widget<QAbstractButton>("btnAudioVersionPrompt")->click();
+        auto* bubble = window.findChild<FormPrompt*>();
+        QVERIFY(bubble);
+        QVERIFY(bubble->isVisible());
+        auto* content = bubble->findChild<QTextEdit*>();
+        QCOMPARE(content->toPlainText(), text);
+        QCOMPARE(content->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(content->verticalScrollBar()->maximum(), 0);
+        QVERIFY(bubble->rect().contains(content->geometry()));
+        const QPoint cursor = window.mapFromGlobal(QCursor::pos());
+        QCOMPARE(bubble->pos(), cursor + QPoint(5, 10 - bubble->height() + bubble->height() / 2));
+
+        page.widget<QAbstractButton>(closer)->click();
+        QVERIFY2(!window.findChild<FormPrompt*>(), closer);
+        if (page.widget("widgetDevInfo")->isHidden())
+            page.widget<QAbstractButton>("btnDevInfoExtend")->click();
+    }
+    QCoreApplication::removeTranslator(&translator);
+}
+
+void TestSupportPage::linksOpenOrShowTheirAddress_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("browser");
+    QTest::addColumn<QString>("address");
+    const QString resources = Constants::kProductResourcesUrl;
+    const QString contact = Constants::kContactUrl;
+    for (bool browser : {true, false}) {
+        const char* how = browser ? "browser" : "no browser";
+        QTest::addRow("Documentation, %s", how) << "labelHyperlinksQuickStartGuide" << browser << resources;
+        QTest::addRow("Application and Firmware, %s", how) << "labelHyperlinksUserGuide" << browser << resources;
+        QTest::addRow("Contact Support, %s", how) << "labelHyperlinksContactSupport" << browser << contact;
+    }
+}
+
+// A click on a link opens it in the desktop's browser; without one, a
+// message shows the address.
+void TestSupportPage::linksOpenOrShowTheirAddress()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, browser);
+    QFETCH(QString, address);
+    UrlCatcher catcher;
+    if (browser)
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    SupportPage page;
+    page.rig.window().show();
+    auto* label = page.widget<QLabel>(qPrintable(link));
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(6, label->height() / 2));
+    if (browser) {
+        QCOMPARE(catcher.opened.size(), 1);
+        QVERIFY(catcher.opened.first().toString().startsWith(address));
+        QVERIFY(page.rig.messageBoxes().isEmpty());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    } else {
+        QTRY_COMPARE(page.rig.messageBoxes().size(), 1);
+        QVERIFY2(page.rig.messageBoxes().first().contains(address), qPrintable(page.rig.messageBoxes().first()));
+    }
 }
 
 void TestSupportPage::factoryReset_data()

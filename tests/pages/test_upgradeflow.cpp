@@ -14,9 +14,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -24,8 +28,11 @@
 #include <memory>
 
 #include "app/language.h"
+#include "tests/ui/windowblockedwatch.h"
+#include "platform/sim/simulatorwindow.h"
 #include "ui/formabnormal.h"
 #include "ui/formupgrade.h"
+#include "ui/restartwatch.h"
 #include "upgrade/barlock.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
@@ -34,6 +41,8 @@
 namespace {
 
 const QString SamplePackage = QStringLiteral(ORIA_SAMPLE_PACKAGE);
+// 200 MB of zeros behind a package's entries: seconds of unpacking.
+const QString SlowPackage = QStringLiteral(ORIA_TEST_ARCHIVES "/slow.zip");
 const QString Done = QStringLiteral("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
 const QString Failed = QStringLiteral("<h3>Upgrade Failed! </h3>\r\n Please unplug and re-plug the device and try again.");
 const QString Locked = QStringLiteral("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.");
@@ -64,7 +73,9 @@ private slots:
     void upgradeFromTheSupportPage();
     void failedUpgradeLeavesTheUpgradingState_data();
     void failedUpgradeLeavesTheUpgradingState();
-    void rejectedConfirmationKeepsTheUnpackedFiles();
+    void rejectedConfirmationRemovesTheUnpackedFiles();
+    void windowAnswersWhileAPackageIsChecked();
+    void closingWhileAPackageIsCheckedCancelsTheCheck();
     void upgradeOfALockedBarIsRefused_data();
     void upgradeOfALockedBarIsRefused();
     void noOfferWhileAnotherProgramDrivesABootLoader();
@@ -75,6 +86,9 @@ private slots:
     void progressSpeedAfterARecovery_data();
     void progressSpeedAfterARecovery();
     void windowLeavesTheBarToTheUpgrade();
+    void simulatorUsableWhileTheOfferIsOpen();
+    void upgradedBarIsKeptWhileItRestarts_data();
+    void upgradedBarIsKeptWhileItRestarts();
 
 private:
     // Answers the file dialog with `m_package`, the confirmation with OK
@@ -88,8 +102,15 @@ private:
         return SimWindowRig::logCount("m_processMax:") > SimWindowRig::logCount("upgrade report:");
     }
 
+    // Nothing of any run's package stays behind.
+    static bool packageFolderEmpty()
+    {
+        return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+    }
+
     QTemporaryDir m_runtime;
     std::unique_ptr<SimWindowRig> m_rig;
+    QString m_package;  // the file dialog's answer
     QTimer m_answerer;
     bool m_confirm = true;
     int m_offers = 0;
@@ -122,6 +143,7 @@ void TestUpgradeFlow::init()
     m_offers = m_confirmations = m_closeAttempts = 0;
     m_holdOpen.clear();
     m_onOffer = nullptr;
+    m_package = SamplePackage;
     connect(&m_answerer, &QTimer::timeout, this, &TestUpgradeFlow::answerDialogs, Qt::UniqueConnection);
     m_answerer.start(5);
 }
@@ -132,7 +154,7 @@ void TestUpgradeFlow::cleanup()
     m_holdThreads = false;
     m_rig.reset();
     setUpgradeSleepHook(nullptr);
-    removeUpgradeFiles(packageFolder());
+    QTRY_VERIFY(packageFolderEmpty());
 }
 
 // Each dialog is answered once, from the event loop (a dialog opened by an
@@ -146,7 +168,7 @@ void TestUpgradeFlow::answerDialogs()
             continue;
         QPushButton* answer = nullptr;
         if (auto* files = qobject_cast<QFileDialog*>(top)) {
-            files->selectFile(SamplePackage);
+            files->selectFile(m_package);
             QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
         } else if (qobject_cast<FormUpgrade*>(top)) {
             ++m_confirmations;
@@ -173,7 +195,7 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     MainWindow& window = m_rig->open();
     auto* progress = m_rig->widget<QProgressBar>("progressBarUpdate");
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QCOMPARE(m_confirmations, 1);
+    QTRY_COMPARE(m_confirmations, 1);
     QVERIFY(upgrading());
     QVERIFY(!progress->isHidden());
     QVERIFY(!m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
@@ -186,7 +208,7 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QVERIFY(m_rig->messageBoxes().contains(Done));
     QVERIFY(progress->isHidden());
     QCOMPARE(progress->value(), 0);
-    QVERIFY(!QDir(packageFolder()).exists("miservice.ubifs"));
+    QVERIFY(packageFolderEmpty());
     QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 54);
 
     // The bar boots back with the new firmware, and the window opens it again.
@@ -197,30 +219,41 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState_data()
 {
     QTest::addColumn<bool>("permissionMissing");
+    QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("message");
-    QTest::newRow("boot loader never shows") << false << Failed;
+    QTest::newRow("boot loader never shows") << false << false << Failed;
     // Re-plugging would not help here: the box says what is missing.
-    QTest::newRow("vendor commands refused")
-        << true << QStringLiteral("<h3>Upgrade Failed! </h3>\r\n %1").arg(UpgradeThread::permissionMissingMessage());
+    QTest::newRow("boot loader not openable")
+        << true << false << QStringLiteral("<h3>Upgrade Failed! </h3>\r\n %1").arg(UpgradeThread::permissionMissingMessage());
+    QTest::newRow("boot loader not openable, in Chinese")
+        << true << true << QStringLiteral("无法打开设备的升级端口：当前用户没有打开它的权限。本程序的 udev 规则会授予此权限");
 }
 
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
 {
     QFETCH(bool, permissionMissing);
+    QFETCH(bool, chinese);
     QFETCH(QString, message);
+    QTranslator translator;
+    if (chinese) {
+        QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    const auto removeTranslator = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
     const int barId = m_rig->system().plugVideoBar(0);
     m_rig->open();
     if (permissionMissing)
-        m_rig->system().setVendorCommandsRefused(true);
+        m_rig->system().setBootLoadersUnopenable(true);
     else
         m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QVERIFY(upgrading());
+    QTRY_VERIFY(upgrading());
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
-    QVERIFY2(m_rig->messageBoxes().contains(message), qPrintable(m_rig->messageBoxes().join(" | ")));
+    QVERIFY2(m_rig->messageBoxes().contains(message) || (chinese && m_rig->messageBoxes().join(" | ").contains(message)),
+             qPrintable(m_rig->messageBoxes().join(" | ")));
     QVERIFY(!m_rig->messageBoxes().contains(Done));
     QVERIFY(m_rig->widget<QProgressBar>("progressBarUpdate")->isHidden());
-    QVERIFY(!QDir(packageFolder()).exists("miservice.ubifs"));
+    QVERIFY(packageFolderEmpty());
     Q_UNUSED(barId);
 }
 
@@ -248,7 +281,7 @@ void TestUpgradeFlow::upgradeOfALockedBarIsRefused()
         BarLock other(bootLoaders ? BarLock::bootLoaderId() : id);
         QVERIFY(other.tryLock());
         m_rig->widget<QPushButton>("btnUpgrade")->click();
-        QVERIFY(m_rig->messageBoxes().contains(message));
+        QTRY_VERIFY(m_rig->messageBoxes().contains(message));
         QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
         QCOMPARE(SimWindowRig::logCount("upgrade report:"), 0);
         QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 0);
@@ -280,16 +313,75 @@ void TestUpgradeFlow::noOfferWhileAnotherProgramDrivesABootLoader()
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading() && m_rig->messageBoxes().contains(Done), 30000);
 }
 
-void TestUpgradeFlow::rejectedConfirmationKeepsTheUnpackedFiles()
+void TestUpgradeFlow::rejectedConfirmationRemovesTheUnpackedFiles()
 {
     m_rig->system().plugVideoBar(0);
     m_rig->open();
     m_confirm = false;
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QCOMPARE(m_confirmations, 1);
+    QTRY_COMPARE(m_confirmations, 1);
     QVERIFY(!upgrading());
     QVERIFY(SimWindowRig::logCount("FormUpgrade rejected.") == 1);
-    QVERIFY(QDir(packageFolder()).exists("miservice.ubifs"));
+    QVERIFY(packageFolderEmpty());
+    QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+}
+
+// The package is unpacked and checked off the GUI thread: the window keeps
+// answering (a timer keeps firing) and shows that it is busy until the
+// confirmation comes.
+void TestUpgradeFlow::windowAnswersWhileAPackageIsChecked()
+{
+    const int barId = m_rig->system().plugVideoBar(0);
+    m_rig->open();
+    m_package = SlowPackage;
+    m_confirm = false;
+    auto* button = m_rig->widget<QPushButton>("btnUpgrade");
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    bool busyShown = false;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        if (sinceTick.isValid())
+            longestGap = qMax(longestGap, sinceTick.elapsed());
+        sinceTick.start();
+        ++ticks;
+        busyShown = busyShown || (!button->isEnabled() && QApplication::overrideCursor());
+    });
+    QElapsedTimer checking;
+    checking.start();
+    ticker.start(20);
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_confirmations == 1, 60000);
+    ticker.stop();
+    qInfo() << "package checked in" << checking.elapsed() << "ms;" << ticks << "ticks, the longest gap" << longestGap << "ms";
+    QVERIFY(busyShown);
+    QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+    QTRY_VERIFY(button->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!upgrading());
+    QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 0);
+}
+
+// Closing the window while a package is checked stops the check (7-Zip is
+// ended) and nothing of the package stays behind.
+void TestUpgradeFlow::closingWhileAPackageIsCheckedCancelsTheCheck()
+{
+    m_rig->system().plugVideoBar(0);
+    MainWindow& window = m_rig->open();
+    m_package = SlowPackage;
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_VERIFY(!m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+    QTest::qWait(300);  // 7-Zip is at work
+    QElapsedTimer closing;
+    closing.start();
+    QVERIFY(window.close());
+    QVERIFY2(closing.elapsed() < 2000, qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(!QApplication::overrideCursor());
+    QTest::qWait(100);
+    QVERIFY(m_rig->messageBoxes().isEmpty());
+    QCOMPARE(m_confirmations, 0);
+    QVERIFY(packageFolderEmpty());
 }
 
 void TestUpgradeFlow::stuckBarIsOfferedAndRecovered_data()
@@ -329,6 +421,7 @@ void TestUpgradeFlow::stuckBarIsOfferedAndRecovered()
                 }
             });
         m_rig->widget<QPushButton>("btnUpgrade")->click();
+        QTRY_VERIFY(upgrading());
         QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
         QVERIFY(m_rig->messageBoxes().contains(Failed));
         QCOMPARE(m_offers, 0);
@@ -408,7 +501,7 @@ void TestUpgradeFlow::progressSpeedAfterARecovery()
     SimWindowRig::clearLog();
     m_rig->clearMessageBoxes();
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QCOMPARE(SimWindowRig::logCount(QStringLiteral("m_processMax: %1").arg(processMax)), 1);
+    QTRY_COMPARE(SimWindowRig::logCount(QStringLiteral("m_processMax: %1").arg(processMax)), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
     QCOMPARE(m_rig->messageBoxes(), QStringList{Done});
 }
@@ -452,6 +545,88 @@ void TestUpgradeFlow::windowLeavesTheBarToTheUpgrade()
     QCOMPARE(int(system.bar(other)->receivedAudioImageSize()), 0);
     QTRY_COMPARE_WITH_TIMEOUT(list->count(), 3, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+}
+
+// The recovery offer is modal to the main window alone: oria-sim's
+// Simulator window stays usable, so that a fault can be armed on the stuck
+// bar before the recovery starts (here: its boot loader fails everything).
+void TestUpgradeFlow::simulatorUsableWhileTheOfferIsOpen()
+{
+    SimSystem& system = m_rig->system();
+    const int barId = system.plugVideoBar(0);
+    system.enterBootLoader(barId, simbar::BootStage::UBoot);
+    SimulatorWindow simulator(system);
+    simulator.show();
+    WindowBlockedWatch simulatorWatch, mainWatch;
+    simulator.installEventFilter(&simulatorWatch);
+    MainWindow& window = m_rig->open();
+    window.installEventFilter(&mainWatch);
+    window.show();
+    bool simulatorBlocked = true;
+    bool mainBlocked = false;
+    m_onOffer = [&] {
+        simulatorBlocked = simulatorWatch.blocked;
+        mainBlocked = mainWatch.blocked;
+        simulator.findChild<QTableWidget*>()->selectRow(0);
+        simulator.findChildren<QSpinBox*>().first()->setValue(100);
+        for (QPushButton* button : simulator.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Fail next transfers"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(m_offers > 0, 10000);
+    QVERIFY(mainBlocked);
+    QVERIFY(!simulatorBlocked);
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Failed), 30000);
+}
+
+void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts_data()
+{
+    QTest::addColumn<bool>("comesBack");
+    QTest::newRow("back with its new firmware") << true;
+    QTest::newRow("not back in time") << false;
+}
+
+// With two bars, the upgraded one restarts after "Upgrade is done!": it
+// stays the selected entry, greyed and marked restarting, and the other bar
+// is not opened meanwhile. Back, it is opened with its new firmware; not
+// back within the bound, the window says so and opens the other bar.
+void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts()
+{
+    QFETCH(bool, comesBack);
+    SimSystem& system = m_rig->system();
+    system.plugVideoBar(0);
+    system.plugVideoBar(0);
+    system.setBootBackDelay(comesBack ? 1500 : 600000);
+    MainWindow& window = m_rig->open();
+    window.findChild<RestartWatch*>()->setBoundMs(comesBack ? 60000 : 1500);
+    auto* list = m_rig->widget<QListWidget>("listWidgetCamera");
+    auto* state = m_rig->widget<QLabel>("labelState");
+    const auto currentId = [list] { return list->currentItem() ? list->currentItem()->data(Qt::UserRole + 2).toString() : QString(); };
+    const QString upgraded = currentId();
+    const QString other = list->item(1)->data(Qt::UserRole + 2).toString();
+    const int opened = SimWindowRig::logCount("current open camera model:");
+
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Done), 30000);
+    QTRY_COMPARE(state->text(), QStringLiteral("RESTARTING"));
+    QCOMPARE(currentId(), upgraded);
+    QVERIFY(list->property("restarting").toBool());
+    QCOMPARE(list->count(), 2);  // the other bar, and the restarting one in its place
+    QCOMPARE(SimWindowRig::logCount("current open camera model:"), opened);
+    QVERIFY(!m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+
+    if (comesBack) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+        QCOMPARE(currentId(), upgraded);
+        QCOMPARE(state->text(), QStringLiteral("CONNECTED"));
+        QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_rig->messageBoxes().filter(QStringLiteral("did not come back")).isEmpty(), 10000);
+        QTRY_COMPARE(currentId(), other);
+        QTRY_COMPARE(state->text(), QStringLiteral("CONNECTED"));
+        QCOMPARE(list->count(), 1);
+    }
+    QVERIFY(!list->property("restarting").toBool());
 }
 
 QTEST_MAIN(TestUpgradeFlow)

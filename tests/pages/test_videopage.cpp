@@ -387,12 +387,16 @@ void TestVideoPage::arrowsFollowZoom()
     QCOMPARE(zoom->value(), 100);
     for (const char* arrow : {"btnCameraUp", "btnCameraDown", "btnCameraLeft", "btnCameraRight"})
         QVERIFY(!s.widget<QPushButton>(arrow)->isEnabled());
+    // The grey arrows ignore clicks; the pad says why.
+    QWidget* pad = s.widget<QWidget>("widgetDirectionBg");
+    QCOMPARE(pad->toolTip(), QStringLiteral("Pan and tilt work once the camera is zoomed in."));
 
     zoom->setValue(110);
     QCOMPARE(s.bar->propertyValue(CameraProperty::Zoom), 110);
     QCOMPARE(s.widget<QLabel>("labelZoomValue")->text(), QStringLiteral("1.1x"));
     for (const char* arrow : {"btnCameraUp", "btnCameraDown", "btnCameraLeft", "btnCameraRight"})
         QVERIFY(s.widget<QPushButton>(arrow)->isEnabled());
+    QVERIFY(!pad->toolTip().contains(QStringLiteral("zoomed in")));
 
     // A theme change gives the usable arrows the dark images, and back.
     s.rig.window().on_btnModeLight_clicked();

@@ -91,6 +91,7 @@ class TestFrameConverter : public QObject
 private slots:
     void fitsAndConverts_data();
     void fitsAndConverts();
+    void twoSizesInTurn();
     void heldImagesAreNeverOverwritten_data();
     void heldImagesAreNeverOverwritten();
 };
@@ -102,24 +103,35 @@ void TestFrameConverter::fitsAndConverts_data()
     QTest::addColumn<QSize>("label");
     QTest::addColumn<QSize>("expected");
     QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<int>("colourRange");  // as the decoder marks the frame
     const int j422 = AV_PIX_FMT_YUVJ422P;
+    const int unmarked = AVCOL_RANGE_UNSPECIFIED;
     QTest::newRow("half-size decode into the usual label") << QSize(960, 540) << j422 << QSize(800, 450)
-                                                           << QSize(800, 450) << true;
+                                                           << QSize(800, 450) << true << unmarked;
     QTest::newRow("decoded at the label's size") << QSize(800, 450) << j422 << QSize(800, 450) << QSize(800, 450)
-                                                 << true;
-    QTest::newRow("odd height") << QSize(960, 540) << j422 << QSize(564, 317) << QSize(563, 317) << true;
+                                                 << true << unmarked;
+    QTest::newRow("odd height") << QSize(960, 540) << j422 << QSize(564, 317) << QSize(563, 317) << true << unmarked;
     QTest::newRow("width not a multiple of 16") << QSize(1920, 1080) << j422 << QSize(1118, 628)
-                                                << QSize(1116, 628) << true;
+                                                << QSize(1116, 628) << true << unmarked;
     QTest::newRow("same size, width not a multiple of 16") << QSize(1000, 562) << j422 << QSize(1000, 562)
-                                                           << QSize(1000, 562) << true;
-    QTest::newRow("taller label") << QSize(960, 540) << j422 << QSize(800, 600) << QSize(800, 450) << true;
-    QTest::newRow("enlarged") << QSize(640, 360) << j422 << QSize(800, 450) << QSize(800, 450) << true;
+                                                           << QSize(1000, 562) << true << unmarked;
+    QTest::newRow("taller label") << QSize(960, 540) << j422 << QSize(800, 600) << QSize(800, 450) << true << unmarked;
+    QTest::newRow("enlarged") << QSize(640, 360) << j422 << QSize(800, 450) << QSize(800, 450) << true << unmarked;
     QTest::newRow("4:2:0") << QSize(1280, 720) << int(AV_PIX_FMT_YUVJ420P) << QSize(800, 450) << QSize(800, 450)
-                           << true;
+                           << true << unmarked;
     QTest::newRow("4:4:4") << QSize(960, 540) << int(AV_PIX_FMT_YUVJ444P) << QSize(800, 450) << QSize(800, 450)
-                           << true;
+                           << true << unmarked;
     QTest::newRow("limited range") << QSize(960, 540) << int(AV_PIX_FMT_YUV422P) << QSize(800, 450)
-                                   << QSize(800, 450) << false;
+                                   << QSize(800, 450) << false << unmarked;
+    // The range the frame states comes first; the "J" formats are only the
+    // fallback for frames that state none.
+    QTest::newRow("plain format, full range stated") << QSize(960, 540) << int(AV_PIX_FMT_YUV422P) << QSize(800, 450)
+                                                     << QSize(800, 450) << true << int(AVCOL_RANGE_JPEG);
+    QTest::newRow("plain format, limited range stated") << QSize(960, 540) << int(AV_PIX_FMT_YUV422P)
+                                                        << QSize(800, 450) << QSize(800, 450) << false
+                                                        << int(AVCOL_RANGE_MPEG);
+    QTest::newRow("full range stated, same size") << QSize(800, 450) << int(AV_PIX_FMT_YUV420P) << QSize(800, 450)
+                                                  << QSize(800, 450) << true << int(AVCOL_RANGE_JPEG);
 }
 
 void TestFrameConverter::fitsAndConverts()
@@ -129,7 +141,9 @@ void TestFrameConverter::fitsAndConverts()
     QFETCH(QSize, label);
     QFETCH(QSize, expected);
     QFETCH(bool, fullRange);
+    QFETCH(int, colourRange);
     Picture picture(source, AVPixelFormat(format));
+    picture.frame->color_range = AVColorRange(colourRange);
     FrameConverter converter;
     const QImage image = converter.convert(*picture.frame, label);
     QCOMPARE(image.size(), expected);
@@ -154,6 +168,21 @@ void TestFrameConverter::fitsAndConverts()
                                 .arg(sample.at.x())
                                 .arg(sample.at.y())
                                 .arg(describe(image.pixel(sample.at)), describe(sample.colour))));
+}
+
+// The label resized back and forth during a preview: each picture has the
+// size asked for then and the same pixels as a fresh converter gives.
+void TestFrameConverter::twoSizesInTurn()
+{
+    Picture picture(QSize(960, 540), AV_PIX_FMT_YUVJ422P);
+    FrameConverter converter;
+    const QSize sizes[] = {QSize(800, 450), QSize(568, 320), QSize(800, 450), QSize(568, 320)};
+    for (const QSize& label : sizes) {
+        const QImage image = converter.convert(*picture.frame, label);
+        QCOMPARE(image.size(), label);
+        FrameConverter fresh;
+        QCOMPARE(image, fresh.convert(*picture.frame, label));
+    }
 }
 
 void TestFrameConverter::heldImagesAreNeverOverwritten_data()

@@ -2,12 +2,14 @@
 // Chinese, to PNG files: render_screenshots <output directory>. Run with
 // QT_QPA_PLATFORM=offscreen; `make screenshots` writes them to docs/.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QTranslator>
 
 #include "app/language.h"
@@ -20,9 +22,9 @@ namespace {
 
 const QSize kShotSize(1440, 860);
 
-bool renderWindow(const QString& path, bool dark)
+// The window at the pictures' size, in the chosen theme.
+void prepareWindow(MainWindow& window, bool dark)
 {
-    MainWindow window;
     window.setMinimumSize(0, 0);
     // A small offscreen screen maximises the window; restore it the way a
     // user would, so the title bar shows the maximise icon.
@@ -31,6 +33,12 @@ bool renderWindow(const QString& path, bool dark)
     window.resize(kShotSize);
     if (dark)
         window.findChild<QPushButton*>(QStringLiteral("btnModeLight"))->click();
+}
+
+bool renderWindow(const QString& path, bool dark)
+{
+    MainWindow window;
+    prepareWindow(window, dark);
     QApplication::processEvents();
     const bool saved = window.grab().save(path);
     if (dark)
@@ -64,6 +72,25 @@ bool renderPreview(const QString& path, const QSize& size)
     return window.grab().save(QString(path).replace(QStringLiteral("preview"), QStringLiteral("support")));
 }
 
+// The window reached from the keyboard: the direction pad has the focus
+// (tracking off, zoomed in, so that the pad shows and works).
+bool renderFocus(const QString& path, bool dark)
+{
+    MainWindow window;
+    prepareWindow(window, dark);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* mode = window.findChild<QComboBox*>(QStringLiteral("comboBoxTrackMode"));
+    mode->setCurrentIndex(mode->count() - 1);  // Off
+    window.findChild<QSlider*>(QStringLiteral("sliderZoom"))->setValue(200);
+    window.findChild<QWidget*>(QStringLiteral("widgetDirectionBg"))->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const bool saved = window.grab().save(path);
+    if (dark)
+        window.findChild<QPushButton*>(QStringLiteral("btnModeLight"))->click();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -94,6 +121,17 @@ int main(int argc, char* argv[])
         const QString path =
             out.filePath(QStringLiteral("screenshot-preview-%1x%2.png").arg(screen.width()).arg(screen.height()));
         if (!renderPreview(path, screen)) {
+            qCritical("cannot write %s", qPrintable(path));
+            return 1;
+        }
+        qInfo("wrote %s", qPrintable(path));
+    }
+
+    QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 12));
+    for (bool dark : {false, true}) {
+        const QString path = out.filePath(QStringLiteral("screenshot-focus-%1.png")
+                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        if (!renderFocus(path, dark)) {
             qCritical("cannot write %s", qPrintable(path));
             return 1;
         }

@@ -187,7 +187,9 @@ void TestMainWindow::stateAfterConstruction()
     QVERIFY(loading);
     QCOMPARE(loading->fileName(), QStringLiteral(":/qss/light/loading.gif"));
     QCOMPARE(loading->speed(), 300);
-    QVERIFY(child<QLabel>(window, "labelHyperlinksUserGuide")->openExternalLinks());
+    // The window opens the links itself, to say where no browser opens.
+    QVERIFY(!child<QLabel>(window, "labelHyperlinksUserGuide")->openExternalLinks());
+    QCOMPARE(child<QLabel>(window, "labelHyperlinksUserGuide")->focusPolicy(), Qt::TabFocus);
 }
 
 void TestMainWindow::emptyGridRowsTakeNoSpace_data()
@@ -301,11 +303,12 @@ void TestMainWindow::changeStyle()
     QVERIFY(!path.isEmpty());
 
     window.changeStyle(path);
-    QVERIFY(!qApp->styleSheet().startsWith(QChar(0xFEFF)));
-    QVERIFY(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:")));
-    QCOMPARE(qApp->palette().color(QPalette::Button).name(), colour);
+    QVERIFY(!window.styleSheet().startsWith(QChar(0xFEFF)));
+    QVERIFY(window.styleSheet().startsWith(QLatin1String("QPalette{background:")));
+    QCOMPARE(window.palette().color(QPalette::Button).name(), colour);
 }
 
+// The same sheet again changes nothing: the window is not restyled.
 void TestMainWindow::sameSheetNotReapplied()
 {
     MainWindow window;
@@ -313,37 +316,44 @@ void TestMainWindow::sameSheetNotReapplied()
     QVERIFY(!path.isEmpty());
 
     window.changeStyle(path);
-    QCOMPARE(qApp->styleSheet(), QStringLiteral("QPalette{background:#abcdef;}*{outline:0px;}"));
-    qApp->setStyleSheet(QStringLiteral("QLabel{}"));
-    qApp->setPalette(QPalette(QColor(Qt::red)));
+    QCOMPARE(window.styleSheet(), QStringLiteral("QPalette{background:#abcdef;}*{outline:0px;}"));
+    struct StyleChanges : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::StyleChange ? 1 : 0;
+            return false;
+        }
+    } changes;
+    window.installEventFilter(&changes);
     window.changeStyle(path);
-    QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel{}"));
-    QCOMPARE(qApp->palette().color(QPalette::Button), QColor(Qt::red));
+    QCOMPARE(changes.count, 0);
 }
 
 void TestMainWindow::missingSheetLeavesStyle()
 {
     MainWindow window;
-    qApp->setStyleSheet(QStringLiteral("QWidget{}"));
+    window.setStyleSheet(QStringLiteral("QWidget{}"));
     const QString missing = m_sheets.filePath(QStringLiteral("missing.css"));
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("read style failed. ") + missing));
     window.changeStyle(missing);
-    QCOMPARE(qApp->styleSheet(), QStringLiteral("QWidget{}"));
+    QCOMPARE(window.styleSheet(), QStringLiteral("QWidget{}"));
 
     window.changeStyle(QString());  // an empty path does nothing
-    QCOMPARE(qApp->styleSheet(), QStringLiteral("QWidget{}"));
+    QCOMPARE(window.styleSheet(), QStringLiteral("QWidget{}"));
 }
 
 void TestMainWindow::sheetWithoutPaletteColourKeepsPalette()
 {
     MainWindow window;
-    qApp->setPalette(QPalette(QColor(Qt::blue)));
+    window.setPalette(QPalette(QColor(Qt::blue)));
     const QString path = writeSheet(QStringLiteral("nopalette"), "QLabel{color:red;}");
     QVERIFY(!path.isEmpty());
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("style has no palette colour, palette kept: ") + path));
     window.changeStyle(path);
-    QCOMPARE(qApp->styleSheet(), QStringLiteral("QLabel{color:red;}"));
-    QCOMPARE(qApp->palette().color(QPalette::Button), QColor(Qt::blue));
+    QCOMPARE(window.styleSheet(), QStringLiteral("QLabel{color:red;}"));
+    QCOMPARE(window.palette().color(QPalette::Button), QColor(Qt::blue));
 }
 
 void TestMainWindow::themeButtonSwitchesWholeWindow()
@@ -353,12 +363,12 @@ void TestMainWindow::themeButtonSwitchesWholeWindow()
     QLabel* loading = child<QLabel>(window, "labelloading");
 
     themeButton->click();
-    QVERIFY(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:#1e1e1f;}")));
-    QCOMPARE(qApp->palette().color(QPalette::Button).name(), QStringLiteral("#1e1e1f"));
+    QVERIFY(window.styleSheet().startsWith(QLatin1String("QPalette{background:#1e1e1f;}")));
+    QCOMPARE(window.palette().color(QPalette::Button).name(), QStringLiteral("#1e1e1f"));
     QCOMPARE(loading->movie()->fileName(), QStringLiteral(":/qss/dark/loading.gif"));
 
     themeButton->click();
-    QVERIFY(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:#F5F5F5;}")));
+    QVERIFY(window.styleSheet().startsWith(QLatin1String("QPalette{background:#F5F5F5;}")));
     QCOMPARE(loading->movie()->fileName(), QStringLiteral(":/qss/light/loading.gif"));
 }
 
@@ -436,7 +446,7 @@ void TestMainWindow::languageSwitchWritesAndRestarts()
     if (themeButton)
         child<QPushButton>(window, "btnModeLight")->click();
     const bool dark = writtenIndex != QLatin1String("0");
-    QCOMPARE(qApp->styleSheet().startsWith(QLatin1String("QPalette{background:#1e1e1f;}")), dark);
+    QCOMPARE(window.styleSheet().startsWith(QLatin1String("QPalette{background:#1e1e1f;}")), dark);
     whenMessageBoxShows([](FormCustomizeMessagebox* box) {
         QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     });

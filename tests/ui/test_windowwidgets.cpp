@@ -11,6 +11,7 @@
 
 #include "ui/borderhittest.h"
 #include "messageboxwatch.h"
+#include "tests/ui/windowblockedwatch.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/frameresizer.h"
@@ -44,7 +45,7 @@ private slots:
     void promptBubblePainted();
 
     void overlayFollowsListedDialogs();
-    void overlayComesForwardWithMainWindow();
+    void overlayDimsWithATranslucentColour();
 
     void titleBarLayout();
     void titleBarMaximiseAndDoubleClick();
@@ -291,30 +292,42 @@ void TestWindowWidgets::messageBoxCornersRounded()
     }
 }
 
+// Centred over the window and modal to it alone: another window of the
+// program (the Simulator's) stays usable meanwhile.
 void TestWindowWidgets::messageBoxCentredOverWindow()
 {
     QWidget window;
     window.setGeometry(100, 50, 800, 600);
+    QWidget other;
+    WindowBlockedWatch windowWatch, otherWatch;
+    window.installEventFilter(&windowWatch);
+    other.installEventFilter(&otherWatch);
+    window.show();
+    other.show();
     FormCustomizeMessagebox box(QStringLiteral("centred"), 0, false);
     box.resize(450, 194);
     QPoint seen;
-    bool modal = false;
+    bool windowBlocked = false;
+    bool otherBlocked = true;
     whenMessageBoxShows([&](FormCustomizeMessagebox* shown) {
         seen = shown->pos();
-        modal = shown->testAttribute(Qt::WA_ShowModal);
+        windowBlocked = windowWatch.blocked;
+        otherBlocked = otherWatch.blocked;
         shown->accept();
     });
     QCOMPARE(execCentredOver(box, window), int(QDialog::Accepted));
-    QCOMPARE(seen, QPoint(100 + (800 - 450) / 2, 50 + (600 - 194) / 2));
-    QVERIFY(modal);
+    QCOMPARE(seen, QPoint(window.x() + (800 - 450) / 2, window.y() + (600 - 194) / 2));
+    QVERIFY(windowBlocked);
+    QVERIFY(!otherBlocked);
+    QVERIFY(!windowWatch.blocked);
 }
 
 void TestWindowWidgets::promptBubblePainted()
 {
     FormPrompt prompt;
+    prompt.setText(QStringLiteral("Audio version 1.2"));
     prompt.setFixedSize(239, 80);
     prompt.setBackgroundColor(QColor(74, 74, 74));
-    prompt.setText(QStringLiteral("Audio version 1.2"));
     QCOMPARE(prompt.findChild<QTextEdit*>(QStringLiteral("textEditContent"))->toPlainText(),
              QStringLiteral("Audio version 1.2"));
     QCOMPARE(prompt.contentsMargins(), QMargins(20, 20, 20, 20));
@@ -352,7 +365,8 @@ void TestWindowWidgets::overlayFollowsListedDialogs()
     upgrade.setObjectName(QStringLiteral("FormUpgrade"));
     upgrade.show();
     QVERIFY(overlay->isVisible());
-    QCOMPARE(overlay->geometry(), mainWindow.geometry());
+    QCOMPARE(overlay->parentWidget(), &mainWindow);
+    QCOMPARE(overlay->geometry(), mainWindow.rect());
 
     FormCustomizeMessagebox box(QStringLiteral("second"), 0, false);
     box.show();
@@ -363,22 +377,35 @@ void TestWindowWidgets::overlayFollowsListedDialogs()
     QVERIFY(!overlay->isVisible());
 }
 
-void TestWindowWidgets::overlayComesForwardWithMainWindow()
+// The overlay dims by painting a translucent colour over the window's own
+// contents: no window opacity, which a desktop without a compositor ignores.
+void TestWindowWidgets::overlayDimsWithATranslucentColour()
 {
-    MaskWidget* overlay = MaskWidget::instance();
     QWidget mainWindow;
     mainWindow.setObjectName(QStringLiteral("MainWindow"));
+    mainWindow.setAutoFillBackground(true);
+    QPalette white = mainWindow.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    mainWindow.setPalette(white);
+    mainWindow.resize(300, 200);
     mainWindow.show();
+    MaskWidget* overlay = MaskWidget::instance();
     overlay->setMainWidget(&mainWindow);
     overlay->setDialogNames({QStringLiteral("FormAbnormal")});
     QDialog abnormal;
     abnormal.setObjectName(QStringLiteral("FormAbnormal"));
     abnormal.show();
     QVERIFY(overlay->isVisible());
+    QCOMPARE(overlay->windowOpacity(), 1.0);
+    QCOMPARE(overlay->dimColour().rgba(), qRgba(44, 44, 44, 179));
 
-    mainWindow.activateWindow();
-    QTRY_VERIFY(QApplication::activeWindow() == overlay || overlay->isActiveWindow());
+    // 0.7 of (44, 44, 44) over white.
+    const QColor seen = mainWindow.grab().toImage().pixelColor(150, 100);
+    for (int channel : {seen.red(), seen.green(), seen.blue()})
+        QVERIFY2(qAbs(channel - 107) <= 2, qPrintable(seen.name()));
     abnormal.hide();
+    QVERIFY(!overlay->isVisible());
+    QCOMPARE(mainWindow.grab().toImage().pixelColor(150, 100), QColor(Qt::white));
     overlay->setMainWidget(nullptr);
 }
 

@@ -51,6 +51,16 @@ public:
     }
 
     Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
+    bool storedInquiry(const QString& name, std::uint8_t* data) override
+    {
+        for (const FakeDevice& candidate : devices) {
+            if (candidate.name == name) {
+                std::memcpy(data, candidate.inquiry.constData(), 36);
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 class RecordingDevice : public MassStorageDevice {

@@ -1,6 +1,5 @@
 // The Linux mass-storage port over a fake kernel: which sg nodes are
-// probed, the SG_IO requests, sense data, and vendor commands refused
-// without CAP_SYS_RAWIO, with and without the privileged helper.
+// probed, the SG_IO requests, sense data, and a node this user may not open.
 #include "../device/logcapture.h"
 #include "platform/linux/linuxmassstorage.h"
 #include "tests/linux/fakekernel.h"
@@ -25,7 +24,7 @@ QStringList vendorCommands(const QVector<FakeKernel::SgCommand>& commands)
     QStringList sent;
     for (const FakeKernel::SgCommand& command : commands)
         if (static_cast<unsigned char>(command.cdb.at(0)) == 0xE8)
-            sent << QString::number(command.cdb.at(1)) + (command.throughHelper ? "h" : "");
+            sent << QString::number(command.cdb.at(1));
     return sent;
 }
 
@@ -41,8 +40,8 @@ private slots:
     void scriptRunsOverSgIo();
     void failedCommandLogsItsSense();
     void foreignBarGetsOnlyAnInquiry();
-    void vendorCommandsWithoutThePermission_data();
-    void vendorCommandsWithoutThePermission();
+    void unopenableNode_data();
+    void unopenableNode();
 };
 
 void TestLinuxMassStorage::listsUsbMassStorageNodesInNumberOrder()
@@ -58,7 +57,7 @@ void TestLinuxMassStorage::listsUsbMassStorageNodesInNumberOrder()
     QVERIFY(port.open("/dev/video0", device) != status::Ok);
     QCOMPARE(kernel.openDescriptors(), 0);
     kernel.failOpen("/dev/sg2", EACCES);
-    QCOMPARE(port.open("/dev/sg2", device), static_cast<Status>(0x8007000D));
+    QCOMPARE(port.open("/dev/sg2", device), status::AccessDenied);
     QVERIFY(!device);
 }
 
@@ -126,49 +125,38 @@ void TestLinuxMassStorage::foreignBarGetsOnlyAnInquiry()
     QCOMPARE(kernel.openDescriptors(), 0);
 }
 
-void TestLinuxMassStorage::vendorCommandsWithoutThePermission_data()
+void TestLinuxMassStorage::unopenableNode_data()
 {
-    QTest::addColumn<bool>("helperInstalled");
-    QTest::newRow("helper installed") << true;
-    QTest::newRow("no helper") << false;
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<int>("state");
+    QTest::newRow("ROM") << int(simbar::BootStage::Rom) << int(DeviceStateRom);
+    QTest::newRow("Updater") << int(simbar::BootStage::Updater) << int(DeviceStateUpdater);
+    QTest::newRow("u-Boot") << int(simbar::BootStage::UBoot) << int(DeviceStateUBoot);
 }
 
-void TestLinuxMassStorage::vendorCommandsWithoutThePermission()
+// A node without the udev rule's access: the bar is told by the
+// identification the kernel keeps in sysfs (the ROM's product, NUL on the
+// wire, reads back blank there), and the log names the node and its errno.
+void TestLinuxMassStorage::unopenableNode()
 {
-    QFETCH(bool, helperInstalled);
+    QFETCH(int, stage);
+    QFETCH(int, state);
     FakeKernel kernel;
-    auto loader = uBoot(1);
-    kernel.plugMassStorage(1, loader);
-    kernel.refuseVendorCommands(true);
-    kernel.installSgHelper(helperInstalled);
+    kernel.plugMassStorage(1, std::make_shared<simbar::BootLoader>(1, simbar::BootStage(stage), simbar::VersionTriple{1, 0, 0}));
+    kernel.failOpen("/dev/sg1", EACCES);
     LinuxMassStorage port(kernel);
     ScsiTransport transport(port);
-    DeviceState state;
-    QVERIFY(transport.probeDevice(1, state));  // INQUIRY needs no privilege
-    QTemporaryDir package;
-    QFile script(package.filePath("auto_update.txt"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("setenv a 1\nreset\n");
-    script.close();
+    DeviceState probed;
     LogCapture log;
-    ScriptRunner runner(transport, package.path());
-    if (helperInstalled) {
-        QCOMPARE(runner.runScript("auto_update.txt"), 0);
-        // The refused command goes again through the helper, and so does
-        // everything after it ("reset" is never answered).
-        const QStringList sent = vendorCommands(kernel.sgCommands());
-        QCOMPARE(sent.mid(0, 4), (QStringList{"6", "6h", "2h", "6h"}));
-        QCOMPARE(sent.filter("h").size(), sent.size() - 1);
-        QVERIFY(log.contains("Think ok."));
-        QCOMPARE(loader->commands().size(), std::size_t(2));
-    } else {
-        // Not a "reset" that looks answered: the script fails at once.
-        QCOMPARE(runner.runScript("auto_update.txt"), -1);
-        QVERIFY(log.contains("CAP_SYS_RAWIO"));
-        QVERIFY(transport.accessDenied());
-        QVERIFY(loader->commands().empty());
-        QVERIFY(kernel.sgCommands().size() <= 6);
-    }
+    QVERIFY(!transport.probeDevice(1, probed));
+    QVERIFY(!transport.probeDevice(1, probed));
+    QCOMPARE(transport.unopenableNode(), QStringLiteral("/dev/sg1"));
+    QCOMPARE(int(transport.unopenableState()), state);
+    QVERIFY(kernel.sgCommands().isEmpty());
+    QCOMPARE(log.count("/dev/sg1 cannot be opened for reading and writing: Permission denied (errno 13)"), 1);
+    ScsiTransport watcher(port);  // another caller on the same port
+    QVERIFY(!watcher.probeDevice(1, probed));
+    QCOMPARE(log.count("errno"), 1);  // the port logs an error once until it changes
 }
 
 QTEST_GUILESS_MAIN(TestLinuxMassStorage)

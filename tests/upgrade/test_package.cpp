@@ -51,7 +51,10 @@ class TestPackage : public QObject {
 private slots:
     void listingRefusals_data();
     void listingRefusals();
-    void unpacksIntoThePackageFolder();
+    void unpacksIntoAFolderOfItsOwn();
+    void refusedPackageLeavesNothing();
+    void uncreatableFolderIsSaid();
+    void unpackedLinkIsFound();
     void installedProgramUnpacksIntoTheUserCacheFolder();
     void hostileArchives_data();
     void hostileArchives();
@@ -61,7 +64,6 @@ private slots:
     void model();
     void modelOfLargeImageIsReadFromItsLastWindow();
     void missingImageIsNoModel();
-    void removalKeepsWhatLaterUpgradesNeed();
     void deletingALinkLeavesItsTarget();
     void findsFilesBySuffixIgnoringCase();
     void toolOnThePath_data();
@@ -85,6 +87,17 @@ void TestPackage::listingRefusals_data()
     QTest::newRow("hard link") << QByteArray("Path = boot\nHard Link = kernel\n") << true;
     QTest::newRow("line that is no key") << "Path = a\n../../b\n" + file << true;
     QTest::newRow("no entries") << QByteArray("\n") << true;
+    const auto entries = [&file](int count, qint64 size) {
+        QByteArray listing;
+        for (int i = 0; i < count; ++i)
+            listing += "Path = f" + QByteArray::number(i) + "\nSize = " + QByteArray::number(size) + "\n" + file + "\n";
+        return listing;
+    };
+    QTest::newRow("as many entries as a package may have") << entries(archivelisting::MaxEntries, 1) << false;
+    QTest::newRow("one entry more") << entries(archivelisting::MaxEntries + 1, 1) << true;
+    QTest::newRow("as many bytes as a package may have") << entries(4, archivelisting::MaxUnpackedBytes / 4) << false;
+    QTest::newRow("one byte more") << entries(4, archivelisting::MaxUnpackedBytes / 4) + entries(1, 1) << true;
+    QTest::newRow("size that is no number") << "Path = a\nSize = many\n" + file << true;
 }
 
 void TestPackage::listingRefusals()
@@ -94,28 +107,94 @@ void TestPackage::listingRefusals()
     QCOMPARE(!checkArchiveListing(listing).refusal.isEmpty(), refused);
 }
 
-void TestPackage::unpacksIntoThePackageFolder()
+namespace {
+
+// A complete package for model 4 ("KV05-000"), with one more entry.
+QString writePackage(const QTemporaryDir& dir, const QString& name, const QByteArray& extra)
+{
+    const QString tree = dir.filePath(name);
+    writeFile(tree + "/scripts/s1.txt", "setenv a 1\ntftp 0x21000000 kernel\n");
+    writeFile(tree + "/auto_update.txt", "estar scripts/s1.txt\nreset\n");
+    writeFile(tree + "/kernel", "k");
+    writeFile(tree + "/miservice.ubifs", "..KV05-000..");
+    writeFile(tree + "/" + QString::fromUtf8(extra), "from " + name.toUtf8());
+    QProcess sevenZip;
+    sevenZip.setWorkingDirectory(tree);
+    sevenZip.start(Zip7z::toolPath(), {"a", "-tzip", tree + ".zip", "."});
+    sevenZip.waitForFinished(30000);
+    return tree + ".zip";
+}
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+}  // namespace
+
+// Each check unpacks into a fresh folder, private to the user, below the
+// package folder; it holds that package's entries only and goes with the
+// check's result.
+void TestPackage::unpacksIntoAFolderOfItsOwn()
 {
     QTemporaryDir app;
-    writeFile(app.filePath("product.ini"), "[product_model]\nmain=0\n");
-    writeFile(app.filePath("src/scripts/s1.txt"), "setenv a 1\n");
-    writeFile(app.filePath("src/auto_update.txt"), "estar scripts/s1.txt\n");
-    writeFile(app.filePath("src/kernel"), "k");
-    writeFile(app.filePath("src/miservice.ubifs"), "..KV05-000..");
-    writeFile(app.filePath("src/product.ini"), "from the package");
-    QProcess sevenZip;
-    sevenZip.setWorkingDirectory(app.filePath("src"));
-    sevenZip.start(Zip7z::toolPath(), {"a", "-tzip", app.filePath("p.zip"), "."});
-    QVERIFY(sevenZip.waitForFinished(30000));
+    const QString first = writePackage(app, "first", "first-only.txt");
+    const QString second = writePackage(app, "second", "product.ini");
+    const QString parent = app.filePath("package");
 
-    const QString folder = app.filePath("package");
-    QVERIFY(unpackPackage(app.filePath("p.zip"), folder));
-    QCOMPARE(readFile(folder + "/scripts/s1.txt"), QByteArray("setenv a 1\n"));
-    int model = -1;
-    QVERIFY(readPackageModel(folder, model));
-    QCOMPARE(model, 4);
-    // An entry named like a program file stays in the package folder.
-    QCOMPARE(readFile(app.filePath("product.ini")), QByteArray("[product_model]\nmain=0\n"));
+    PackageCheck one = checkPackage(first, 4, parent);
+    QCOMPARE(int(one.verdict), int(PackageVerdict::Usable));
+    QVERIFY(one.staged->path().startsWith(parent + "/"));
+    const QFile::Permissions permissions = QFileInfo(one.staged->path()).permissions();
+    QVERIFY(permissions.testFlag(QFile::WriteOwner));
+    QCOMPARE(int(permissions & QFile::Permissions(0x0077)), 0);  // nothing for the group and others
+    PackageCheck two = checkPackage(second, 4, parent);
+    QCOMPARE(int(two.verdict), int(PackageVerdict::Usable));
+    QVERIFY(two.staged->path() != one.staged->path());
+    QCOMPARE(namesIn(two.staged->path()),
+             (QStringList{"auto_update.txt", "kernel", "miservice.ubifs", "product.ini", "scripts"}));
+    QCOMPARE(readFile(two.staged->path() + "/scripts/s1.txt"), QByteArray("setenv a 1\ntftp 0x21000000 kernel\n"));
+    // An entry named like a program file stays in the package's folder.
+    QVERIFY(!QFile::exists(app.filePath("product.ini")));
+
+    one = PackageCheck();
+    two = PackageCheck();
+    QCOMPARE(namesIn(parent), QStringList());
+}
+
+// A package refused at any step, unpacked or not, leaves nothing behind.
+void TestPackage::refusedPackageLeavesNothing()
+{
+    QTemporaryDir app;
+    const QString package = writePackage(app, "p", "extra.txt");
+    const QString parent = app.filePath("package");
+    QCOMPARE(int(checkPackage(package, 2, parent).verdict), int(PackageVerdict::OtherModel));
+    QCOMPARE(int(checkPackage(archive("traversal.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
+    QCOMPARE(int(checkPackage(archive("damaged.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
+    QCOMPARE(namesIn(parent), QStringList());
+    // A bar in its boot loader does not tell its model: any model is taken.
+    QCOMPARE(int(checkPackage(package, -1, parent).verdict), int(PackageVerdict::Usable));
+}
+
+void TestPackage::uncreatableFolderIsSaid()
+{
+    QTemporaryDir app;
+    writeFile(app.filePath("cache"), "a file where the cache folder should be");
+    const PackageCheck check = checkPackage(archive("program-files.zip"), 4, app.filePath("cache/package"));
+    QCOMPARE(int(check.verdict), int(PackageVerdict::NoFolder));
+    QVERIFY2(check.reason.contains(app.filePath("cache/package")), qPrintable(check.reason));
+    QVERIFY(packageMessage(check).contains(check.reason));
+}
+
+// An unpacking may make a link its listing did not show; one deep in a
+// folder is found as well as one at the top.
+void TestPackage::unpackedLinkIsFound()
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath("scripts/deep/s1.txt"), "x");
+    QCOMPARE(Zip7z::firstOddEntry(folder.path()), QString());
+    QVERIFY(QFile::link("/etc/passwd", folder.filePath("scripts/deep/passwd")));
+    QCOMPARE(Zip7z::firstOddEntry(folder.path()), folder.filePath("scripts/deep/passwd"));
 }
 
 void TestPackage::installedProgramUnpacksIntoTheUserCacheFolder()
@@ -264,21 +343,6 @@ void TestPackage::missingImageIsNoModel()
     QCOMPARE(model, 42);
 }
 
-void TestPackage::removalKeepsWhatLaterUpgradesNeed()
-{
-    QTemporaryDir folder;
-    const QStringList removed{"auto_update.txt", "cis.bin", "u-boot.bin", "miservice.ubifs", "xmos.dfu"};
-    for (const QString& name : removed)
-        writeFile(folder.filePath(name), "x");
-    for (const char* name : {"boot", "scripts", "kernel"})
-        writeFile(folder.filePath(QLatin1String(name) + QStringLiteral("/inner")), "x");
-    writeFile(folder.filePath("usb_updater.bin"), "x");
-    writeFile(folder.filePath("other.dfu"), "x");
-    removeUpgradeFiles(folder.path());
-    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{"other.dfu", "usb_updater.bin"}));
-}
-
 void TestPackage::deletingALinkLeavesItsTarget()
 {
     QTemporaryDir root;
@@ -287,7 +351,8 @@ void TestPackage::deletingALinkLeavesItsTarget()
     QVERIFY(QFile::link(root.filePath("outside"), root.filePath("package/boot")));
     QVERIFY(QFile::link(root.filePath("nowhere"), root.filePath("package/kernel")));
     QVERIFY(pathExists(root.filePath("package/kernel")));  // dangling, still there
-    removeUpgradeFiles(root.filePath("package"));
+    QVERIFY(deletePath(root.filePath("package/boot")));
+    QVERIFY(deletePath(root.filePath("package/kernel")));
     QCOMPARE(readFile(root.filePath("outside/keep.txt")), QByteArray("keep"));
     QVERIFY(!pathExists(root.filePath("package/boot")));
     QVERIFY(!pathExists(root.filePath("package/kernel")));

@@ -7,12 +7,15 @@
 #include "../device/logcapture.h"
 #include "platform/sim/simmassstorage.h"
 #include "platform/sim/simsystem.h"
+#include "upgrade/packagepath.h"
 #include "upgrade/scriptparser.h"
+#include "upgrade/scriptplan.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradesleep.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,11 +49,15 @@ private slots:
     void failingScripts();
     void unansweredResetOrSaveenvEndsTheScript_data();
     void unansweredResetOrSaveenvEndsTheScript();
-    void nothingToRunSucceedsWithoutTransfers();
+    void nothingToRunIsRefusedWithoutTransfers();
     void corruptedImageIsSentAgain();
     void emptyImageSendsOnlyHeaderAndStatus();
     void largeImageWaitsForTheFlashWrite();
     void recoveryFromTheBootRom();
+    void nestedScriptBombIsRefusedAtOnce();
+    void namesResolveInsideThePackageOnly_data();
+    void namesResolveInsideThePackageOnly();
+    void planExpandsNestedScripts();
 
 private:
     void startBar(simbar::BootStage stage);
@@ -228,7 +235,7 @@ void TestScriptRunner::failingScripts_data()
     QTest::addColumn<QString>("logged");
     QTest::addColumn<QStringList>("sent");
     const QByteArray longest = "echo " + QByteArray(1018, 'a');
-    QTest::newRow("1024 characters") << longest + "a\n" << "command is too long to support. cmd: echo aaa"
+    QTest::newRow("1024 characters") << "setenv a 1\n" + longest + "a\n" << "a line longer than 1023 characters"
                                      << QStringList{};
     QTest::newRow("1023 characters, then an unknown command")
         << longest + "\nfrobnicate\nsaveenv\n" << "USB scsi run cmd timeout."
@@ -244,8 +251,18 @@ void TestScriptRunner::failingScripts_data()
     QTest::newRow("missing image") << QByteArray("tftp 0x1000 kernel\n") << "load file fail: kernel" << QStringList{};
     QTest::newRow("address not hexadecimal") << QByteArray("tftp 0xZZ kernel\nsaveenv\n") << "tftp needs"
                                              << QStringList{};
-    QTest::newRow("script beyond 1 MiB") << "saveenv\n" + QByteArray(1 << 20, '#') << "script too large"
+    QTest::newRow("script beyond 1 MiB") << "saveenv\n" + QByteArray(1 << 20, '#') << "larger than 1048576 bytes"
                                          << QStringList{};
+    // The whole script is checked before its first command is sent.
+    QTest::newRow("missing image after a command") << QByteArray("setenv a 1\ntftp 0x1000 none.bin\n")
+                                                   << "a file the package lacks: none.bin" << QStringList{};
+    QTest::newRow("folder as an image") << QByteArray("setenv a 1\ntftp 0x1000 scripts\n")
+                                        << "not a regular file: scripts" << QStringList{};
+    QTest::newRow("link to an image") << QByteArray("setenv a 1\ntftp 0x1000 linked.bin\n")
+                                      << "not a regular file: linked.bin" << QStringList{};
+    QTest::newRow("nested scripts one level too deep") << QByteArray("setenv a 1\nestar scripts/n1.txt\n")
+                                                       << "scripts nested more than 8 deep" << QStringList{};
+    QTest::newRow("no command") << QByteArray("# nothing\n\n") << "sends no command" << QStringList{};
 }
 
 void TestScriptRunner::failingScripts()
@@ -254,6 +271,12 @@ void TestScriptRunner::failingScripts()
     QFETCH(QString, logged);
     QFETCH(QStringList, sent);
     startBar(simbar::BootStage::UBoot);
+    writeFile(m_package->filePath("scripts/keep"), "");
+    writeFile(m_package->filePath("image.bin"), "i");
+    QVERIFY(QFile::link(m_package->filePath("image.bin"), m_package->filePath("linked.bin")));
+    for (int level = 1; level <= script::MaxNesting + 1; ++level)
+        writeFile(m_package->filePath(QStringLiteral("scripts/n%1.txt").arg(level)),
+                  "estar scripts/n" + QByteArray::number(level + 1) + ".txt\n");
     LogCapture log;
     QCOMPARE(run(script), -1);
     QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
@@ -281,11 +304,13 @@ void TestScriptRunner::unansweredResetOrSaveenvEndsTheScript()
     QCOMPARE(m_sleeps.count(100), 20);
 }
 
-void TestScriptRunner::nothingToRunSucceedsWithoutTransfers()
+// A script that sends the bar nothing is no upgrade: refused, with only
+// the INQUIRY sent.
+void TestScriptRunner::nothingToRunIsRefusedWithoutTransfers()
 {
     RecordingPort& recording = startRecording();
-    QCOMPARE(run(""), 0);
-    QCOMPARE(run("# only\n\t\n%comments\n"), 0);
+    QCOMPARE(run(""), -1);
+    QCOMPARE(run("# only\n\t\n%comments\n"), -1);
     QCOMPARE(recording.sent.size(), 1);  // the INQUIRY
     ScriptRunner runner(*m_transport, m_package->path());
     QCOMPARE(runner.runScript("missing.txt"), -1);
@@ -297,7 +322,8 @@ void TestScriptRunner::corruptedImageIsSentAgain()
     writeFile(m_package->filePath("kernel"), QByteArray(40000, 'k'));
     m_loader->answerGarbage(2);  // the header, then the first chunk arrives damaged
     LogCapture log;
-    QCOMPARE(run("tftp 0x22000000 kernel\n"), 0);
+    ScriptRunner runner(*m_transport, m_package->path());
+    QCOMPARE(runner.loadImage("kernel", 0x22000000), 0);
     QCOMPARE(int(m_loader->images().size()), 1);
     QVERIFY(log.contains("no good status [attempt 1]"));
 
@@ -312,7 +338,8 @@ void TestScriptRunner::emptyImageSendsOnlyHeaderAndStatus()
 {
     RecordingPort& recording = startRecording();
     writeFile(m_package->filePath("cis.bin"), QByteArray());
-    QCOMPARE(run("tftp 0x1234 cis.bin\n"), 0);
+    ScriptRunner runner(*m_transport, m_package->path());
+    QCOMPARE(runner.loadImage("cis.bin", 0x1234), 0);
     QCOMPARE(recording.sent.size(), 3);
     const QByteArray header = recording.sent.at(1).data;
     QCOMPARE(recording.sent.at(1).cdb.at(1), char(5));
@@ -326,9 +353,77 @@ void TestScriptRunner::largeImageWaitsForTheFlashWrite()
 {
     RecordingPort& recording = startRecording();
     writeFile(m_package->filePath("miservice.ubifs"), QByteArray(10485760, 'm'));
-    QCOMPARE(run("tftp 0x21000000 miservice.ubifs\n"), 0);
+    ScriptRunner runner(*m_transport, m_package->path());
+    QCOMPARE(runner.loadImage("miservice.ubifs", 0x21000000), 0);
     QCOMPARE(m_sleeps, QVector<int>{512});
     QCOMPARE(recording.sent.size(), 1 + 1 + 320 + 1);  // INQUIRY, header, chunks, status
+}
+
+// Nested scripts that would run 10^12 lines (100 lines a level, six levels)
+// are refused at once, by the bound on the lines a run may take, having
+// read each script once.
+void TestScriptRunner::nestedScriptBombIsRefusedAtOnce()
+{
+    const auto lines = [](const QByteArray& line) {
+        QByteArray text;
+        for (int i = 0; i < 100; ++i)
+            text += line + '\n';
+        return text;
+    };
+    writeFile(m_package->filePath("auto_update.txt"), lines("estar scripts/l1.txt"));
+    for (int level = 1; level < 6; ++level)
+        writeFile(m_package->filePath(QStringLiteral("scripts/l%1.txt").arg(level)),
+                  lines("estar scripts/l" + QByteArray::number(level + 1) + ".txt"));
+    writeFile(m_package->filePath("scripts/l6.txt"), "setenv a 1\n");
+    QElapsedTimer planning;
+    planning.start();
+    const script::Plan plan = script::planScript(m_package->path(), "auto_update.txt");
+    QVERIFY2(planning.elapsed() < 1000, qPrintable(QString::number(planning.elapsed())));
+    QVERIFY(plan.refusal.contains(QStringLiteral("more than %1 lines").arg(script::MaxRunLines)));
+    QVERIFY(plan.steps.isEmpty());
+}
+
+void TestScriptRunner::namesResolveInsideThePackageOnly_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("file of the package") << QByteArray("scripts/s.txt") << true;
+    QTest::newRow("step up into the neighbour") << QByteArray("scripts/../../pkg-other/s.txt") << false;
+    // The neighbour's name begins with the package folder's.
+    QTest::newRow("link into the neighbour") << QByteArray("neighbour.txt") << false;
+    QTest::newRow("link within the package") << QByteArray("inner.txt") << true;
+    QTest::newRow("absolute") << QByteArray("/etc/hostname") << false;
+}
+
+void TestScriptRunner::namesResolveInsideThePackageOnly()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, inside);
+    QTemporaryDir root;
+    const QString package = root.filePath("pkg");
+    writeFile(package + "/scripts/s.txt", "setenv a 1\n");
+    writeFile(root.filePath("pkg-other/s.txt"), "reset\n");
+    QVERIFY(QFile::link(root.filePath("pkg-other/s.txt"), package + "/neighbour.txt"));
+    QVERIFY(QFile::link(package + "/scripts/s.txt", package + "/inner.txt"));
+    QCOMPARE(!resolveInPackage(package, name).isEmpty(), inside);
+}
+
+// What the runner will run, in order: nested scripts expanded in place
+// (each run as often as it is named), images resolved in the package.
+void TestScriptRunner::planExpandsNestedScripts()
+{
+    writeFile(m_package->filePath("kernel"), "k");
+    writeFile(m_package->filePath("scripts/flash.txt"), "tftp 0x21000000 kernel\nnand write\n");
+    writeFile(m_package->filePath("auto_update.txt"), "setenv a 1\nestar scripts/flash.txt\n# again\nestar scripts/flash.txt\nreset\n");
+    const script::Plan plan = script::planScript(m_package->path(), "auto_update.txt");
+    QVERIFY2(plan.ok(), qPrintable(plan.refusal));
+    QStringList steps;
+    for (const script::Step& step : plan.steps)
+        steps << QString::fromUtf8(step.text);
+    QCOMPARE(steps, (QStringList{"setenv a 1", "estar scripts/flash.txt", "tftp 0x21000000 kernel", "nand write",
+                                 "estar scripts/flash.txt", "tftp 0x21000000 kernel", "nand write", "reset"}));
+    QCOMPARE(plan.steps.at(2).file, QByteArray("kernel"));
+    QCOMPARE(plan.steps.at(2).address, 0x21000000u);
 }
 
 void TestScriptRunner::recoveryFromTheBootRom()

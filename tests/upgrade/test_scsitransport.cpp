@@ -2,6 +2,8 @@
 // chunking, retry budgets and the status word, over a recording port.
 #include "recordingport.h"
 
+#include "../device/logcapture.h"
+
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradesleep.h"
 
@@ -42,6 +44,8 @@ private slots:
     void failedCommandsPauseAndReportNothing();
     void lengthsBeyondTheDataAreaAreRefused();
     void accessDeniedStopsTheRetries();
+    void unopenableDevices_data();
+    void unopenableDevices();
 
 private:
     RecordingPort m_port;
@@ -301,6 +305,53 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
     QCOMPARE(transport.sendData(reinterpret_cast<const std::uint8_t*>(image.constData()), image.size(), 32768), -1);
     QVERIFY(transport.accessDenied());
     QCOMPARE(m_sleeps.size(), 1);
+}
+
+void TestScsiTransport::unopenableDevices_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QByteArray>("vendor");
+    QTest::addColumn<QByteArray>("product");
+    QTest::addColumn<int>("state");  // Unrecognised: passed over without a word
+    QTest::newRow("ROM") << 1 << QByteArray("GC") << QByteArray() << int(DeviceStateRom);
+    QTest::newRow("Updater") << 0 << QByteArray("QX") << QByteArray("UPDATER") << int(DeviceStateUpdater);
+    QTest::newRow("u-Boot") << 1 << QByteArray("ORIA") << QByteArray("UBOOT") << int(DeviceStateUBoot);
+    QTest::newRow("the other branding's bar") << 1 << QByteArray("QX") << QByteArray("UBOOT")
+                                              << int(DeviceStateUnrecognised);
+    // The family's vendor prefix, but a disk: not the bar's boot loader.
+    QTest::newRow("disk enclosure") << 1 << QByteArray("ORICO") << QByteArray("USB3.0 Disk")
+                                    << int(DeviceStateUnrecognised);
+}
+
+// A node this user may not open is not probed, but when the system's record
+// of it shows the bar's boot loader the caller learns which node it is, and
+// the log says so once per transport.
+void TestScsiTransport::unopenableDevices()
+{
+    QFETCH(int, family);
+    QFETCH(QByteArray, vendor);
+    QFETCH(QByteArray, product);
+    QFETCH(int, state);
+    m_port.devices.append({"/dev/sg1", RecordingPort::inquiry(vendor.constData(), product), false});
+    ScsiTransport transport(m_port);
+    DeviceState probed;
+    LogCapture log;
+    QVERIFY(!transport.probeDevice(family, probed));
+    QVERIFY(!transport.probeDevice(family, probed));
+    QCOMPARE(int(probed), int(DeviceStateUnrecognised));
+    QCOMPARE(m_port.opened, 0);
+    const bool bar = state != DeviceStateUnrecognised;
+    QCOMPARE(transport.unopenableNode(), bar ? QStringLiteral("/dev/sg1") : QString());
+    QCOMPARE(int(transport.unopenableState()), state);
+    QCOMPARE(transport.accessDenied(), bar);
+    QCOMPARE(log.count("/dev/sg1 is the bar's boot loader"), bar ? 1 : 0);
+
+    if (bar) {  // once it may be opened, the bar is found as usual
+        m_port.devices.first().opens = true;
+        QVERIFY(transport.probeDevice(family, probed));
+        QCOMPARE(int(probed), state);
+        QVERIFY(transport.unopenableNode().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScsiTransport)

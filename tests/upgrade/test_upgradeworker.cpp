@@ -47,15 +47,21 @@ private slots:
     void noCameraAndNothingInMassStorage();
     void recoveryFromEachBootStage_data();
     void recoveryFromEachBootStage();
-    void refusedVendorCommandsSayWhatIsMissing_data();
-    void refusedVendorCommandsSayWhatIsMissing();
+    void unopenableBootLoaderSaysWhatIsMissing_data();
+    void unopenableBootLoaderSaysWhatIsMissing();
     void bootLoaderArrival_data();
     void bootLoaderArrival();
     void audioModuleFailureKeepsTheCamera_data();
     void audioModuleFailureKeepsTheCamera();
-    void severalAudioImagesSkipTheModule();
+    void audioStepNotTaken_data();
+    void audioStepNotTaken();
+    void stopDuringTheAudioImage();
+    void unusableScriptTouchesNothing_data();
+    void unusableScriptTouchesNothing();
+    void scriptOnlyForABarInUBoot();
     void stopEndsAWaitWithAFailureReport();
     void stopBeforeTheRunBeganTouchesNothing();
+    void watcherReportsAStuckBarOnceAMinute_data();
     void watcherReportsAStuckBarOnceAMinute();
     void watcherStopsInTheMiddleOfItsMinute();
     void watcherKeepsOffTheBootLoaderDuringAnUpgrade();
@@ -131,7 +137,7 @@ void TestUpgradeWorker::recoveryFromEachBootStage()
     QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
 }
 
-void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing_data()
+void TestUpgradeWorker::unopenableBootLoaderSaysWhatIsMissing_data()
 {
     QTest::addColumn<int>("stage");  // -1: the camera, switched into its upgrade mode
     QTest::newRow("camera") << -1;
@@ -139,16 +145,16 @@ void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing_data()
     QTest::newRow("u-Boot") << int(simbar::BootStage::UBoot);
 }
 
-// A computer that lets only standard commands through (Linux without the sg
-// helper's capability): the run fails at its first vendor command and the
+// A computer where this user may not open the boot loader's node (Linux
+// without the udev rules): the run ends as soon as the bar shows, and the
 // report says what is missing, since re-plugging the bar would not help.
-void TestUpgradeWorker::refusedVendorCommandsSayWhatIsMissing()
+void TestUpgradeWorker::unopenableBootLoaderSaysWhatIsMissing()
 {
     QFETCH(int, stage);
     UpgradeBench bench;
     if (stage >= 0)
         bench.system().enterBootLoader(bench.barId, simbar::BootStage(stage));
-    bench.system().setVendorCommandsRefused(true);
+    bench.system().setBootLoadersUnopenable(true);
     const auto reports = bench.runUpgrade(true);
     QCOMPARE(reports.size(), 1);
     QVERIFY(!reports[0].success);
@@ -212,14 +218,99 @@ void TestUpgradeWorker::audioModuleFailureKeepsTheCamera()
         QCOMPARE(bench.pausedMilliseconds, qint64(150 * 1000));
 }
 
-void TestUpgradeWorker::severalAudioImagesSkipTheModule()
+void TestUpgradeWorker::audioStepNotTaken_data()
 {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    // The only reason to leave the module alone.
+    QTest::newRow("no audio image in the package") << "no image" << Done;
+    QTest::newRow("several audio images") << "two images" << AudioFailed;
+    QTest::newRow("camera refuses the start") << "start refused" << AudioFailed;
+    QTest::newRow("no extension unit") << "no unit" << AudioFailed;
+}
+
+// A skipped audio step is never a success: unless the package has no
+// audio image, a module that was not upgraded fails the run before the
+// camera is touched.
+void TestUpgradeWorker::audioStepNotTaken()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
     UpgradeBench bench;
-    writeFile(bench.package.filePath("second.DFU"), QByteArray(10, 'y'));
+    if (fault == QLatin1String("no image"))
+        QVERIFY(QFile::remove(bench.package.filePath("xmos.dfu")));
+    if (fault == QLatin1String("two images"))
+        writeFile(bench.package.filePath("second.DFU"), QByteArray(10, 'y'));
+    if (fault == QLatin1String("start refused"))
+        bench.bar()->failNextTransfers(1, status::GeneralFailure);
+    bench.withoutExtensionUnit = fault == QLatin1String("no unit");
     const auto reports = bench.runUpgrade(true);
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports[0].message, Done);
+    QCOMPARE(reports[0].message, message);
     QCOMPARE(int(bench.bar()->receivedAudioImageSize()), 0);
+    if (message == AudioFailed)
+        QVERIFY(!bench.loader());
+}
+
+// A stop while the audio image is sent ends the transfer between two
+// packets; without its end packet the module keeps its firmware, and the
+// camera is left alone.
+void TestUpgradeWorker::stopDuringTheAudioImage()
+{
+    UpgradeBench bench;
+    const int imageSize = 1 << 20;
+    writeFile(bench.package.filePath("xmos.dfu"), QByteArray(imageSize, 'x'));
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &bench, [&] {
+        if (bench.worker() && bench.bar()->receivedAudioImageSize() > 0)
+            bench.worker()->stop();
+    });
+    watch.start(1);
+    LogCapture log;
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(reports[0].message, Failed);
+    QVERIFY(int(bench.bar()->receivedAudioImageSize()) < imageSize);
+    QVERIFY(log.contains("without the end packet the module keeps its firmware"));
+    QVERIFY(!bench.loader());
+}
+
+// A package whose script cannot run (or no package at all) fails the run
+// before anything is sent to the bar.
+void TestUpgradeWorker::unusableScriptTouchesNothing_data()
+{
+    QTest::addColumn<QByteArray>("script");  // null: no package folder given
+    QTest::newRow("no package") << QByteArray();
+    QTest::newRow("image the package lacks") << QByteArray("setenv a 1\ntftp 0x0 none.bin\n");
+}
+
+void TestUpgradeWorker::unusableScriptTouchesNothing()
+{
+    QFETCH(QByteArray, script);
+    UpgradeBench bench;
+    if (script.isNull())
+        bench.packageFolder = QStringLiteral("");
+    else
+        writeFile(bench.package.filePath("auto_update.txt"), script);
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].message, Failed);
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), 0);
+    QVERIFY(!bench.loader());
+}
+
+// A bar in its Updater that is given no u-boot.bin never reaches u-Boot:
+// no script command is sent to it.
+void TestUpgradeWorker::scriptOnlyForABarInUBoot()
+{
+    UpgradeBench bench;
+    const auto loader = bench.system().enterBootLoader(bench.barId, simbar::BootStage::Updater);
+    QVERIFY(QFile::remove(bench.package.filePath("u-boot.bin")));
+    const auto reports = bench.runUpgrade(false);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QVERIFY(commandsOf(*loader).isEmpty());
 }
 
 // A stop in the middle of a wait ends the run at once, and the owner still
@@ -254,10 +345,20 @@ void TestUpgradeWorker::stopBeforeTheRunBeganTouchesNothing()
     QVERIFY(!bench.loader());
 }
 
+void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute_data()
+{
+    QTest::addColumn<bool>("unopenable");
+    QTest::newRow("its node opens") << false;
+    // Offered all the same: the recovery then says what is missing.
+    QTest::newRow("this user may not open its node") << true;
+}
+
 void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute()
 {
+    QFETCH(bool, unopenable);
     UpgradeBench bench;
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
+    bench.system().setBootLoadersUnopenable(unopenable);
     const QVector<int> states = bench.watch(2);
     QCOMPARE(states, (QVector<int>{2, 2}));
     // 60 s after each report, then the second's pause: 61 s apart.

@@ -80,8 +80,8 @@ public:
     {
         QVector<Report> reports;
         auto* thread = new QThread;
-        auto* worker = new UpgradeThread(Family, cameraOpen, unit.get());
-        worker->setPackageFolder(package.path());
+        auto* worker = new UpgradeThread(Family, cameraOpen, withoutExtensionUnit ? nullptr : unit.get());
+        worker->setPackageFolder(packageFolder.isNull() ? package.path() : packageFolder);
         worker->moveToThread(thread);
         m_worker = worker;
         connect(thread, &QThread::started, worker, &UpgradeThread::start);
@@ -151,7 +151,9 @@ public:
     }
 
     std::unique_ptr<UVCExtensionUnit> unit;
+    bool withoutExtensionUnit = false;  // the worker is given none
     QTemporaryDir package;
+    QString packageFolder;  // the worker's, when not null; `package` otherwise
     int barId = 0;
     bool opened = false;
     qint64 pausedMilliseconds = 0;

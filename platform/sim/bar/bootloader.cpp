@@ -73,7 +73,13 @@ Status BootLoader::execute(const std::uint8_t* cdb, std::size_t cdbLength, bool 
     return result;
 }
 
-Status BootLoader::inquiry(std::uint8_t* data, std::uint32_t length)
+void BootLoader::storedInquiry(std::uint8_t* data) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    inquiry(data, InquiryLength);
+}
+
+Status BootLoader::inquiry(std::uint8_t* data, std::uint32_t length) const
 {
     if (length < InquiryLength)
         return status::InvalidArgument;
@@ -143,6 +149,8 @@ Status BootLoader::vendor(std::uint8_t subCommand, bool dataIn, std::uint8_t* da
         if (dataIn)
             return status::InvalidArgument;
         if (m_stage != BootStage::UBoot) {
+            // Kept, so that a command sent to an earlier stage shows.
+            m_commands.emplace_back(reinterpret_cast<const char*>(data), length);
             m_answer = Answer::Bad;
             return status::Ok;
         }

@@ -37,6 +37,10 @@ public:
     Status execute(const std::uint8_t* cdb, std::size_t cdbLength, bool dataIn, std::uint8_t* data,
                    std::uint32_t length);
 
+    // The INQUIRY data the computer's system read when the device arrived
+    // (36 bytes): no command is sent and no fault is taken.
+    void storedInquiry(std::uint8_t* data) const;
+
     // Whether the device is on the bus. A restarting loader is absent for a
     // number of listings of the mass-storage devices, each call one listing.
     bool listed();
@@ -47,7 +51,7 @@ public:
     void setBootListener(BootListener listener);
 
     BootStage stage() const;
-    std::vector<std::string> commands() const;  // the script commands received
+    std::vector<std::string> commands() const;  // the script commands received, in any stage
     struct Image {
         std::uint32_t address;
         QByteArray data;
@@ -67,7 +71,7 @@ public:
 
 private:
     enum class Answer { None, Good, Bad };
-    Status inquiry(std::uint8_t* data, std::uint32_t length);
+    Status inquiry(std::uint8_t* data, std::uint32_t length) const;
     Status vendor(std::uint8_t subCommand, bool dataIn, std::uint8_t* data, std::uint32_t length,
                   bool corrupt);
     void receiveData(std::uint8_t subCommand, const std::uint8_t* data, std::uint32_t length, bool corrupt);

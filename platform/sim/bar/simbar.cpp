@@ -205,12 +205,33 @@ Status SimBar::propertyGet(CameraProperty property, std::int32_t& value, bool& a
     });
 }
 
-Status SimBar::propertySet(CameraProperty property, std::int32_t value, bool automatic)
+Status SimBar::propertySet(CameraProperty property, std::int32_t value, bool automatic, const void* origin)
 {
-    return transfer([&](const FaultPlan::Outcome&, Event&) {
-        m_properties.set(property, value, automatic);
+    std::int32_t stored = 0;
+    std::vector<PropertyListener> listeners;
+    const Status result = transfer([&](const FaultPlan::Outcome&, Event&) {
+        stored = m_properties.set(property, value, automatic);
+        for (const auto& entry : m_propertyListeners) listeners.push_back(entry.second);
         return status::Ok;
     });
+    if (result == status::Ok)
+        for (const PropertyListener& listener : listeners) listener(property, stored, automatic, origin);
+    return result;
+}
+
+int SimBar::addPropertyListener(PropertyListener listener)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_propertyListeners.emplace_back(m_nextListenerId, std::move(listener));
+    return m_nextListenerId++;
+}
+
+void SimBar::removePropertyListener(int id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_propertyListeners.erase(std::remove_if(m_propertyListeners.begin(), m_propertyListeners.end(),
+                                             [id](const auto& entry) { return entry.first == id; }),
+                              m_propertyListeners.end());
 }
 
 void SimBar::fillGarbage(std::uint8_t* data, std::size_t length)
@@ -227,6 +248,19 @@ void SimBar::fillGarbage(std::uint8_t* data, std::size_t length)
 void SimBar::attach()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_attached = true;
+}
+
+void SimBar::powerOn()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::uint8_t hdMode = m_settings.hdMode;
+    const std::uint16_t maxZoom = m_settings.maxZoom;
+    m_settings = BarSettings{};
+    m_settings.hdMode = hdMode;
+    m_settings.maxZoom = maxZoom;
+    m_properties.restoreDefaults();
+    m_properties.setZoomLimit(maxZoom);
     m_attached = true;
 }
 
@@ -282,6 +316,18 @@ bool SimBar::videoStalled() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_videoStalled;
+}
+
+void SimBar::setStreamHolder(const std::string& program)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streamHolder = program;
+}
+
+std::string SimBar::streamHolder() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_streamHolder;
 }
 
 BarSettings SimBar::settings() const

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace simbar {
 
@@ -56,6 +59,10 @@ enum class BarEvent {
 class SimBar {
 public:
     using EventListener = std::function<void(BarEvent)>;
+    // A standard property took a new value: the value stored, its automatic
+    // mode and who set it (`origin` as given to propertySet).
+    using PropertyListener =
+        std::function<void(CameraProperty property, std::int32_t value, bool automatic, const void* origin)>;
 
     explicit SimBar(bool hasExtensionUnit = true);
 
@@ -68,12 +75,21 @@ public:
     // Standard camera-terminal and processing-unit controls.
     Status propertyRange(CameraProperty property, PropertyRange& range);
     Status propertyGet(CameraProperty property, std::int32_t& value, bool& automatic);
-    // Stores the value clamped into the property's range.
-    Status propertySet(CameraProperty property, std::int32_t value, bool automatic);
+    // Stores the value clamped into the property's range and tells the
+    // property listeners, with `origin` (the caller's handle, or null).
+    Status propertySet(CameraProperty property, std::int32_t value, bool automatic, const void* origin = nullptr);
+    // Listeners are called on the setting thread, outside the bar's lock.
+    int addPropertyListener(PropertyListener listener);
+    void removePropertyListener(int id);
 
     // Presence on the bus.
     void attach();
     void detach();
+    // Power comes back (plugged in again, the computer woke up): what the bar
+    // keeps only while powered (position, colours, tracking, mirror,
+    // anti-flicker, HDR) is back at its power-on state; HD mode, the maximum
+    // zoom, the presets and the firmware stay.
+    void powerOn();
     bool isAttached() const;
     void setEventListener(EventListener listener);
 
@@ -98,6 +114,10 @@ public:
     // A stalled bar keeps answering commands but sends no video frames.
     void setVideoStalled(bool stalled);
     bool videoStalled() const;
+    // Another program streams from the bar (empty: none): a preview's open
+    // then fails as the driver's EBUSY does.
+    void setStreamHolder(const std::string& program);
+    std::string streamHolder() const;
 
 private:
     using Event = std::optional<BarEvent>;
@@ -116,6 +136,8 @@ private:
     const bool m_hasExtensionUnit;
     bool m_attached = true;
     EventListener m_listener;
+    std::vector<std::pair<int, PropertyListener>> m_propertyListeners;
+    int m_nextListenerId = 1;
     BarSettings m_settings;
     CameraProperties m_properties;
     Preset m_presets[2];
@@ -124,6 +146,7 @@ private:
     VersionTriple m_audioVersion{2, 0, 5};
     std::uint8_t m_state84 = 1;
     bool m_videoStalled = false;
+    std::string m_streamHolder;
     xu::Block m_reply{};
     FaultPlan m_faults;
     std::uint32_t m_noise = 0x2545F491;

@@ -6,10 +6,12 @@
 
 #include "preview/previewinputlookup.h"
 
+#include <QProcess>
 #include <QSize>
 #include <QStringList>
 
 #include <csignal>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -24,7 +26,12 @@ const QSize kDisplaySize(480, 360);
 const QSize kPictureSize(480, 270);
 constexpr int kPicturesWanted = 10;
 constexpr int kFirstPicturesWaitMs = 40000;  // the worker gives up opening after 10 s; TCG is slow
-constexpr int kDrainBoundMs = 15000;     // 32 buffered frames even at 3 pictures a second
+// uvcvideo holds up to 32 frames, and the decoder one or two more: the
+// drain is bounded by that count; the time cap only guards against a
+// stream that never stalled (on a loaded host the guest decodes barely one
+// picture a second).
+constexpr size_t kHeldFrames = 36;
+constexpr int kDrainCapMs = 100000;
 constexpr int kQuietMs = 1500;           // no picture for that long: the held frames are all shown
 constexpr int kStalledWatchMs = 1500;
 constexpr int kStopBoundMs = 2000;
@@ -110,13 +117,14 @@ void checkStalledStop(Checklist &checks, PreviewRun &run, pid_t devicePid)
     do {
         before = pictures.size();
         run.idle(kQuietMs);
-    } while (pictures.size() != before && run.elapsedMs() - stalledAt < kDrainBoundMs);
+    } while (pictures.size() != before && pictures.size() - atStall <= kHeldFrames
+             && run.elapsedMs() - stalledAt < kDrainCapMs);
     const qint64 cpuBefore = cpuMs();
     const qint64 wallBefore = run.elapsedMs();
     run.idle(kStalledWatchMs);
     const double cpuShare = double(cpuMs() - cpuBefore) / double(run.elapsedMs() - wallBefore);
     checks.check("preview: a stalled stream brings no pictures and does not spin",
-                 pictures.size() == before && !run.finished() && cpuShare < 0.5,
+                 pictures.size() == before && before - atStall <= kHeldFrames && !run.finished() && cpuShare < 0.5,
                  std::to_string(before - atStall) + " pictures already sent shown in " +
                      seconds(wallBefore - stalledAt) + ", then " + std::to_string(pictures.size() - before) + " in " +
                      seconds(kStalledWatchMs) + ", the program using " + std::to_string(int(cpuShare * 100)) +
@@ -153,7 +161,49 @@ void checkResumeAndUnplug(Checklist &checks, const QString &cameraName, pid_t de
                        : "still running " + seconds(kUnplugBoundMs) + " after the unplug");
 }
 
+// A meeting program streams from the bar (here a second copy of this client
+// previewing it): the preview's open fails with uvcvideo's EBUSY, it says so
+// once, naming that process, and ends without a retry.
+void checkBusyCamera(Checklist &checks, const QString &cameraName, pid_t devicePid)
+{
+    kill(devicePid, SIGUSR2);
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--hold-camera"), cameraName});
+    const bool holding = holder.waitForStarted(5000) && holder.waitForReadyRead(kFirstPicturesWaitMs) &&
+                         holder.readAll().contains("holding");
+    if (!checks.check("preview: a second process streams from the bar", holding,
+                      holding ? "pid " + std::to_string(holder.processId()) : "it did not get pictures"))
+        return;
+    PreviewRun run(cameraName, kDisplaySize);
+    run.start();
+    const bool ended = run.waitFor([&] { return run.finished(); }, kUnplugBoundMs);
+    const QString named = QStringLiteral("(pid %1)").arg(holder.processId());
+    checks.check("preview: a camera held by another process is reported, naming it, without a retry",
+                 ended && run.busy() && run.busyHolders().contains(named) && run.pictures().empty(),
+                 (ended ? "ended after " + seconds(run.finishedAtMs()) : std::string("still running")) +
+                     ", holders: \"" + run.busyHolders().toStdString() + "\"");
+    holder.terminate();
+    if (!holder.waitForFinished(5000))
+        holder.kill();
+}
+
 } // namespace
+
+// The second process of checkBusyCamera: previews the camera and, once the
+// pictures come, says "holding" and keeps streaming until it is ended.
+int holdCamera(const QString &cameraName)
+{
+    PreviewRun run(cameraName, kDisplaySize);
+    run.start();
+    if (!run.waitFor([&] { return !run.pictures().empty() || run.finished(); }, kFirstPicturesWaitMs) ||
+        run.pictures().empty())
+        return 1;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    run.waitFor([] { return false; }, 24 * 3600 * 1000);
+    return 0;
+}
 
 void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid)
 {
@@ -173,6 +223,7 @@ void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid)
             return;
         checkStalledStop(checks, run, devicePid);
     }
+    checkBusyCamera(checks, cameraName, devicePid);
     checkResumeAndUnplug(checks, cameraName, devicePid);
 }
 

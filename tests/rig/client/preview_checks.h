@@ -1,7 +1,7 @@
 // The live preview against the real uvcvideo: the worker the window runs,
 // on the bar's capture node through FFmpeg's video4linux2 input, decoding the
-// camera's 1080p MJPEG; then a stalled stream, its stop, a new preview and an
-// unplugged camera.
+// camera's 1080p MJPEG; then a stalled stream, its stop, the camera held by
+// another process, a new preview and an unplugged camera.
 #pragma once
 
 #include "checklist.h"
@@ -15,5 +15,9 @@ namespace rig {
 // `devicePid` is the camera's device program: SIGUSR1 stalls its stream,
 // SIGUSR2 resumes it and SIGTERM takes the camera off the bus (last).
 void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid);
+
+// Streams from the camera, as another program would, until the process is
+// ended; prints "holding" once pictures come. Returns 1 when none came.
+int holdCamera(const QString &cameraName);
 
 } // namespace rig

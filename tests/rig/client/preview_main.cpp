@@ -4,6 +4,7 @@
 // passed. Needs a Qt platform (the guest uses "offscreen").
 //
 // Usage: rig-preview-client --family N --device-pid PID
+//        rig-preview-client --hold-camera NAME   (the second process of a check)
 
 #include "checklist.h"
 #include "descriptors.h"
@@ -31,6 +32,11 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const int holdAt = args.indexOf(QStringLiteral("--hold-camera"));
+    if (holdAt > 0 && holdAt + 1 < args.size()) {
+        const ScopedPlatform platform(createLinuxPlatform());
+        return rig::holdCamera(args.at(holdAt + 1));
+    }
     const int family = argumentAfter(args, QStringLiteral("--family"), 1);
     const int devicePid = argumentAfter(args, QStringLiteral("--device-pid"), 0);
     const auto branding = rig::brandingOfFamily(family);

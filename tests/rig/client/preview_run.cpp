@@ -60,6 +60,10 @@ PreviewRun::PreviewRun(const QString &cameraName, const QSize &displaySize)
         m_pictures.push_back(picture);
     });
     QObject::connect(&m_runner, &WorkerRunner::finished, &m_runner, [this] { m_finishedAtMs = m_clock.elapsed(); });
+    QObject::connect(m_worker, &VideoStreamThread::cameraBusy, &m_runner, [this](const QString &holders) {
+        m_busy = true;
+        m_busyHolders = holders;
+    });
 }
 
 PreviewRun::~PreviewRun()

@@ -46,6 +46,9 @@ public:
     const std::vector<Picture> &pictures() const { return m_pictures; }
     // The worker reported its end (a stop, or the camera went away).
     bool finished() const { return m_finishedAtMs >= 0; }
+    // The worker found the camera held by another program: who, as it names them.
+    bool busy() const { return m_busy; }
+    QString busyHolders() const { return m_busyHolders; }
     qint64 finishedAtMs() const { return m_finishedAtMs; }
     qint64 elapsedMs() const { return m_clock.elapsed(); }
 
@@ -56,6 +59,8 @@ private:
     QElapsedTimer m_clock;
     std::vector<Picture> m_pictures;
     qint64 m_finishedAtMs = -1;
+    bool m_busy = false;
+    QString m_busyHolders;
 };
 
 } // namespace rig

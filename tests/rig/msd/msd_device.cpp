@@ -5,8 +5,15 @@
 // loader model as oria-sim's, the block-device commands the kernel's probe
 // sends by a small empty medium.
 //
-// Usage: rig-msd-device --family N FUNCTIONFS_DIR
-// Writes FUNCTIONFS_DIR/../msd.ready once its descriptors are in place.
+// The boot loader walks its stages as the bar's does: the boot ROM runs the
+// Updater it was sent in place; the Updater, once it has acknowledged
+// "u-boot.bin", leaves the bus and comes back as u-Boot (a new USB device,
+// which the kernel enumerates and asks INQUIRY anew); "reset" leaves the bus
+// for good (the bar would come back as its camera).
+//
+// Usage: rig-msd-device --family N --stage rom|updater|uboot --gadget DIR --udc NAME FUNCTIONFS_DIR
+// Writes FUNCTIONFS_DIR/../msd.ready once its descriptors are in place; DIR
+// is the configfs gadget whose UDC file binds it to NAME.
 #include "platform/sim/bar/bootloader.h"
 
 #include <endian.h>
@@ -61,9 +68,35 @@ struct Strings {
     char name[sizeof InterfaceName];
 } __attribute__((packed));
 
+// The gadget on the bus or off it: its configfs UDC file.
+class Bus {
+public:
+    Bus(std::string gadget, std::string udc) : m_udcFile(std::move(gadget) + "/UDC"), m_udc(std::move(udc)) {}
+
+    bool attach() { return write(m_udc); }
+    bool detach() { return write("\n"); }
+
+private:
+    bool write(const std::string& text) const
+    {
+        const int fd = ::open(m_udcFile.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, text.c_str(), text.size()) == static_cast<ssize_t>(text.size());
+        ::close(fd);
+        return written;
+    }
+
+    std::string m_udcFile;
+    std::string m_udc;
+};
+
 class BulkOnlyDevice {
 public:
-    BulkOnlyDevice(simbar::BootLoader& loader, int in, int out) : m_loader(loader), m_in(in), m_out(out), m_data(MaxTransfer) {}
+    BulkOnlyDevice(simbar::BootLoader& loader, Bus& bus, int in, int out)
+        : m_loader(loader), m_bus(bus), m_in(in), m_out(out), m_data(MaxTransfer)
+    {
+    }
 
     void serve()
     {
@@ -78,10 +111,28 @@ public:
             if (got != 31 || le32toh(word(cbw)) != CbwSignature)
                 continue;
             command(cbw);
+            // The loader restarts (each listing is one look at the bus).
+            if (!m_loader.listed())
+                restart();
         }
     }
 
 private:
+    // Off the bus, as a restarting bar is; back with the next stage's
+    // identity, or never after "reset".
+    void restart()
+    {
+        std::fprintf(stderr, "msd: leaving the bus\n");
+        if (!m_bus.detach())
+            std::perror("msd: detach");
+        usleep(1000000);
+        while (!m_loader.listed())
+            usleep(200000);
+        std::fprintf(stderr, "msd: back on the bus\n");
+        if (!m_bus.attach())
+            std::perror("msd: attach");
+    }
+
     static std::uint32_t word(const std::uint8_t* at)
     {
         std::uint32_t value;
@@ -213,6 +264,7 @@ private:
     }
 
     simbar::BootLoader& m_loader;
+    Bus& m_bus;
     int m_in;
     int m_out;
     std::vector<std::uint8_t> m_data;
@@ -252,15 +304,30 @@ void serveControl(int ep0)
 int main(int argc, char** argv)
 {
     int family = 1;
+    simbar::BootStage stage = simbar::BootStage::UBoot;
+    std::string gadget;
+    std::string udc;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--family" && i + 1 < argc)
+        const std::string argument = argv[i];
+        if (argument == "--family" && i + 1 < argc) {
             family = std::atoi(argv[++i]);
-        else
-            folder = argv[i];
+        } else if (argument == "--stage" && i + 1 < argc) {
+            const std::string name = argv[++i];
+            stage = name == "rom" ? simbar::BootStage::Rom
+                    : name == "updater" ? simbar::BootStage::Updater
+                                        : simbar::BootStage::UBoot;
+        } else if (argument == "--gadget" && i + 1 < argc) {
+            gadget = argv[++i];
+        } else if (argument == "--udc" && i + 1 < argc) {
+            udc = argv[++i];
+        } else {
+            folder = argument;
+        }
     }
-    if (folder.empty()) {
-        std::fprintf(stderr, "usage: rig-msd-device --family N FUNCTIONFS_DIR\n");
+    if (folder.empty() || gadget.empty() || udc.empty()) {
+        std::fprintf(stderr, "usage: rig-msd-device --family N --stage rom|updater|uboot --gadget DIR --udc NAME"
+                             " FUNCTIONFS_DIR\n");
         return 2;
     }
     setvbuf(stderr, nullptr, _IOLBF, 0);
@@ -291,8 +358,9 @@ int main(int argc, char** argv)
         std::perror("endpoints");
         return 1;
     }
-    simbar::BootLoader loader(family, simbar::BootStage::UBoot, simbar::VersionTriple{1, 0, 0});
-    BulkOnlyDevice device(loader, in, out);
+    simbar::BootLoader loader(family, stage, simbar::VersionTriple{1, 0, 0});
+    Bus bus(gadget, udc);
+    BulkOnlyDevice device(loader, bus, in, out);
     std::thread bulk([&device] { device.serve(); });
     ::close(::open((folder + "/../msd.ready").c_str(), O_CREAT | O_WRONLY, 0644));
     serveControl(ep0);

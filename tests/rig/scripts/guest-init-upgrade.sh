@@ -1,9 +1,12 @@
 #!/bin/busybox sh
 # The upgrade guest's first process: loads the USB gadget and mass-storage
 # modules, presents the simulated bar's boot loader as a USB mass-storage
-# device on FunctionFS, waits for usb-storage and sg to bind it, runs the
-# client's checks and powers off. Its last line is "RIG-DONE pass" or
-# "RIG-DONE fail"; every wait is bounded.
+# device on FunctionFS, waits for usb-storage and sg to bind it and runs the
+# client's checks: the transport and the script runner on u-Boot (also as a
+# user, with and without access to the node), then the program's upgrade
+# worker recovering a bar from ROM and one from the Updater, each walking to
+# u-Boot across a new enumeration. Powers off; its last line is
+# "RIG-DONE pass" or "RIG-DONE fail"; every wait is bounded.
 KERNEL_TOPICS='usb|scsi|sg|gadget|ffs|dummy'
 . /guest-common.sh
 # The kernel waits a second before it scans a new disk by default.
@@ -23,23 +26,50 @@ cd /
 mkdir -p /tmp/ffs && mount -t functionfs msd /tmp/ffs || { say "cannot mount functionfs"; finish fail; }
 
 family=${RIG_FAMILY:-1}
-/bin/rig-msd-device --family "$family" /tmp/ffs > /tmp/device.log 2>&1 &
-for i in $(seq 1 100); do [ -e /tmp/msd.ready ] && break; sleep 0.1; done
-[ -e /tmp/msd.ready ] || { say "the device program did not start"; finish fail; }
-echo dummy_udc.0 > "$gadget/UDC" || { say "cannot bind the gadget"; finish fail; }
-for i in $(seq 1 300); do [ -c /dev/sg0 ] && break; sleep 0.1; done
-[ -c /dev/sg0 ] || { say "usb-storage did not bind the boot loader within 30 s"; finish fail; }
-say "sg0: $(cat /sys/class/scsi_generic/sg0/device/vendor) $(cat /sys/class/scsi_generic/sg0/device/model)"
+client_seconds=${RIG_CLIENT_SECONDS:-240}
+device_pid=
 
-# What the udev rules give the user at the computer; the helper gets its one
-# capability as the package installs it.
-chmod 0666 /dev/sg0
-mkdir -p /tmp/helper && cp /bin/oria-sg-helper /tmp/helper/ && chmod 0755 /tmp/helper /tmp/helper/oria-sg-helper
-setcap cap_sys_rawio+ep /tmp/helper/oria-sg-helper || { say "cannot give the helper its capability"; finish fail; }
+# Starts the device program in a boot stage and puts it on the bus; waits
+# for its sg node.
+present() {
+    if [ -n "$device_pid" ]; then
+        echo > "$gadget/UDC" 2>/dev/null
+        kill "$device_pid"; wait "$device_pid" 2>/dev/null
+        for i in $(seq 1 100); do [ -e /dev/sg0 ] || break; sleep 0.1; done
+    fi
+    rm -f /tmp/msd.ready
+    /bin/rig-msd-device --family "$family" --stage "$1" --gadget "$gadget" --udc dummy_udc.0 /tmp/ffs \
+        >> /tmp/device.log 2>&1 &
+    device_pid=$!
+    for i in $(seq 1 100); do [ -e /tmp/msd.ready ] && break; sleep 0.1; done
+    [ -e /tmp/msd.ready ] || { say "the device program did not start"; finish fail; }
+    echo dummy_udc.0 > "$gadget/UDC" || { say "cannot bind the gadget"; finish fail; }
+    for i in $(seq 1 300); do [ -c /dev/sg0 ] && break; sleep 0.1; done
+    [ -c /dev/sg0 ] || { say "usb-storage did not bind the boot loader ($1) within 30 s"; finish fail; }
+    say "sg0: $(cat /sys/class/scsi_generic/sg0/device/vendor) [$(cat /sys/class/scsi_generic/sg0/device/model)]"
+    # What the udev rules give the user at the computer.
+    chmod 0666 /dev/sg0
+}
 
-timeout -s KILL "${RIG_CLIENT_SECONDS:-180}" /bin/rig-upgrade-client --family "$family" \
-    --helper /tmp/helper/oria-sg-helper --user 1000 2> /tmp/client.log
-rc=$?
-[ "$rc" -eq 0 ] && finish pass
-[ "$rc" -eq 137 ] && say "the client did not finish within ${RIG_CLIENT_SECONDS:-180} s"
-finish fail
+# Runs one phase of the client; fails the guest when it failed.
+client() {
+    timeout -s KILL "$client_seconds" /bin/rig-upgrade-client --family "$family" "$@" 2>> /tmp/client.log
+    rc=$?
+    [ "$rc" -eq 137 ] && say "the client ($*) did not finish within $client_seconds s"
+    [ "$rc" -eq 0 ] || finish fail
+}
+
+present uboot
+client --phase transport --user 1000
+for stage in rom updater; do
+    present $stage
+    restarts=$(grep -c 'msd: back on the bus' /tmp/device.log)
+    client --phase recover --stage "$([ $stage = rom ] && echo 0 || echo 1)"
+    # The Updater left the bus once it had u-Boot, which came back anew.
+    if [ "$(grep -c 'msd: back on the bus' /tmp/device.log)" -gt "$restarts" ]; then
+        echo "CHECK PASS msd: from $stage, the bar left the bus and came back as u-Boot"
+    else
+        echo "CHECK FAIL msd: from $stage, the bar left the bus and came back as u-Boot"
+    fi
+done
+finish pass

@@ -5,7 +5,9 @@
 # The last line is always "rig: PASS ...", "rig: FAIL ..." or "rig: SKIP ...".
 #
 # Guests: "camera" (the bar's camera on gadgetfs, bound by uvcvideo),
-# "preview" (the same camera, with the live preview's worker run on it) and
+# "preview" (the same camera, with the live preview's worker run on it),
+# "profile" (the same camera, with oriactl's profiles, `oriactl watch` across
+# a replug, and the control events a v4l2-ctl change raises) and
 # "upgrade" (its boot loader as a mass-storage device on FunctionFS, bound by
 # usb-storage and sg); each has its init script guest-init-GUEST.sh.
 # The preview guest's PROGRAMs are the device program and the preview client;
@@ -14,7 +16,8 @@
 #
 # Usage: run-rig.sh WORK GUEST FAMILY PROGRAM...
 # Exit status: 0 pass, 1 fail, 77 skipped (QEMU or a guest tool is missing).
-# RIG_TIME_LIMIT (seconds, default 300) bounds the boot and the checks.
+# RIG_TIME_LIMIT (seconds, default 600) bounds the boot and the checks: only
+# a hung guest comes near it, also on a loaded 2-core host.
 # RIG_AUTO_UPDATE=0 makes the bar answer GET_INFO without the autoupdate bit,
 # as many real cameras do (uvcvideo then serves some controls from its cache).
 set -uo pipefail
@@ -24,7 +27,7 @@ work=${1:?usage: run-rig.sh WORK GUEST FAMILY PROGRAM...}
 guest=${2:?missing GUEST}
 family=${3:?missing FAMILY}
 shift 3
-time_limit=${RIG_TIME_LIMIT:-300}
+time_limit=${RIG_TIME_LIMIT:-600}
 auto_update=${RIG_AUTO_UPDATE:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 started=$SECONDS
@@ -46,6 +49,18 @@ case $guest in
         guest_options="RIG_HOST_CLIENT=$client"
         # uvcvideo maps the capture buffers FFmpeg asks for, 4 MB each.
         memory=1024
+        qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
+        ;;
+    profile)
+        # oriactl and the event client run on the host's file system, as the
+        # preview client does; the device program is packed.
+        modules="dummy_hcd gadgetfs uvcvideo virtio_pci 9pnet_virtio 9p"
+        [ $# -eq 3 ] || fail "the profile guest takes the device program, oriactl and the event client"
+        oriactl=$(realpath "$2")
+        client=$(realpath "$3")
+        case $oriactl$client in *[[:space:]]*) fail "a path has a space: $oriactl $client" ;; esac
+        packed=("$1")
+        guest_options="RIG_HOST_ORIACTL=$oriactl RIG_HOST_CLIENT=$client"
         qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
         ;;
     upgrade) modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg" ;;

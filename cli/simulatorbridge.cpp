@@ -1,0 +1,121 @@
+#include "cli/simulatorbridge.h"
+
+#include "cli/oriactl.h"
+#include "upgrade/barlock.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+
+namespace {
+
+constexpr int kAnswerTimeoutMs = 30000;
+constexpr int kLargestRequest = 64 * 1024;
+const QStringList kRefused{QStringLiteral("upgrade"), QStringLiteral("recover"), QStringLiteral("watch")};
+
+QJsonObject answer(int status, const QString& out, const QString& err)
+{
+    return {{QStringLiteral("status"), status}, {QStringLiteral("out"), out}, {QStringLiteral("err"), err}};
+}
+
+QJsonObject runRequest(const QByteArray& line, int family)
+{
+    const QJsonDocument request = QJsonDocument::fromJson(line);
+    QStringList arguments;
+    for (const QJsonValue& value : request.array())
+        arguments.append(value.toString());
+    if (!request.isArray() || arguments.isEmpty())
+        return answer(ExitStatus::Usage, QString(), QStringLiteral("oriactl: oria-sim got no command\n"));
+    for (const QString& argument : arguments) {
+        if (kRefused.contains(argument))
+            return answer(ExitStatus::Usage, QString(),
+                          QStringLiteral("oriactl: %1 does not run on oria-sim's bars\n").arg(argument));
+    }
+    QString out;
+    QString err;
+    QTextStream outStream(&out);
+    QTextStream errStream(&err);
+    const auto keepPlatform = [](bool, const QStringList&) {};
+    qInfo().noquote() << "oriactl (through oria-sim):" << arguments.join(QLatin1Char(' '));
+    const int status = runOriactl(arguments, outStream, errStream, keepPlatform, family, false);
+    outStream.flush();
+    errStream.flush();
+    return answer(status, out, err);
+}
+
+}  // namespace
+
+SimulatorCommandServer::SimulatorCommandServer(int productFamily, QObject* parent)
+    : QObject(parent), m_server(new QLocalServer(this)), m_family(productFamily)
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SimulatorCommandServer::serveNext);
+}
+
+QString SimulatorCommandServer::socketPath()
+{
+    return RuntimeLock(QStringLiteral("velquarin-oria-sim.socket")).path();
+}
+
+bool SimulatorCommandServer::listen()
+{
+    // A socket left by an oria-sim that crashed; one that answers is another
+    // oria-sim's, and this one does without.
+    QLocalSocket probe;
+    probe.connectToServer(socketPath());
+    if (probe.waitForConnected(200)) {
+        qInfo() << "oria-sim: another oria-sim serves oriactl --sim-window";
+        return false;
+    }
+    QLocalServer::removeServer(socketPath());
+    if (!m_server->listen(socketPath())) {
+        qWarning().noquote() << "oria-sim: cannot serve oriactl --sim-window:" << m_server->errorString();
+        return false;
+    }
+    return true;
+}
+
+void SimulatorCommandServer::serveNext()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kLargestRequest)
+                    socket->abort();
+                return;
+            }
+            const QJsonObject reply = runRequest(socket->readLine(kLargestRequest), m_family);
+            socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+int runOnSimulatorWindow(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    QLocalSocket socket;
+    socket.connectToServer(SimulatorCommandServer::socketPath());
+    if (!socket.waitForConnected(2000)) {
+        err << "oriactl: no oria-sim is running (" << SimulatorCommandServer::socketPath() << ")\n";
+        return ExitStatus::Failed;
+    }
+    socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+    QByteArray line;
+    while (!socket.canReadLine() && socket.waitForReadyRead(kAnswerTimeoutMs)) {
+    }
+    line = socket.readLine();
+    const QJsonObject reply = QJsonDocument::fromJson(line).object();
+    if (!reply.contains(QStringLiteral("status"))) {
+        err << "oriactl: oria-sim did not answer\n";
+        return ExitStatus::Failed;
+    }
+    out << reply.value(QStringLiteral("out")).toString();
+    err << reply.value(QStringLiteral("err")).toString();
+    return reply.value(QStringLiteral("status")).toInt();
+}

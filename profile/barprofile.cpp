@@ -1,0 +1,212 @@
+#include "profile/barprofile.h"
+
+#include "profile/barsettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+
+const char* const BarProfileFile::kFormat = "velquarin-oria bar profiles";
+
+namespace {
+
+const QString kFormatKey = QStringLiteral("format");
+const QString kVersionKey = QStringLiteral("version");
+const QString kBarKey = QStringLiteral("bar");
+const QString kAutoKey = QStringLiteral("auto-apply");
+const QString kProfilesKey = QStringLiteral("profiles");
+const QString kNameKey = QStringLiteral("name");
+const QString kSavedKey = QStringLiteral("saved");
+const QString kSettingsKey = QStringLiteral("settings");
+const QString kSpeakerKey = QStringLiteral("speaker-volume");
+
+bool asInteger(const QJsonValue& value, int* number)
+{
+    if (!value.isDouble())
+        return false;
+    const double real = value.toDouble();
+    if (std::trunc(real) != real || real < std::numeric_limits<int>::min() || real > std::numeric_limits<int>::max())
+        return false;
+    *number = int(real);
+    return true;
+}
+
+// A value the setting cannot take whatever the bar: a word's number that
+// is not among its words. Ranges are the bar's and are checked against it.
+bool acceptsValue(const BarSetting& setting, int value)
+{
+    return setting.choices.isEmpty() || ControlOptions::indexOfValue(setting.choices, value) >= 0;
+}
+
+QString profileLabel(const QString& name)
+{
+    return name.isEmpty() ? QStringLiteral("the default profile") : QStringLiteral("profile \"%1\"").arg(name);
+}
+
+bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem)
+{
+    if (!value.isObject()) {
+        *problem = QStringLiteral("a profile is not an object");
+        return false;
+    }
+    const QJsonObject object = value.toObject();
+    if (!object.value(kNameKey).isString()) {
+        *problem = QStringLiteral("a profile has no name (the default profile's is \"\")");
+        return false;
+    }
+    profile->name = object.value(kNameKey).toString();
+    const QString label = profileLabel(profile->name);
+    profile->saved = QDateTime::fromString(object.value(kSavedKey).toString(), Qt::ISODate);
+    if (!object.value(kSettingsKey).isObject()) {
+        *problem = QStringLiteral("%1 has no \"settings\" object").arg(label);
+        return false;
+    }
+    const QJsonObject settings = object.value(kSettingsKey).toObject();
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        const BarSetting* setting = BarSettings::find(it.key());
+        if (!setting) {
+            *problem = QStringLiteral("%1 has an unknown setting \"%2\"").arg(label, it.key());
+            return false;
+        }
+        int number = 0;
+        if (!asInteger(it.value(), &number) || !acceptsValue(*setting, number)) {
+            *problem = QStringLiteral("%1 has a value of %2 that it cannot take").arg(label, it.key());
+            return false;
+        }
+        profile->settings.insert(it.key(), number);
+    }
+    if (object.contains(kSpeakerKey)) {
+        int volume = 0;
+        if (!asInteger(object.value(kSpeakerKey), &volume) || volume < 0 || volume > 100) {
+            *problem = QStringLiteral("%1 has a speaker volume outside 0 to 100").arg(label);
+            return false;
+        }
+        profile->speakerVolume = volume;
+    }
+    return true;
+}
+
+}  // namespace
+
+QString BarIdentity::describe() const
+{
+    if (!serial.isEmpty())
+        return QStringLiteral("%1, serial number %2").arg(model, serial);
+    return QStringLiteral("%1 on USB port %2").arg(model, port);
+}
+
+const BarProfile* BarProfileFile::find(const QString& name) const
+{
+    for (const BarProfile& profile : profiles) {
+        if (profile.name == name)
+            return &profile;
+    }
+    return nullptr;
+}
+
+void BarProfileFile::put(const BarProfile& profile)
+{
+    for (BarProfile& existing : profiles) {
+        if (existing.name == profile.name) {
+            existing = profile;
+            return;
+        }
+    }
+    profiles.append(profile);
+}
+
+bool BarProfileFile::remove(const QString& name)
+{
+    for (int i = 0; i < profiles.size(); ++i) {
+        if (profiles[i].name == name) {
+            profiles.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+BarProfileFile::Parse BarProfileFile::parse(const QByteArray& bytes, BarProfileFile* file, QString* problem)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (document.isNull()) {
+        *problem = QStringLiteral("not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset);
+        return Parse::Damaged;
+    }
+    const QJsonObject root = document.object();
+    if (!document.isObject() || root.value(kFormatKey).toString() != QLatin1String(kFormat)) {
+        *problem = QStringLiteral("not a profile file (no \"format\": \"%1\")").arg(QLatin1String(kFormat));
+        return Parse::Damaged;
+    }
+    int version = 0;
+    if (!asInteger(root.value(kVersionKey), &version) || version < 1) {
+        *problem = QStringLiteral("no valid \"version\"");
+        return Parse::Damaged;
+    }
+    if (version > kVersion) {
+        *problem = QStringLiteral("written by a newer version of the program (format version %1; this one reads "
+                                  "up to %2)")
+                       .arg(version)
+                       .arg(kVersion);
+        return Parse::Newer;
+    }
+    const QJsonObject bar = root.value(kBarKey).toObject();
+    if (!bar.value(QStringLiteral("model")).isString() || bar.value(QStringLiteral("model")).toString().isEmpty()) {
+        *problem = QStringLiteral("no \"bar\" with its \"model\"");
+        return Parse::Damaged;
+    }
+    BarProfileFile read;
+    read.bar = {bar.value(QStringLiteral("model")).toString(), bar.value(QStringLiteral("serial")).toString(),
+                bar.value(QStringLiteral("port")).toString()};
+    if (root.contains(kAutoKey) && !root.value(kAutoKey).isBool()) {
+        *problem = QStringLiteral("\"auto-apply\" is neither true nor false");
+        return Parse::Damaged;
+    }
+    read.autoApply = root.value(kAutoKey).toBool(true);
+    if (!root.value(kProfilesKey).isArray()) {
+        *problem = QStringLiteral("no \"profiles\" list");
+        return Parse::Damaged;
+    }
+    for (const QJsonValue& value : root.value(kProfilesKey).toArray()) {
+        BarProfile profile;
+        if (!parseProfile(value, &profile, problem))
+            return Parse::Damaged;
+        if (read.find(profile.name)) {
+            *problem = QStringLiteral("%1 is there twice").arg(profileLabel(profile.name));
+            return Parse::Damaged;
+        }
+        read.profiles.append(profile);
+    }
+    *file = read;
+    return Parse::Ok;
+}
+
+QByteArray BarProfileFile::toJson() const
+{
+    QJsonArray list;
+    for (const BarProfile& profile : profiles) {
+        QJsonObject settings;
+        for (auto it = profile.settings.begin(); it != profile.settings.end(); ++it)
+            settings.insert(it.key(), it.value());
+        QJsonObject object{{kNameKey, profile.name},
+                           {kSavedKey, profile.saved.toUTC().toString(Qt::ISODate)},
+                           {kSettingsKey, settings}};
+        if (profile.speakerVolume)
+            object.insert(kSpeakerKey, *profile.speakerVolume);
+        list.append(object);
+    }
+    const QJsonObject root{
+        {kFormatKey, QLatin1String(kFormat)},
+        {kVersionKey, kVersion},
+        {kBarKey, QJsonObject{{QStringLiteral("model"), bar.model},
+                              {QStringLiteral("serial"), bar.serial},
+                              {QStringLiteral("port"), bar.port}}},
+        {kAutoKey, autoApply},
+        {kProfilesKey, list},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}

@@ -1,0 +1,77 @@
+// The dry run of a package's script: any set of scripts is planned within
+// its bounds, a plan that is accepted runs at least one command, names only
+// regular files of the package within their size bound, and nothing beside
+// the package folder finds its way into it.
+//
+// Input: three texts separated by NUL bytes: "auto_update.txt",
+// "scripts/a.txt" and "scripts/b.txt" (the package also holds "kernel",
+// the folder "boot", and a link "linked.bin" to its kernel).
+#include "tests/fuzz/fuzzinput.h"
+#include "upgrade/scriptparser.h"
+#include "upgrade/scriptplan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+const QByteArray OutsideCommand = "setenv outside 1";
+
+QTemporaryDir* root()
+{
+    static QTemporaryDir folder;
+    return &folder;
+}
+
+QString package()
+{
+    return root()->path() + QStringLiteral("/pkg");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    silenceLog();
+    writeFuzzFile(package() + "/kernel", QByteArray(1000, 'k'));
+    QDir().mkpath(package() + "/boot");
+    QFile::link(package() + "/kernel", package() + "/linked.bin");
+    // Beside the package: a script and an image that no plan may take.
+    writeFuzzFile(root()->path() + "/pkg-other/outside.txt", OutsideCommand + "\n");
+    writeFuzzFile(root()->path() + "/outside.txt", OutsideCommand + "\n");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInput input(data, size);
+    writeFuzzFile(package() + "/auto_update.txt", input.text().toUtf8());
+    writeFuzzFile(package() + "/scripts/a.txt", input.text().toUtf8());
+    writeFuzzFile(package() + "/scripts/b.txt", input.text().toUtf8());
+
+    const script::Plan plan = script::planScript(package(), "auto_update.txt");
+    if (!plan.ok()) {
+        if (!plan.steps.isEmpty())
+            std::abort();
+        return 0;
+    }
+    if (plan.steps.size() > script::MaxRunLines)
+        std::abort();
+    bool command = false;
+    for (const script::Step& step : plan.steps) {
+        if (step.text.size() > script::MaxCommandLength || step.text == OutsideCommand)
+            std::abort();
+        if (step.kind == script::Step::Kind::Command)
+            command = true;
+        QString why;
+        if (step.kind == script::Step::Kind::Download
+            && script::packageFile(package(), step.file, script::MaxImageSize, &why).isEmpty())
+            std::abort();
+    }
+    if (!command)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,102 @@
+// The window and the world outside it: a bar's default profile restored when
+// it appears, and the pages following changes that other programs make to
+// the open camera, without sending anything back.
+#include "ui/mainwindow.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <utility>
+
+#include "device/camerarefresh.h"
+#include "device/camerapropertycache.h"
+#include "device/dshowcamerawrapper.h"
+#include "platform/propertychanges.h"
+#include "profile/profilekeeper.h"
+#include "profile/profilestore.h"
+#include "device/videopagerules.h"
+#include "ui_mainwindow.h"
+
+void MainWindow::startProfileKeeper()
+{
+    m_profileKeeper = new ProfileKeeper(ProfileKeeper::Role::Window, m_productFamily, ProfileStore::defaultFolder(), this);
+    connect(m_profileKeeper, &ProfileKeeper::profileApplied, this, &MainWindow::slotOnProfileApplied);
+    if (!m_profileKeeper->start())
+        qWarning() << "profile: the bars' profiles are not restored (no hot-plug news)";
+}
+
+// The keeper applied through a handle of its own: the pages read the bar again.
+void MainWindow::slotOnProfileApplied(const QString& deviceId)
+{
+    if (!m_bCameraOpen || m_upgrading || deviceId.compare(m_cameraId, Qt::CaseInsensitive) != 0)
+        return;
+    qInfo() << "profile: the pages show the applied values";
+    const CameraRefresh refresh;
+    m_bCameraOpen = false;  // the selectors' handlers send nothing while they are set
+    queryAllSettings();
+    m_bCameraOpen = true;
+    reportTimeoutOf(refresh);
+}
+
+void MainWindow::followCameraChanges()
+{
+    m_propertyWatch = m_dshow->WatchBoundCamera();
+    if (m_propertyWatch)
+        connect(m_propertyWatch.get(), &PropertyChangeWatch::changed, this, &MainWindow::slotOnPropertyChangedElsewhere);
+}
+
+void MainWindow::stopFollowingCameraChanges()
+{
+    m_propertyWatch.reset();
+}
+
+// Moves the control to the value without its handler: nothing goes back to
+// the bar, which has the value already.
+void MainWindow::slotOnPropertyChangedElsewhere(const PropertyChange& change)
+{
+    if (!m_bCameraOpen)
+        return;
+    CachedProperty* cached = g_cameraProperties.find(change.group, change.id);
+    if (!cached)
+        return;
+    cached->current = change.value;
+    qDebug() << "changed elsewhere: property" << change.id << "of group" << int(change.group) << "now" << change.value;
+    if (change.group == VideoPropertyGroup::CameraControl) {
+        if (change.id == VideoPageRules::kZoom) {
+            const QSignalBlocker quiet(ui->sliderZoom);
+            ui->sliderZoom->setValue(change.value);
+            ui->labelZoomValue->setText(VideoPageRules::zoomText(change.value));
+            setArrowsEnabled(true, change.value);
+        } else if (change.id == VideoPageRules::kTilt) {
+            updateTiltArrows(change.value);
+        } else {
+            updatePanArrows(change.value);
+        }
+        return;
+    }
+    showColourValue(change.id, change.value);
+}
+
+// The extension unit reports nothing by itself: its values are read again
+// whenever the user comes back to the window from another program (not
+// from the window's own message boxes, which a bar that hangs would
+// otherwise bring back one after the other).
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (!isActiveWindow()) {
+        m_rereadOnActivation = QApplication::activeWindow() == nullptr;
+        return;
+    }
+    if (!std::exchange(m_rereadOnActivation, false) || !m_bCameraOpen || m_upgrading)
+        return;
+    const CameraRefresh refresh;
+    showVendorSettings();
+    reportTimeoutOf(refresh);
+}
