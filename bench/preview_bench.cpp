@@ -96,7 +96,7 @@ struct PreviewRun
     explicit PreviewRun(std::shared_ptr<ClipStream> stream)
         : worker(new VideoStreamThread(QStringLiteral("clip"),
                                        PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(),
-                                                    std::move(stream)}))
+                                                    std::move(stream), {}}))
         , handOver(worker->handOver())
         , runner(worker, QStringLiteral("preview"))
     {
