@@ -78,13 +78,14 @@ void MainWindow::applyTheme(int dark)
 {
     if (dark) {
         updateLinkColors(QStringLiteral("#F2F2F2"));
+        m_preview->setDarkTheme(true);
         changeStyle(QStringLiteral(":/qss/dark.css"));
     } else {
         updateLinkColors(QStringLiteral("#000000"));
+        m_preview->setDarkTheme(false);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
     m_styleIndex = dark;
-    m_preview->setDarkTheme(dark != 0);
 
     // The current row keeps the highlighted icon of the selection.
     const QIcon rowIcon = themeListIcon();
