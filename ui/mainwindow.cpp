@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMouseEvent>
-#include <QMovie>
 #include <QLayout>
 #include <QScreen>
 #include <QStyle>
@@ -13,13 +12,19 @@
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
-#include "ui/moviestopwhenhidden.h"
+#include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     createCameraChannels();
+    m_upgrade = new UpgradeSession(this);
     ui->setupUi(this);
+    m_preview = new PreviewPane({ui->labPreview, ui->labelTips, ui->labelStop, ui->labelloading, ui->labPreview_up,
+                                 ui->labPreview_down, ui->labPreviewBusy},
+                                this);
+    connect(m_preview, &PreviewPane::picture, this, &MainWindow::slotOnReader);
+    connect(m_preview, &PreviewPane::cameraBusy, this, &MainWindow::showCameraBusy);
     // The preview area follows the window's width up to the size resizeEvent
     // gives it; the form's minimum for it would keep the window at least
     // 1397 pixels wide.
@@ -48,8 +53,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
-    stopPreviewWorker();
-    stopUpgradeWorkers();
+    m_preview->stopWorker();
+    m_upgrade->stopWorkers();
+    endPackageCheck();  // the busy cursor goes with a check that was running
     // The restart (and any way out but the close button) ends the window
     // without closeEvent; the bound camera is process-wide and would
     // otherwise outlive the platform its nodes belong to.
@@ -130,20 +136,6 @@ void MainWindow::initWidgets()
 
     ui->listWidgetCamera->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->listWidgetCamera->setIconSize(QSize(60, 36));
-
-    m_loadingLight = new QMovie(QStringLiteral(":/qss/light/loading.gif"), QByteArray(), this);
-    m_loadingDark = new QMovie(QStringLiteral(":/qss/dark/loading.gif"), QByteArray(), this);
-    m_loadingLight->setSpeed(300);
-    m_loadingDark->setSpeed(300);
-    ui->labelloading->setScaledContents(true);
-    ui->labelloading->setMovie(m_loadingLight);
-    ui->labelloading->setStyleSheet(QStringLiteral("border:0px"));
-    MovieStopWhenHidden::install(ui->labelloading);
-    ui->labPreviewBusy->hide();
-
-    ui->labelStop->setAttribute(Qt::WA_Hover);
-    ui->labelTips->setAttribute(Qt::WA_Hover);
-    ui->labPreview->setAttribute(Qt::WA_Hover);
 
     applyTheme(m_styleIndex);
     setControlsEnabled(false);
@@ -269,7 +261,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_upgrading) {
+    if (m_upgrade->isUpgrading()) {
         showMessage(tr("Cannot exit during the upgrade process!"), true);
         event->ignore();
         return;

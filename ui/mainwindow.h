@@ -4,27 +4,22 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 
 #include <QVector>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
-#include "app/workerrunner.h"
 #include "platform/propertychanges.h"
-#include "preview/previewhandover.h"
 #include "ui/arrowstyles.h"
-#include "upgrade/barlock.h"
+#include "ui/cameraselection.h"
+#include "ui/upgradesession.h"
 #include "upgrade/packagecheckthread.h"
 
-class AbnormalDetectThread;
 class CameraRefresh;
-class QTimer;
-class UpgradeThread;
+class PreviewPane;
 class DShowCameraWrapper;
 class FormPrompt;
 class QComboBox;
@@ -39,7 +34,6 @@ class ProfileKeeper;
 struct CameraEntry;
 struct ControlOption;
 struct Guid;
-class QMovie;
 class QToolButton;
 namespace Ui {
 class MainWindow;
@@ -58,6 +52,11 @@ class MainWindow;
 //   mainwindow_upgrade.cpp   firmware upgrade flow
 //   mainwindow_keyboard.cpp  the window from the keyboard
 //   mainwindow_restart.cpp   the bar that restarts after its upgrade
+// The state of three page-sized parts lives in classes of their own, which
+// the window owns and forwards its slots to: CameraSelection (the device
+// list's selected camera), PreviewPane (the preview's worker, area and
+// labels) and UpgradeSession (the upgrade's package check, workers, locks
+// and progress).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -161,8 +160,6 @@ private:
     Ui::MainWindow* ui;
     QList<QToolButton*> m_navButtons;      // index = page of stackedWidgetMain
     QList<QToolButton*> m_controlButtons;  // index = page of stackedWidgetControl
-    QMovie* m_loadingLight = nullptr;      // loading animations, one per theme
-    QMovie* m_loadingDark = nullptr;
 
     // --- keyboard (mainwindow_keyboard.cpp) ---
     void initKeyboard();
@@ -195,7 +192,6 @@ private:
     bool closeCamera();
     // Lets go of the camera's nodes, including the process-wide bound camera.
     void releaseCameraChannels();
-    void setCameraOpen(bool open);
     QIcon themeListIcon() const;
     QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
     QListWidgetItem* listItemOf(const QString& id) const;
@@ -204,12 +200,7 @@ private:
     ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
     std::unique_ptr<PropertyChangeWatch> m_propertyWatch;  // the open camera's changes made elsewhere
     bool m_rereadOnActivation = false;  // the window lost the focus to another program
-    QString m_cameraId;                     // identity of the selected camera
-    QString m_cameraName;
-    int m_cameraIndex = -1;    // enumeration index BindCamera gave for it
-    int m_currentModel = 255;  // model index of the selected camera; 255 none
-    bool m_bCameraOpen = false;    // open on both channels (mirrored in g_bOpenCamera)
-    bool m_bCameraAbsent = false;  // none listed, or the selected one went away
+    CameraSelection m_camera;  // the selected camera, its model, open or not
 
     // --- Video page (mainwindow_controls.cpp, mainwindow_directionpad.cpp) ---
     QString timeoutText() const;
@@ -256,7 +247,6 @@ private:
     int m_trackSpeedState = 0;
     bool m_bControlsEnable = false;         // the pan/tilt arrows are usable
     bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
-    bool m_bPreviewRunning = false;         // the live preview runs (set by the preview)
     TipScheduler* m_tips = nullptr;
 
     // --- Color Adjustment page (mainwindow_colour.cpp) ---
@@ -275,16 +265,9 @@ private:
     // --- live preview (mainwindow_preview.cpp) ---
     void filterPreviewEvent(QObject* watched, QEvent* event);
     void startPreviewSoon();
-    void stopPreviewWorker();
-    void clearPreviewPicture();
     void stopFromStopIcon();
     void showCameraBusy(const QString& holders);
-    // Runs the preview's worker; none when no preview was started.
-    std::unique_ptr<WorkerRunner> m_previewRunner;
-    // The running preview's pictures and size; closed by the stop.
-    std::shared_ptr<PreviewHandOver> m_previewHandOver;
-    int m_previewWidth = 0;
-    int m_previewHeight = 0;
+    PreviewPane* m_preview = nullptr;  // the worker, the area and its labels, running or not
 
     // --- Support page (mainwindow_support.cpp) ---
     void filterSupportEvent(QObject* watched, QEvent* event);
@@ -303,7 +286,6 @@ private:
     void endRestartWatch();
     void restartGaveUp();
     RestartWatch* m_restartWatch = nullptr;
-    QString m_upgradedBarId;  // the open bar an upgrade started on; empty for a recovery
 
     // --- title bar, frame, theme, language (mainwindow_frame.cpp) ---
     void maximiseFromTitleBar();  // as if the title bar's maximise button was clicked
@@ -317,10 +299,8 @@ private:
     QPoint m_dragOffset;          // cursor minus window position at the press
 
     // --- firmware upgrade (mainwindow_upgrade.cpp) ---
-    // The package is checked on a thread of its own, for an upgrade from
-    // the Support page or for the recovery the offer started.
-    enum class PackageCheckFor { None, Upgrade, Recovery };
-    void startPackageCheck(const QString& package, int model, PackageCheckFor purpose);
+    // The package is checked on a thread of its own, with the busy cursor.
+    void startPackageCheck(const QString& package, int model, UpgradeSession::CheckFor purpose);
     void endPackageCheck();
     // Cancels a running check and waits for its thread (a tenth of a second).
     void stopPackageCheck();
@@ -328,24 +308,8 @@ private:
     void startUpgrade();
     // Hot-plug events that came during an upgrade, replayed after its report.
     void replayDeferredPlugEvents();
-    // Stops the watcher and any upgrade and waits for their threads.
-    void stopUpgradeWorkers();
-    bool m_upgrading = false;       // an upgrade has been started and not yet reported
-    bool m_abnormalShown = false;   // the abnormal-state dialog sequence is open
-    int m_processMax = 2;           // speed of the simulated progress
-    int m_dummyProgress = 0;        // simulated progress, 0..99
-    QTimer* m_dummyTimer = nullptr;
-    std::unique_ptr<WorkerRunner> m_upgradeRunner;
-    // Held from an upgrade's start to its report: no other process upgrades
-    // the same bar, or drives a boot loader, meanwhile.
-    std::optional<UpgradeLocks> m_upgradeLock;
-    std::unique_ptr<WorkerRunner> m_detectRunner;
-    PackageCheckFor m_packageCheckFor = PackageCheckFor::None;
-    QString m_packageCheckCamera;  // the camera open when the check began
-    std::unique_ptr<WorkerRunner> m_checkRunner;
-    // The checked package of the upgrade that is confirmed and run; gone with its end.
-    std::shared_ptr<StagedPackage> m_stagedPackage;
-    QVector<QPair<bool, QString>> m_deferredPlugEvents;
+    // The watcher, the running upgrade, its package check, its progress and the recovery offer.
+    UpgradeSession* m_upgrade = nullptr;
 
     // --- members ---
     int m_styleIndex = 0;      // 0 light theme, otherwise dark

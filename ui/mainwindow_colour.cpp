@@ -12,6 +12,7 @@
 #include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/videopagerules.h"
+#include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
 // One row of the Color Adjustment page and the video proc-amp property it
@@ -44,7 +45,7 @@ std::vector<MainWindow::ColourRow> MainWindow::colourRows() const
 // to its slot the first time only.
 void MainWindow::initSliders()
 {
-    m_dshow->ReadCameraProperties(m_cameraIndex);
+    m_dshow->ReadCameraProperties(m_camera.index());
 
     const CachedProperty& zoom = g_cameraProperties.zoom;
     ui->labelZoomValue->setText(VideoPageRules::zoomText(zoom.minimum));
@@ -127,7 +128,7 @@ void MainWindow::on_checkBoxSharpness_stateChanged(int) { applyColourAuto(colour
 void MainWindow::slotUpdateSliderValue(bool isQuery)
 {
     if (isQuery)
-        m_dshow->ReadCameraProperties(m_cameraIndex);
+        m_dshow->ReadCameraProperties(m_camera.index());
     ui->sliderZoom->setValue(g_zoom);
     for (const ColourRow& row : colourRows()) {
         const int current = row.cache.current;  // the slider's slot may rewrite the cache
@@ -148,7 +149,7 @@ void MainWindow::reloadSliders()
 
 void MainWindow::reloadSlidersIfCameraOpen()
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     const CameraRefresh refresh;
     reloadSliders();
@@ -163,7 +164,7 @@ void MainWindow::on_btnDefaultColor_clicked()
         m_dshow->SetVideoProcAmpManual(id, rows[size_t(id)].cache.defaultValue);
     reloadSliders();
 
-    if (m_bCameraOpen && !m_bPreviewRunning) {
+    if (m_camera.isOpen() && !m_preview->isRunning()) {
         const bool allDefault = std::all_of(rows.begin(), rows.end(), [](const ColourRow& row) {
             return row.slider->value() == row.cache.defaultValue;
         });

@@ -15,6 +15,7 @@
 #include "device/uvcextensionunit.h"
 #include "device/videopagerules.h"
 #include "ui/optionselector.h"
+#include "ui/previewpane.h"
 #include "ui/tipscheduler.h"
 #include "ui_mainwindow.h"
 
@@ -127,7 +128,7 @@ void MainWindow::queryTrackingSpeed()
 void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int index)
 {
     int mode = 0;
-    if (!m_bCameraOpen || !ControlOptions::valueAt(ControlOptions::trackingMode(g_languageCN), index, &mode))
+    if (!m_camera.isOpen() || !ControlOptions::valueAt(ControlOptions::trackingMode(g_languageCN), index, &mode))
         return;
     showTrackingRows(mode);
     reportIfFailed(m_uvc->SetTrackingMode(mode));
@@ -148,7 +149,7 @@ void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int index)
 void MainWindow::on_comboBoxTrackEffect_currentIndexChanged(int index)
 {
     int effect = 0;
-    if (!m_bCameraOpen || !ControlOptions::valueAt(ControlOptions::trackingEffect(g_languageCN), index, &effect))
+    if (!m_camera.isOpen() || !ControlOptions::valueAt(ControlOptions::trackingEffect(g_languageCN), index, &effect))
         return;
     int mode = 0;
     if (m_uvc->QueryTrackingMode(mode) && mode == 1) {
@@ -163,7 +164,7 @@ void MainWindow::on_comboBoxTrackEffect_currentIndexChanged(int index)
 void MainWindow::on_comboBoxTrackSpeend_currentIndexChanged(int index)
 {
     int speed = 0;
-    if (!m_bCameraOpen || !ControlOptions::valueAt(ControlOptions::trackingSpeed(g_languageCN), index, &speed))
+    if (!m_camera.isOpen() || !ControlOptions::valueAt(ControlOptions::trackingSpeed(g_languageCN), index, &speed))
         return;
     int mode = 0;
     if (!m_uvc->QueryTrackingMode(mode) || mode != 1)
@@ -175,7 +176,7 @@ void MainWindow::on_comboBoxTrackSpeend_currentIndexChanged(int index)
 void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index)
 {
     int frequency = 0;
-    if (!m_bCameraOpen
+    if (!m_camera.isOpen()
         || !ControlOptions::valueAt(ControlOptions::powerLineFrequency(g_languageCN), index, &frequency))
         return;
     m_antiFlickerState = frequency;
@@ -184,7 +185,7 @@ void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index)
 
 void MainWindow::on_btnHDR_clicked()
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     m_hdrState = !m_hdrState;
     sendSetting("Set HDR:", m_hdrState, &UVCExtensionUnit::SetHdr, &UVCExtensionUnit::QueryHdr);
@@ -192,7 +193,7 @@ void MainWindow::on_btnHDR_clicked()
 
 void MainWindow::on_btnMirror_clicked()
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     m_mirrorState = !m_mirrorState;
     sendSetting("Set mirror:", m_mirrorState, &UVCExtensionUnit::SetMirror, &UVCExtensionUnit::QueryMirror);
@@ -201,7 +202,7 @@ void MainWindow::on_btnMirror_clicked()
 // The camera restarts to apply HD mode, so the note comes whatever the send did.
 void MainWindow::on_btnHD_clicked()
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     m_hdState = !m_hdState;
     reportIfFailed(m_uvc->SetHdMode(m_hdState));
@@ -212,7 +213,7 @@ void MainWindow::on_btnHD_clicked()
 
 void MainWindow::savePreset(int preset)
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     reportIfFailed(m_uvc->SavePreset(preset));
     qDebug().noquote() << QStringLiteral("Set preset%1.").arg(preset);
@@ -220,7 +221,7 @@ void MainWindow::savePreset(int preset)
 
 void MainWindow::loadPreset(int preset)
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     const bool loaded = m_uvc->LoadPreset(preset);
     reportIfFailed(loaded);
@@ -252,7 +253,7 @@ void MainWindow::slotOnSetZoomValue(int value)
 
 void MainWindow::requestTip(bool valueDiffers)
 {
-    m_tips->request({valueDiffers, m_bCameraOpen, m_bPreviewRunning, m_restoringColourDefaults});
+    m_tips->request({valueDiffers, m_camera.isOpen(), m_preview->isRunning(), m_restoringColourDefaults});
 }
 
 void MainWindow::slotShowTips()
@@ -268,14 +269,7 @@ void MainWindow::slotTipsTimeout()
 
 void MainWindow::setControlsEnabled(bool enable)
 {
-    if (m_bPreviewRunning) {
-        ui->labelloading->hide();
-        ui->labelTips->hide();
-    } else {
-        ui->labelloading->hide();
-        ui->labelStop->hide();
-        ui->labelTips->show();
-    }
+    m_preview->settleIcons();
     qDebug() << "set controls enable." << enable;
     setArrowsEnabled(enable, g_zoom);
 
@@ -285,7 +279,7 @@ void MainWindow::setControlsEnabled(bool enable)
         g_zoom = VideoPageRules::kZoomUnity;
         ui->sliderZoom->setValue(VideoPageRules::kZoomUnity);
         ui->sliderZoom->setMinimum(VideoPageRules::kZoomUnity);
-        if (!m_bCameraOpen)
+        if (!m_camera.isOpen())
             showColourEmpty(true);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
@@ -303,7 +297,7 @@ void MainWindow::setControlsEnabled(bool enable)
 // selector handlers run by it send nothing. A step that fails is skipped.
 void MainWindow::queryAllSettings()
 {
-    ui->labelDevModel->setText(m_cameraName);
+    ui->labelDevModel->setText(m_camera.name());
     QString version;
     if (m_uvc->QueryFirmwareVersion(version)) {
         m_firmwareVersion = version;
@@ -340,11 +334,9 @@ void MainWindow::queryAllSettings()
 // camera counted as closed meanwhile so that no handler sends them back.
 void MainWindow::showVendorSettings()
 {
-    const bool open = m_bCameraOpen;
-    m_bCameraOpen = false;
+    const CameraSelection::Quiet quiet(m_camera);
     showVendorSwitches();
     showVendorModes(false);
-    m_bCameraOpen = open;
 }
 
 void MainWindow::showVendorSwitches()

@@ -14,11 +14,9 @@
 #include "platform/knownguids.h"
 #include "platform/platform.h"
 #include "device/devicechangerules.h"
-#include "ui/openedcamera.h"
+#include "ui/previewpane.h"
 #include "ui/restartwatch.h"
 #include "ui_mainwindow.h"
-
-std::atomic_bool g_bOpenCamera{false};
 
 namespace {
 
@@ -91,14 +89,6 @@ void MainWindow::connectExtensionUnit()
     connect(m_uvc, &UVCExtensionUnit::reInitUvc, this, &MainWindow::slotReInitUvcEx);
 }
 
-// The window's flag and the process-wide one the audio-module upgrade reads
-// always change together.
-void MainWindow::setCameraOpen(bool open)
-{
-    m_bCameraOpen = open;
-    g_bOpenCamera = open;
-}
-
 QIcon MainWindow::themeListIcon() const
 {
     return QIcon(m_styleIndex != 0 ? QStringLiteral(":/qss/dark/kv-icon-dark.png")
@@ -114,9 +104,9 @@ void MainWindow::refreshCameraList()
         return;
     }
     if (listed <= 0) {
-        if (!m_upgrading) {
-            m_bCameraAbsent = true;
-            setCameraOpen(false);
+        if (!m_upgrade->isUpgrading()) {
+            m_camera.setAbsent(true);
+            m_camera.setOpen(false);
             setControlsEnabled(false);
         }
         return;
@@ -169,7 +159,7 @@ QListWidgetItem* MainWindow::listItemOf(const QString& id) const
 void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem* item)
 {
     // The upgrade worker has the extension unit until its report.
-    if (m_upgrading) {
+    if (m_upgrade->isUpgrading()) {
         qDebug() << "Camera list click ignored during the upgrade.";
         return;
     }
@@ -188,17 +178,14 @@ void MainWindow::openListedCamera(QListWidgetItem* item)
     const QString id = item->data(kRoleId).toString();
     if (index == -1 || name.isEmpty() || id.isEmpty())
         return;
-    if (name == m_cameraName && id == m_cameraId && m_bCameraOpen)
+    if (m_camera.isOpen(id, name))
         return;  // already the open camera
 
-    m_cameraName = name;
-    m_cameraId = id;
-    m_currentModel = ModelCatalogue::modelIndexForName(name);
-    qInfo() << "current open camera model:" << m_currentModel;
+    m_camera.select(id, name);
     closeCamera();
     if (openCamera(id, name)) {
-        m_bCameraAbsent = false;
-        setCameraOpen(true);
+        m_camera.setAbsent(false);
+        m_camera.setOpen(true);
         setControlsEnabled(true);
     }
 }
@@ -207,8 +194,9 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
 {
     if (id.isEmpty() || name.isEmpty())
         return false;
-    m_cameraIndex = -1;
-    const bool bound = m_dshow->BindCamera(id, name, m_cameraIndex);
+    int index = -1;
+    const bool bound = m_dshow->BindCamera(id, name, index);
+    m_camera.setIndex(index);
     qDebug() << "dshow detect camera :" << bound;
     if (!m_uvc->InitVideoDevice(id, name)) {
         qDebug() << "UVC init failed!";
@@ -225,13 +213,7 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
 bool MainWindow::closeCamera()
 {
     qDebug() << "Close camera!";
-    // A worker whose read failed (the bar was unplugged) may have ended
-    // before this news came: its last picture is cleared all the same.
-    if (m_bPreviewRunning || m_previewRunner) {
-        stopPreviewWorker();
-        clearPreviewPicture();
-    }
-    m_bPreviewRunning = false;
+    m_preview->cameraClosed();
     releaseCameraChannels();
     setControlsEnabled(false);
     return true;
@@ -241,7 +223,7 @@ void MainWindow::releaseCameraChannels()
 {
     stopFollowingCameraChanges();
     m_uvc->Release();
-    setCameraOpen(false);
+    m_camera.setOpen(false);
     m_dshow->ReleaseCamera();
 }
 
@@ -249,17 +231,14 @@ void MainWindow::slotOnCameraPlugged(bool plug, QString path)
 {
     // The bar leaves and comes back during an upgrade; opening or closing it
     // now would take the extension unit from under the upgrade worker.
-    if (m_upgrading) {
-        m_deferredPlugEvents.append({plug, path});
+    if (m_upgrade->deferPlugEvent(plug, path))
         return;
-    }
     // A bar that restarts after its upgrade stays the selected one.
-    if (!plug && path.contains(m_cameraId, Qt::CaseInsensitive) && !m_restartWatch->active()) {
-        emit onCameraState(ModelCatalogue::kStateDisconnected, m_cameraName);
+    if (!plug && m_camera.leftWith(path) && !m_restartWatch->active()) {
+        emit onCameraState(ModelCatalogue::kStateDisconnected, m_camera.name());
         closeCamera();
         qDebug() << "plug out reset param";
-        m_cameraName.clear();
-        m_cameraId.clear();
+        m_camera.forget();
     }
     const int rows = ui->listWidgetCamera->count();
     for (int i = 0; i < rows; ++i)
@@ -286,8 +265,8 @@ void MainWindow::slotOnCameraState(int state, QString name)
     ui->labelIcon->hide();
     ui->btnAudioVersionPrompt->hide();
     closePrompt();
-    m_bCameraAbsent = true;
-    setCameraOpen(false);
+    m_camera.setAbsent(true);
+    m_camera.setOpen(false);
 }
 
 void MainWindow::slotIconChangge(QListWidgetItem* current, QListWidgetItem* previous)
@@ -301,9 +280,9 @@ void MainWindow::slotIconChangge(QListWidgetItem* current, QListWidgetItem* prev
 void MainWindow::slotReInitUvcEx()
 {
     qDebug() << "MainWindow::slotReInitUvcEx";
-    if (m_upgrading)
+    if (m_upgrade->isUpgrading())
         return;
     m_uvc->Release();
-    if (!m_uvc->InitVideoDevice(m_cameraId, m_cameraName))
+    if (!m_uvc->InitVideoDevice(m_camera.id(), m_camera.name()))
         qDebug() << "UVC reinit failed!";
 }

@@ -15,6 +15,7 @@
 #include "ui/formcustomizemessagebox.h"
 #include "ui/frameresizer.h"
 #include "ui/mouseposition.h"
+#include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -78,11 +79,11 @@ void MainWindow::applyTheme(int dark)
 {
     if (dark) {
         updateLinkColors(QStringLiteral("#F2F2F2"));
-        ui->labelloading->setMovie(m_loadingDark);
+        m_preview->setDarkTheme(true);
         changeStyle(QStringLiteral(":/qss/dark.css"));
     } else {
         updateLinkColors(QStringLiteral("#000000"));
-        ui->labelloading->setMovie(m_loadingLight);
+        m_preview->setDarkTheme(false);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
     m_styleIndex = dark;
@@ -108,7 +109,7 @@ void MainWindow::on_btnModeLight_clicked()
 void MainWindow::on_btnLanguage_clicked()
 {
     qInfo() << "Switch Language";
-    if (m_upgrading) {
+    if (m_upgrade->isUpgrading()) {
         showMessage(tr("Cannot exit during the upgrade process!"), true);
         return;
     }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/constants.h"
+#include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::initKeyboard()
@@ -56,7 +57,7 @@ bool MainWindow::filterKeyEvent(QObject* watched, QEvent* event)
         return true;
     }
     if (activates && watched == ui->labPreview) {
-        if (m_bPreviewRunning)
+        if (m_preview->isRunning())
             stopFromStopIcon();
         else if (ui->labelTips->isVisible())
             startPreviewSoon();

@@ -32,13 +32,14 @@ void MainWindow::startProfileKeeper()
 // The keeper applied through a handle of its own: the pages read the bar again.
 void MainWindow::slotOnProfileApplied(const QString& deviceId)
 {
-    if (!m_bCameraOpen || m_upgrading || deviceId.compare(m_cameraId, Qt::CaseInsensitive) != 0)
+    if (!m_camera.isOpen() || m_upgrade->isUpgrading() || deviceId.compare(m_camera.id(), Qt::CaseInsensitive) != 0)
         return;
     qInfo() << "profile: the pages show the applied values";
     const CameraRefresh refresh;
-    m_bCameraOpen = false;  // the selectors' handlers send nothing while they are set
-    queryAllSettings();
-    m_bCameraOpen = true;
+    {
+        const CameraSelection::Quiet quiet(m_camera);  // the selectors' handlers send nothing while they are set
+        queryAllSettings();
+    }
     reportTimeoutOf(refresh);
 }
 
@@ -58,7 +59,7 @@ void MainWindow::stopFollowingCameraChanges()
 // the bar, which has the value already.
 void MainWindow::slotOnPropertyChangedElsewhere(const PropertyChange& change)
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     CachedProperty* cached = g_cameraProperties.find(change.group, change.id);
     if (!cached)
@@ -94,7 +95,7 @@ void MainWindow::changeEvent(QEvent* event)
         m_rereadOnActivation = QApplication::activeWindow() == nullptr;
         return;
     }
-    if (!std::exchange(m_rereadOnActivation, false) || !m_bCameraOpen || m_upgrading)
+    if (!std::exchange(m_rereadOnActivation, false) || !m_camera.isOpen() || m_upgrade->isUpgrading())
         return;
     const CameraRefresh refresh;
     showVendorSettings();

@@ -29,9 +29,9 @@ void markRestarting(QListWidget* list, bool restarting)
 
 void MainWindow::beginRestartWatch()
 {
-    const QListWidgetItem* item = listItemOf(m_cameraId);
-    m_restartWatch->start(m_cameraId, m_cameraName, item ? item->toolTip() : m_cameraName);
-    qInfo().noquote() << "Waiting for the upgraded bar to restart:" << m_cameraName;
+    const QListWidgetItem* item = listItemOf(m_camera.id());
+    m_restartWatch->start(m_camera.id(), m_camera.name(), item ? item->toolTip() : m_camera.name());
+    qInfo().noquote() << "Waiting for the upgraded bar to restart:" << m_camera.name();
     // Its channels belong to the camera that left for the upgrade.
     closeCamera();
     showRestarting();
@@ -73,9 +73,8 @@ void MainWindow::restartGaveUp()
 {
     qWarning() << "The upgraded bar did not come back within" << m_restartWatch->boundSeconds() << "seconds.";
     markRestarting(ui->listWidgetCamera, false);
-    const QString name = m_cameraName;
-    m_cameraName.clear();
-    m_cameraId.clear();
+    const QString name = m_camera.name();
+    m_camera.forget();
     emit onCameraState(ModelCatalogue::kStateDisconnected, name);
     showMessage(tr("<h3>The device did not come back.</h3>\r\n It has not restarted within %1 seconds of its "
                    "upgrade. Please unplug and re-plug it.")

@@ -145,7 +145,7 @@ void MainWindow::on_btnAudioVersionPrompt_clicked()
 
 void MainWindow::on_btnRestoreDefaults_clicked()
 {
-    if (!m_bCameraOpen)
+    if (!m_camera.isOpen())
         return;
     FormCustomizeMessagebox question(
         tr("<h3>Restore Factory Defaults</h3>\r\nAre you sure you want to reset your device to factory settings? "

@@ -2,6 +2,6 @@
 
 #include <atomic>
 
-// True while a camera is open on both channels; the main window keeps it,
+// True while a camera is open on both channels; the window's CameraSelection keeps it,
 // the audio-module upgrade reads it on its own thread.
 extern std::atomic_bool g_bOpenCamera;
