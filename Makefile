@@ -1,4 +1,4 @@
-# Two commands do all set-up on a fresh Debian 12 machine (as root):
+# Two commands do all set-up on a fresh Debian 12 or 13 machine (as root):
 #   make run    builds and starts oria-sim, the program on simulated video bars
 #   make test   builds and runs the whole test suite headless
 #   make sanitize, make fuzz: the suite under the sanitizers, the fuzz targets
@@ -7,16 +7,22 @@ JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
+# `make test` builds with Qt 6, `make sanitize` with Qt 5.15, so that the two
+# cover both; QT=5 or QT=6 chooses for any target.
+QT ?=
+SANITIZE_QT ?= 5
+# Further arguments to ctest, e.g. CTEST_ARGS="-E kernel_rig".
+CTEST_ARGS ?=
 # How long `make fuzz` runs each target, in seconds.
 FUZZ_SECONDS ?= 180
 
-.PHONY: deps configure build run test install package bench sanitize fuzz screenshots rig artwork clean
+.PHONY: deps configure build run test install package bench sanitize fuzz screenshots rig artwork clean check-debian13
 
 deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DORIA_QT_MAJOR=$(QT)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -25,7 +31,7 @@ run: build
 	$(BUILD)/bin/oria-sim
 
 test: build
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
 # Installs under CMAKE_INSTALL_PREFIX (/usr/local unless configured).
 install: build
@@ -47,9 +53,10 @@ bench: configure
 # UndefinedBehaviorSanitizer in its own folder; any report fails its test.
 # -O1 keeps the build quick and the reports' stacks readable.
 sanitize: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORIA_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORIA_SANITIZE=ON \
+	  -DORIA_QT_MAJOR=$(or $(QT),$(SANITIZE_QT))
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
 # Builds the fuzz targets with clang and libFuzzer and runs each for
 # FUZZ_SECONDS; `make fuzz FUZZ_TARGETS=fuzz_log_line` runs only some.
@@ -73,6 +80,12 @@ artwork: deps
 screenshots: configure
 	cmake --build $(BUILD) --target render_screenshots -j$(JOBS)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/render_screenshots docs
+
+# Builds a minimal Debian 13 in ORIA_TRIXIE_DIR (/var/tmp/oria-trixie) with
+# debootstrap, runs the two set-up commands and `make test` there (the kernel
+# rig aside), then installs the package it builds (as root; long).
+check-debian13:
+	JOBS=$(JOBS) bash scripts/check-debian13.sh
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,12 +1,14 @@
-// Measures the live preview against FFmpeg's bare decode of the same clip:
-// CPU per displayed frame, frames shown per second at 30 per second, the
-// stop with a stalled camera and resident memory. `make bench` runs it on
-// 300 frames; the test suite runs it on a few to see that it works.
+// Measures the live preview in the program's window against FFmpeg's bare
+// decode of the same clip: CPU per displayed frame, frames shown per second
+// at 30 per second, the stop at several moments and resident memory. `make
+// bench` runs it on 300 frames; the test suite runs it on a few to see that
+// it works.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -22,8 +24,12 @@ extern "C" {
 #include "bench/clipstream.h"
 #include "bench/syntheticclip.h"
 #include "platform/multipartjpeg.h"
-#include "app/workerrunner.h"
+#include "platform/platform.h"
+#include "platform/sim/simplatform.h"
+#include "preview/previewhandover.h"
 #include "preview/videostreamthread.h"
+#include "ui/mainwindow.h"
+#include "ui/previewpane.h"
 
 namespace {
 
@@ -75,15 +81,63 @@ double bareDecode(const QList<QByteArray>& clip, int lowres)
     return spent / clip.size();
 }
 
-// One preview run: the worker in its thread reads the stream, the label
-// paints what it hands over, as the window does.
+// The program's window over a simulated bar, sized for an 800 x 450
+// preview area, its style sheet applied: the pictures go the way they go in
+// the window, through its preview slot to its styled preview label, and are
+// painted when the window repaints.
+struct BenchWindow
+{
+    QTemporaryDir home;  // the window's profiles and upgrade locks, not the user's
+    std::unique_ptr<MainWindow> window;
+    PreviewPane* pane = nullptr;
+    QLabel* label = nullptr;
+    int paints = 0;  // of the preview label
+
+    BenchWindow()
+    {
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+        auto platform = std::make_unique<SimPlatform>();
+        platform->system().plugVideoBar(0);
+        installPlatform(std::move(platform));
+        window = std::make_unique<MainWindow>();
+        window->setMinimumSize(0, 0);
+        window->showNormal();
+        window->resize(kLabelSize.width() + 802, 900);
+        pane = window->findChild<PreviewPane*>();
+        label = window->findChild<QLabel*>(QStringLiteral("labPreview"));
+        label->installEventFilter(&paintCounter);
+        QCoreApplication::processEvents();
+    }
+    ~BenchWindow()
+    {
+        window.reset();
+        installPlatform(nullptr);
+    }
+
+    struct PaintCounter : QObject
+    {
+        int* count;
+        explicit PaintCounter(int* paints) : count(paints) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } paintCounter{&paints};
+};
+
+// One preview run in the window: the worker in its thread reads the stream,
+// the window shows what it hands over.
 struct PreviewRun
 {
-    QLabel label;
-    VideoStreamThread* worker;  // the runner's; gone once the run ended
+    BenchWindow& bench;
+    VideoStreamThread* worker;  // the pane's once started; gone once the run ended
     std::shared_ptr<PreviewHandOver> handOver;
-    WorkerRunner runner;
+    QObject context;  // the run's connections end with it
     int shown = 0;
+    int paintsBefore = 0;
+    bool ended = false;
     // CPU seconds of the pipeline's two threads over the whole run, each by
     // its own clock, so that no other thread of the process is counted.
     double workerCpu = 0;
@@ -93,45 +147,46 @@ struct PreviewRun
     QElapsedTimer sinceStart;  // the thread's start, as a click's delay ends
     qint64 firstShownMs = -1;
 
-    explicit PreviewRun(std::shared_ptr<ClipStream> stream)
-        : worker(new VideoStreamThread(QStringLiteral("clip"),
+    PreviewRun(BenchWindow& window, std::shared_ptr<ClipStream> stream)
+        : bench(window)
+        , worker(new VideoStreamThread(QStringLiteral("clip"),
                                        PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(),
-                                                    std::move(stream)}))
+                                                    std::move(stream), {}}))
         , handOver(worker->handOver())
-        , runner(worker, QStringLiteral("preview"))
     {
-        label.setFixedSize(kLabelSize);
-        label.show();
-        handOver->setDisplaySize(kLabelSize);
         // Runs on the worker's thread as its loop ends: that thread's own clock.
         QObject::connect(
             worker, &VideoStreamThread::workFinished, worker,
             [this] { workerCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID); }, Qt::DirectConnection);
-        QObject::connect(worker, &VideoStreamThread::onReader, &label,
-                         [this](QPixmap pixmap) {
-                             if (!handOver->take())
-                                 return;
-                             if (pixmap.size() != pixmap.size().scaled(kLabelSize, Qt::KeepAspectRatio))
-                                 pixmap = pixmap.scaled(kLabelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                             label.setPixmap(pixmap);
-                             label.repaint();
-                             if (shown++ == 0) {
-                                 sinceFirst.start();
-                                 firstShownMs = sinceStart.elapsed();
-                             }
-                             lastShownMs = sinceFirst.elapsed();
-                         });
+        QObject::connect(worker, &VideoStreamThread::workFinished, &context, [this] { ended = true; });
+        // After the window's own slot, which is connected first.
+        QObject::connect(bench.pane, &PreviewPane::picture, &context, [this] {
+            if (shown++ == 0) {
+                sinceFirst.start();
+                firstShownMs = sinceStart.elapsed();
+            }
+            lastShownMs = sinceFirst.elapsed();
+        });
     }
+    ~PreviewRun() { bench.pane->stopByUser(); }
+
+    void start()
+    {
+        paintsBefore = bench.paints;
+        sinceStart.start();
+        bench.pane->start(worker);
+    }
+    int painted() const { return bench.paints - paintsBefore; }
 
     void runToEnd()
     {
-        QEventLoop loop;
-        QObject::connect(&runner, &WorkerRunner::finished, &loop, &QEventLoop::quit);
         const double guiStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        sinceStart.start();
-        runner.start();
-        loop.exec();
-        QCoreApplication::processEvents();  // frames still queued
+        start();
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Frames still queued, then the paints they asked for.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
         guiCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     }
 };
@@ -147,6 +202,7 @@ void dropDebugMessages(QtMsgType type, const QMessageLogContext&, const QString&
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
     qInstallMessageHandler(dropDebugMessages);
     int frames = 300;
     const QStringList arguments = app.arguments();
@@ -175,15 +231,18 @@ int main(int argc, char** argv)
 
     // Other work on the machine only ever adds to a figure: each is the
     // best of a few runs, the reference and the pipeline taken in turns.
+    BenchWindow bench;
     double reference = 1e9, halfSize = 1e9, pipeline = 1e9, worker = 0, gui = 0;
     int shown = 0;
+    int painted = 0;
     int shownAndDropped = 0;
     for (int round = 0; round < kRounds; ++round) {
         reference = qMin(reference, bareDecode(clip, 0));
         halfSize = qMin(halfSize, bareDecode(clip, 1));
-        PreviewRun run(std::make_shared<ClipStream>(clip, 0));
+        PreviewRun run(bench, std::make_shared<ClipStream>(clip, 0));
         run.runToEnd();
         shown = run.shown;
+        painted = run.painted();
         shownAndDropped = run.shown + run.handOver->dropped();
         const double perFrame = (run.workerCpu + run.guiCpu) / qMax(1, shown);
         if (perFrame < pipeline) {
@@ -196,7 +255,7 @@ int main(int argc, char** argv)
     double shownPerSecond = 0;
     qint64 firstShownMs = -1;
     {
-        PreviewRun run(std::make_shared<ClipStream>(clip, 30));
+        PreviewRun run(bench, std::make_shared<ClipStream>(clip, 30));
         run.runToEnd();
         if (run.shown > 1 && run.lastShownMs > 0)
             shownPerSecond = (run.shown - 1) * 1000.0 / run.lastShownMs;
@@ -216,8 +275,8 @@ int main(int argc, char** argv)
                    {"stalled", stallAt, -1}};
     for (const auto& moment : moments) {
         auto stream = std::make_shared<ClipStream>(clip, 30, moment.stallAt);
-        PreviewRun run(stream);
-        run.runner.start();
+        PreviewRun run(bench, stream);
+        run.start();
         QElapsedTimer waited;
         waited.start();
         if (moment.runMs < 0) {
@@ -230,7 +289,7 @@ int main(int argc, char** argv)
         }
         QElapsedTimer clock;
         clock.start();
-        run.runner.stop();
+        bench.pane->stopByUser();  // the stop icon's
         const double stopMs = clock.nsecsElapsed() / 1e6;
         worstStopMs = qMax(worstStopMs, stopMs);
         stops << QStringLiteral("%1 %2").arg(QString::fromLatin1(moment.moment)).arg(stopMs, 0, 'f', 1);
@@ -246,8 +305,8 @@ int main(int argc, char** argv)
         QList<QByteArray> looped;
         while (looped.size() < (blockMs / 1000 + 2) * 30)
             looped.append(clip);
-        PreviewRun run(std::make_shared<ClipStream>(looped, 30));
-        run.runner.start();
+        PreviewRun run(bench, std::make_shared<ClipStream>(looped, 30));
+        run.start();
         QElapsedTimer waited;
         waited.start();
         while (run.shown == 0 && waited.elapsed() < 10000)
@@ -257,23 +316,24 @@ int main(int argc, char** argv)
         blockedGrowthMiB = residentMiB() - before;
         QCoreApplication::processEvents();
         blockedDropped = run.handOver->dropped();
-        run.runner.stop();
+        bench.pane->stopByUser();
         printf("GUI thread blocked for %d ms while %d frames came: resident memory grew by %.1f MiB (limit 16), "
                "%d pictures dropped\n",
                blockMs, blockMs * 30 / 1000, blockedGrowthMiB, blockedDropped);
     }
     const double rssEnd = residentMiB();
 
-    printf("preview benchmark (best of %d runs): %d frames of %dx%d MJPEG 4:2:2 (%.0f KiB per frame), label %dx%d\n", kRounds, frames,
-           SyntheticClip::kWidth, SyntheticClip::kHeight, bytes / 1024.0 / frames, kLabelSize.width(),
-           kLabelSize.height());
+    printf("preview benchmark (best of %d runs): %d frames of %dx%d MJPEG 4:2:2 (%.0f KiB per frame), the window's "
+           "styled preview label %dx%d\n",
+           kRounds, frames, SyntheticClip::kWidth, SyntheticClip::kHeight, bytes / 1024.0 / frames,
+           bench.label->width(), bench.label->height());
     printf("reference, FFmpeg full-size decode, 1 thread: %.2f ms CPU per frame\n", reference * 1000);
     printf("for comparison, the same decode at half size (lowres 1): %.2f ms CPU per frame\n", halfSize * 1000);
-    printf("preview pipeline (read, decode, convert, hand-over, paint): %.2f ms CPU per displayed frame, %d of %d "
-           "frames displayed\n",
-           pipeline * 1000, shown, frames);
-    printf("  the worker's thread (read, decode, convert): %.2f ms, the GUI thread (hand-over, painting): %.2f ms, "
-           "each by its own CPU clock\n",
+    printf("preview pipeline (read, decode, convert, hand-over, the window's slot, repaint): %.2f ms CPU per "
+           "displayed frame, %d of %d frames displayed, %d paints of the label\n",
+           pipeline * 1000, shown, frames, painted);
+    printf("  the worker's thread (read, decode, convert): %.2f ms, the GUI thread (hand-over, slot, repaint and the "
+           "window's other work meanwhile): %.2f ms, each by its own CPU clock\n",
            worker * 1000, gui * 1000);
     printf("ratio pipeline / reference: %.2f\n", pipeline / reference);
     printf("paced at 30 frames per second: %.1f frames shown per second, the first %lld ms after the worker's start\n",
@@ -281,5 +341,5 @@ int main(int argc, char** argv)
     printf("stop: %.1f ms at worst until the worker's thread has ended (%s ms)\n", worstStopMs,
            qPrintable(stops.join(QStringLiteral(", "))));
     printf("resident memory: %.1f MiB at start, %.1f MiB after the clip\n", rssStart, rssEnd);
-    return shownAndDropped == frames && blockedGrowthMiB < 16 ? 0 : 1;
+    return shownAndDropped == frames && painted > 0 && blockedGrowthMiB < 16 ? 0 : 1;
 }

@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need, on
+# Debian 12 or 13.
 # Idempotent: does nothing when every package is already installed.
 set -euo pipefail
 
+# Debian 12 (bookworm) and 13 (trixie): the names below are in both, apart
+# from the archive tool, chosen by release.
+. /etc/os-release
+case "${VERSION_CODENAME:-}" in
+  bookworm) archive_tool=p7zip-full ;;  # bookworm's 7zip has no "7z" command
+  *) archive_tool=7zip ;;               # trixie's p7zip-full is a transition to it
+esac
+
 packages=(
   build-essential cmake pkg-config
-  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-svg-dev libgl-dev  # make test: Qt 6
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev  # make sanitize: Qt 5.15
   libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev
   libudev-dev libasound2-dev libxcb1-dev  # libxcb: the start check for a reachable display
-  desktop-file-utils dpkg-dev  # the menu entry check and the Debian package
-  p7zip-full
+  desktop-file-utils dpkg-dev file  # the menu entry check and the Debian package (CPack scans with file)
+  "$archive_tool"
   librsvg2-bin imagemagick  # make artwork: renders resources/src
   xvfb xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod v4l-utils  # the kernel rig (v4l2-ctl: the profile guest)
-  clang libclang-rt-14-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
   llvm  # llvm-symbolizer: file and line in sanitizer and fuzzer reports
 )
 

@@ -46,7 +46,9 @@ int runApplication(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
         return 1;
     }
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);  // always on in Qt 6
+#endif
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
 

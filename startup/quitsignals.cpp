@@ -24,6 +24,7 @@ void forwardSignal(int signal)
 
 void closeWindowsOnTerminationSignals()
 {
+    std::signal(SIGPIPE, SIG_IGN);
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalSocket) != 0) {
         qWarning() << "termination signals: no socket, they end the program at once";
         return;

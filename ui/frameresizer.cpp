@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "ui/borderhittest.h"
+#include "ui/mouseposition.h"
 
 QRect resizedGeometry(const QRect& start, Qt::Edges edges, const QPoint& delta, const QSize& minimum,
                       const QSize& maximum)
@@ -81,7 +82,7 @@ bool FrameResizer::eventFilter(QObject* watched, QEvent* event)
 
     if (m_dragEdges) {
         if (type == QEvent::MouseMove) {
-            m_window->setGeometry(resizedGeometry(m_startGeometry, m_dragEdges, mouse->globalPos() - m_dragStart,
+            m_window->setGeometry(resizedGeometry(m_startGeometry, m_dragEdges, globalMousePosition(*mouse) - m_dragStart,
                                                   m_window->minimumSize(), m_window->maximumSize()));
         } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
             m_dragEdges = {};
@@ -89,7 +90,7 @@ bool FrameResizer::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
 
-    const Qt::Edges edges = edgesUnder(mouse->globalPos());
+    const Qt::Edges edges = edgesUnder(globalMousePosition(*mouse));
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
         showCursorFor(edges);
         return false;
@@ -97,7 +98,7 @@ bool FrameResizer::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edges) {
         if (!m_window->windowHandle()->startSystemResize(edges)) {
             m_dragEdges = edges;
-            m_dragStart = mouse->globalPos();
+            m_dragStart = globalMousePosition(*mouse);
             m_startGeometry = m_window->geometry();
         }
         return true;

@@ -14,6 +14,7 @@
 #include "app/productsettings.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/frameresizer.h"
+#include "ui/mouseposition.h"
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
@@ -78,13 +79,14 @@ void MainWindow::applyTheme(int dark)
 {
     if (dark) {
         updateLinkColors(QStringLiteral("#F2F2F2"));
+        m_preview->setDarkTheme(true);
         changeStyle(QStringLiteral(":/qss/dark.css"));
     } else {
         updateLinkColors(QStringLiteral("#000000"));
+        m_preview->setDarkTheme(false);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
     m_styleIndex = dark;
-    m_preview->setDarkTheme(dark != 0);
 
     // The current row keeps the highlighted icon of the selection.
     const QIcon rowIcon = themeListIcon();
@@ -131,14 +133,14 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
     // the first one after start.
     m_PressedCount = 0;
     qDebug() << "mousePressEvent::m_mousePressed->" << m_mousePressed;
-    m_dragOffset = event->globalPos() - pos();
+    m_dragOffset = globalMousePosition(*event) - pos();
     QMainWindow::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_mousePressed) {
-        const QPoint cursor = event->globalPos();
+        const QPoint cursor = globalMousePosition(*event);
         if (!isMaximized()) {
             move(cursor - m_dragOffset);
         } else {

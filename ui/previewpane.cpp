@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMovie>
+#include <QStyle>
 
 #include "app/workerrunner.h"
 #include "preview/previewhandover.h"
@@ -84,8 +85,12 @@ void PreviewPane::showStartIcon()
 
 void PreviewPane::start(const QString& cameraName, std::optional<PreviewInput> input)
 {
+    start(new VideoStreamThread(cameraName, std::move(input)));
+}
+
+void PreviewPane::start(VideoStreamThread* worker)
+{
     stopWorker();
-    auto* worker = new VideoStreamThread(cameraName, std::move(input));
     m_handOver = worker->handOver();
     m_handOver->setDisplaySize(m_area);
     // A picture of a preview that has been stopped meanwhile is dropped
@@ -105,13 +110,22 @@ void PreviewPane::start(const QString& cameraName, std::optional<PreviewInput> i
     m_widgets.hintUp->hide();
     m_widgets.hintDown->hide();
     m_running = true;
+    settleIcons();
 }
 
 bool PreviewPane::show(const QPixmap& picture)
 {
     if (picture.isNull() || !m_running)
         return false;
-    m_widgets.picture->setPixmap(fitted(picture));
+    const QPixmap shown = fitted(picture);
+    QLabel* label = m_widgets.picture;
+    // A picture that covers the whole label (as the label places it) hides
+    // the window behind it, which then need not be painted again for every
+    // frame; the rounded corners of the empty label show it again.
+    const QRect placed =
+        QStyle::alignedRect(label->layoutDirection(), label->alignment(), shown.size(), label->contentsRect());
+    label->setAttribute(Qt::WA_OpaquePaintEvent, placed.contains(label->rect()));
+    label->setPixmap(shown);
     return true;
 }
 
@@ -140,6 +154,7 @@ void PreviewPane::showBusy(const QString& text)
 
 void PreviewPane::clearPicture()
 {
+    m_widgets.picture->setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_widgets.picture->clear();
     m_widgets.hintUp->show();
     m_widgets.hintDown->show();

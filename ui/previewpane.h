@@ -14,6 +14,7 @@
 class PreviewHandOver;
 class QLabel;
 class QMovie;
+class VideoStreamThread;
 class WorkerRunner;
 
 // The preview area's labels, from the window's form.
@@ -53,10 +54,14 @@ public:
     void showLoading();
     // Back to the start icon without a start (no camera is open).
     void showStartIcon();
-    // Starts a worker on the camera's capture input and runs the preview.
+    // Starts a worker on the camera's capture input and runs the preview;
+    // the start icon and the loading animation go.
     // A worker still running (a second start without a stop) is ended
     // first, so that only one reads the camera.
     void start(const QString& cameraName, std::optional<PreviewInput> input);
+    // The same with a worker made elsewhere (a benchmark's, on its own
+    // stream); the pane owns it from now on.
+    void start(VideoStreamThread* worker);
     // Shows a picture the worker handed over, sized for the area; false
     // (nothing shown) for an empty one or one after the stop: the stop
     // keeps the last picture, the camera's close has cleared it.

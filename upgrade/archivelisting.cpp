@@ -70,7 +70,7 @@ ArchiveListing checkArchiveListing(const QByteArray& listing)
         const int separator = line.indexOf(QLatin1String(" = "));
         if (separator <= 0)
             return refuse(QStringLiteral("an unreadable listing line: ") + line);
-        const QStringRef key = line.leftRef(separator);
+        const QStringView key = QStringView(line).left(separator);
         const QString value = line.mid(separator + 3);
         if (key == QLatin1String("Path")) {
             currentPath = value;

@@ -61,7 +61,8 @@ QString Zip7z::toolPath()
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/7z");
     if (QFileInfo(beside).isExecutable())
         return beside;
-    return QStandardPaths::findExecutable(QStringLiteral("7z"));
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("7z"));
+    return onPath.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("7zz")) : onPath;
 }
 
 QString Zip7z::firstOddEntry(const QString& folder)

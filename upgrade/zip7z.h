@@ -6,7 +6,8 @@
 #include <atomic>
 
 // Unpacks upgrade packages with the 7-Zip command-line program, run as a
-// child process: "7z" beside the executable, or else the one on the path.
+// child process: "7z" beside the executable, or else the one on the path, or
+// "7zz" (Debian 12's 7zip package has only that name).
 // The archive is listed first and refused when an entry would land outside
 // the output folder or is a link; an unpacking that fails or outlasts its
 // bound leaves none of the archive's entries behind.

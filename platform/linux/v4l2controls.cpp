@@ -77,7 +77,7 @@ std::int32_t toProgramUnits(const ControlMapping& mapping, std::int64_t deviceVa
 std::int32_t toDeviceUnits(const ControlMapping& mapping, std::int32_t value)
 {
     const std::int64_t scaled = std::int64_t(value) * mapping.scale;
-    return static_cast<std::int32_t>(qBound<std::int64_t>(INT32_MIN, scaled, INT32_MAX));
+    return static_cast<std::int32_t>(qBound(std::int64_t(INT32_MIN), scaled, std::int64_t(INT32_MAX)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <QPainter>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ void drawRoom(QPainter& painter, std::int64_t second)
     QFont font;
     font.setPixelSize(30);
     painter.setFont(font);
-    const QString clock = QDateTime::fromSecsSinceEpoch(second, Qt::UTC).toString(QStringLiteral("hh:mm:ss"));
+    const QString clock = QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc()).toString(QStringLiteral("hh:mm:ss"));
     painter.drawText(board, Qt::AlignCenter, clock);
 
     // People around the table, each in a colour of the hue circle.

@@ -246,7 +246,8 @@ void FakeKernel::announce(const QString& action, const QString& devNode, const Q
         return;
     m_events.enqueue({action, devNode, sysPath});
     const char wake = 1;
-    (void)::write(m_monitorPipe[1], &wake, 1);
+    // A full pipe already wakes the monitor, so a failed write loses nothing.
+    [[maybe_unused]] const ssize_t written = ::write(m_monitorPipe[1], &wake, 1);
 }
 
 void FakeKernel::addSoundCard(const QString& name, long minimum, long maximum, long value)

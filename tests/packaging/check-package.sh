@@ -29,9 +29,26 @@ if grep -q -e ' ./usr/bin/oria-sim$' -e '/tests/' <<<"$contents"; then
   fail "package carries the simulator or tests"
 fi
 
+# The libraries' packages are whatever dpkg-shlibdeps finds for the binaries
+# on this release (libqt6core6 or libqt5core5t64, libavformat59 or 61, ...),
+# never names written down for one release.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt5widgets5 libqt5core5a libavformat59 libudev1 libasound2 p7zip-full; do
-  grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
+entries=$(sed 's/, */\n/g' <<<"$depends")
+unpacked=$out/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+mkdir -p "$unpacked/debian" && touch "$unpacked/debian/control"
+scanned=$(cd "$unpacked" && dpkg-shlibdeps -O usr/bin/oria usr/bin/oriactl 2>/dev/null) \
+  || fail "dpkg-shlibdeps cannot scan the packaged binaries"
+scanned=$(sed -e 's/^shlibs:Depends=//' -e 's/, */\n/g' <<<"$scanned")
+while read -r entry; do
+  grep -qxF "$entry" <<<"$entries" || fail "Depends lacks the scanned '$entry': $depends"
+done <<<"$scanned"
+for library in 'libqt[56]widgets' 'libqt[56]core' 'libavformat[0-9]' 'libavcodec[0-9]' 'libswscale[0-9]' \
+               'libudev1' 'libasound2'; do
+  grep -q "^$library" <<<"$scanned" || fail "the scanned dependencies lack $library: $depends"
+done
+for tool in '7zip | p7zip-full' 'udev'; do
+  grep -qxF "$tool" <<<"$entries" || fail "Depends lacks '$tool': $depends"
 done
 if grep -q 'oria-sg-helper' <<<"$contents" || dpkg-deb -I "$deb" postinst | grep -q setcap; then
   fail "package carries a privileged helper or gives a capability"

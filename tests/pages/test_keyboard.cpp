@@ -13,6 +13,7 @@
 
 #include "device/camerapropertycache.h"
 #include "simwindowrig.h"
+#include "tests/labelpixmap.h"
 
 using simbar::CameraProperty;
 
@@ -216,7 +217,7 @@ void TestKeyboard::spaceStartsAndStopsThePreview()
     preview->setFocus(Qt::TabFocusReason);
     QTest::keyClick(preview, Qt::Key_Space);
     QVERIFY(w.widget("labelTips")->isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(!w.widget<QLabel>("labPreview")->pixmap(Qt::ReturnByValue).isNull(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!labelPixmap(*w.widget<QLabel>("labPreview")).isNull(), 10000);
     QTest::keyClick(preview, Qt::Key_Return);
     QTRY_VERIFY(!w.widget("labelTips")->isHidden());
 }

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "simwindowrig.h"
+#include "tests/labelpixmap.h"
 
 using simbar::CameraProperty;
 
@@ -40,7 +41,7 @@ struct PreviewWindow
     }
 
     QLabel* label(const char* name) { return rig.widget<QLabel>(name); }
-    QPixmap picture() { return label("labPreview")->pixmap(Qt::ReturnByValue); }
+    QPixmap picture() { return labelPixmap(*label("labPreview")); }
 
     bool waitForPicture()
     {

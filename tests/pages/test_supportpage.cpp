@@ -23,7 +23,12 @@ void press(QWidget* widget)
 
 void sendHover(QWidget* widget, QEvent::Type type)
 {
+    // Qt 6.3 added the global position and calls the older form deprecated.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 3, 0)
+    QHoverEvent event(type, QPointF(1, 1), QPointF(widget->mapToGlobal(QPoint(1, 1))), QPointF(0, 0));
+#else
     QHoverEvent event(type, QPointF(1, 1), QPointF(0, 0));
+#endif
     QCoreApplication::sendEvent(widget, &event);
 }
 

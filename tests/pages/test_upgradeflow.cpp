@@ -247,7 +247,8 @@ void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
     else
         m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
     m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QTRY_VERIFY(upgrading());
+    // A bar that cannot be opened fails within one poll of upgrading().
+    QTRY_VERIFY(SimWindowRig::logCount("m_processMax:") > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
     QVERIFY2(m_rig->messageBoxes().contains(message) || (chinese && m_rig->messageBoxes().join(" | ").contains(message)),
              qPrintable(m_rig->messageBoxes().join(" | ")));

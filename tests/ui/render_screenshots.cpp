@@ -15,6 +15,7 @@
 #include "app/language.h"
 #include "platform/platform.h"
 #include "platform/sim/simplatform.h"
+#include "tests/labelpixmap.h"
 #include "ui/mainwindow.h"
 
 namespace {
@@ -56,12 +57,13 @@ bool renderPreview(const QString& path, const QSize& size)
     window.resize(size);
     window.show();
     auto* start = window.findChild<QLabel*>(QStringLiteral("labelTips"));
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(start->mapToGlobal(QPoint(10, 10))),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(start, &press);
     auto* preview = window.findChild<QLabel*>(QStringLiteral("labPreview"));
     QElapsedTimer waited;
     waited.start();
-    while (preview->pixmap(Qt::ReturnByValue).isNull() && waited.elapsed() < 15000)
+    while (labelPixmap(*preview).isNull() && waited.elapsed() < 15000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!window.grab().save(path))
         return false;

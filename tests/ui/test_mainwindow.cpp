@@ -401,6 +401,10 @@ void TestMainWindow::themeSetsListIconsExceptCurrent()
 void TestMainWindow::languageSwitchCancelled()
 {
     MainWindow window;
+    // The overlay covers a window on screen (Qt 6 does not show a hidden
+    // parent for its dialog).
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QSize questionSize;
     bool dimmed = false;
     whenMessageBoxShows([&](FormCustomizeMessagebox* box) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/labelpixmap.h"
 #include "ui/cameraselection.h"
 #include "ui/openedcamera.h"
 #include "ui/previewpane.h"
@@ -51,6 +52,8 @@ private slots:
     void fittedPicture();
     void previewStopsAtAnyMoment();
     void picturesShowOnlyWhileThePreviewRuns();
+    void pictureCoveringTheLabelHidesTheWindowBehind_data();
+    void pictureCoveringTheLabelHidesTheWindowBehind();
 
     void openFlagIsProcessWide();
     void selectedCamera_data();
@@ -237,18 +240,48 @@ void TestWindowParts::picturesShowOnlyWhileThePreviewRuns()
     QVERIFY(labels.hintUp.isHidden() && labels.hintDown.isHidden());
     QVERIFY(!pane.show(QPixmap()));
     QVERIFY(pane.show(first));
-    QCOMPARE(labels.picture.pixmap(Qt::ReturnByValue).cacheKey(), first.cacheKey());
+    QCOMPARE(labelPixmap(labels.picture).cacheKey(), first.cacheKey());
 
     pane.stopByUser();
     QVERIFY(!pane.show(filled(QSize(800, 450))));
-    QCOMPARE(labels.picture.pixmap(Qt::ReturnByValue).cacheKey(), first.cacheKey());
+    QCOMPARE(labelPixmap(labels.picture).cacheKey(), first.cacheKey());
 
     pane.start(QStringLiteral("QX KV05-000 Video Bar"), std::nullopt);
     QVERIFY(pane.show(first));
     pane.cameraClosed();
     QVERIFY(!pane.show(first));
-    QVERIFY(labels.picture.pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(labelPixmap(labels.picture).isNull());
     QVERIFY(!labels.hintUp.isHidden() && !labels.hintDown.isHidden());
+}
+
+void TestWindowParts::pictureCoveringTheLabelHidesTheWindowBehind_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("opaque");
+
+    // The label is 800 x 450, as the area.
+    QTest::newRow("covers it") << QSize(800, 450) << true;
+    QTest::newRow("another shape, the rounded label around it") << QSize(640, 480) << false;
+}
+
+// While a picture covers the whole label, the window behind it is not
+// painted for every frame; any other picture, or none, shows the label's
+// rounded corners over the window again.
+void TestWindowParts::pictureCoveringTheLabelHidesTheWindowBehind()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, opaque);
+
+    PaneLabels labels;
+    PreviewPane pane(labels.widgets());
+    pane.setFrameWidth(1602);
+    labels.picture.resize(800, 450);
+    pane.start(QStringLiteral("QX KV05-000 Video Bar"), std::nullopt);
+    QVERIFY(pane.show(filled(picture)));
+    QCOMPARE(labels.picture.testAttribute(Qt::WA_OpaquePaintEvent), opaque);
+
+    pane.cameraClosed();
+    QVERIFY(!labels.picture.testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 void TestWindowParts::openFlagIsProcessWide()

@@ -66,6 +66,8 @@ private slots:
     void missingImageIsNoModel();
     void deletingALinkLeavesItsTarget();
     void findsFilesBySuffixIgnoringCase();
+    void toolOnThePath_data();
+    void toolOnThePath();
 };
 
 void TestPackage::listingRefusals_data()
@@ -375,4 +377,32 @@ void TestPackage::findsFilesBySuffixIgnoringCase()
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
+void TestPackage::toolOnThePath_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("p7zip-full, or Debian 13's 7zip") << QStringList{"7z"} << "7z";
+    QTest::newRow("Debian 12's 7zip") << QStringList{"7zz"} << "7zz";
+    QTest::newRow("both") << QStringList{"7zz", "7z"} << "7z";
+    QTest::newRow("none") << QStringList{} << QString();
+}
+
+void TestPackage::toolOnThePath()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QString, chosen);
+    QTemporaryDir bin;
+    for (const QString& name : installed) {
+        QFile tool(bin.filePath(name));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write("#!/bin/sh\n");
+        tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const QString found = Zip7z::toolPath();
+    qputenv("PATH", path);
+    QCOMPARE(found, chosen.isEmpty() ? QString() : bin.filePath(chosen));
+}
+
 #include "test_package.moc"
