@@ -192,12 +192,13 @@ private:
                 values.append(QStringLiteral("%1 (%2)").arg(choice.value).arg(choice.label));
             return QStringLiteral("%1 takes one of %2, not %3").arg(setting.name, values.join(QStringLiteral(", "))).arg(value);
         }
-        VideoPropertyRange limits;
-        if (open.range(setting, &limits) && (value < limits.minimum || value > limits.maximum))
+        // A range the bar does not tell is left to the bar, which refuses the value.
+        const OpenBar::RangeCheck check = open.checkRange(setting, value);
+        if (check.verdict == OpenBar::RangeCheck::Verdict::Outside)
             return QStringLiteral("%1 takes %2 to %3 on this bar, not %4")
                 .arg(setting.name)
-                .arg(limits.minimum)
-                .arg(limits.maximum)
+                .arg(check.range.minimum)
+                .arg(check.range.maximum)
                 .arg(value);
         return QString();
     }

@@ -40,6 +40,20 @@ bool OpenBar::range(const BarSetting& setting, VideoPropertyRange* range)
            && m_filter->getRange(groupOf(setting), setting.propertyId, *range) == 0;
 }
 
+OpenBar::RangeCheck OpenBar::checkRange(const BarSetting& setting, int value)
+{
+    RangeCheck check;
+    if (setting.kind != BarSetting::Kind::CameraControl && setting.kind != BarSetting::Kind::ProcAmp)
+        return check;
+    if (!range(setting, &check.range))
+        check.verdict = RangeCheck::Verdict::Unreadable;
+    else if (value < check.range.minimum || value > check.range.maximum)
+        check.verdict = RangeCheck::Verdict::Outside;
+    else
+        check.verdict = RangeCheck::Verdict::Inside;
+    return check;
+}
+
 SettingReadBack OpenBar::apply(const BarSetting& setting, int value)
 {
     const QByteArray logName = "Set " + setting.name.toUtf8() + ":";

@@ -26,6 +26,17 @@ public:
     // The range of a camera or colour property; false for a vendor setting
     // or when the bar does not answer.
     bool range(const BarSetting& setting, VideoPropertyRange* range);
+
+    // Where a value stands against the bar's range of a camera or colour
+    // property, checked before anything is sent. A vendor setting or an
+    // automatic mode has no range (its values are words).
+    struct RangeCheck {
+        enum class Verdict { NoRange, Unreadable, Inside, Outside };
+        Verdict verdict = Verdict::NoRange;
+        VideoPropertyRange range;
+    };
+    RangeCheck checkRange(const BarSetting& setting, int value);
+
     // Sends the value and reads it back as the window does.
     SettingReadBack apply(const BarSetting& setting, int value);
 

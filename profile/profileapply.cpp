@@ -15,17 +15,20 @@ bool leftToTheBar(const BarSetting& setting, const BarProfile& profile)
 
 QString rangeProblem(OpenBar& bar, const BarSetting& setting, int value)
 {
-    if (setting.kind != BarSetting::Kind::CameraControl && setting.kind != BarSetting::Kind::ProcAmp)
-        return QString();
-    VideoPropertyRange range;
-    if (!bar.range(setting, &range))
+    const OpenBar::RangeCheck check = bar.checkRange(setting, value);
+    switch (check.verdict) {
+    case OpenBar::RangeCheck::Verdict::Unreadable:
         return QStringLiteral("cannot read the range of %1").arg(setting.name);
-    if (value < range.minimum || value > range.maximum)
+    case OpenBar::RangeCheck::Verdict::Outside:
         return QStringLiteral("%1 %2 is outside the bar's range %3 to %4")
             .arg(setting.name)
             .arg(value)
-            .arg(range.minimum)
-            .arg(range.maximum);
+            .arg(check.range.minimum)
+            .arg(check.range.maximum);
+    case OpenBar::RangeCheck::Verdict::NoRange:
+    case OpenBar::RangeCheck::Verdict::Inside:
+        break;
+    }
     return QString();
 }
 
