@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <linux/usb/ch9.h>
 #include <linux/usb/gadgetfs.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace rig {
@@ -55,6 +56,9 @@ std::string findControllerFile(const std::string &dir)
     return path;
 }
 
+// Off the bus about as long as a person takes to plug the cable back in.
+constexpr useconds_t kUnpluggedMicroseconds = 1000000;
+
 } // namespace
 
 Gadget::Gadget(std::string gadgetDir, Branding branding, ControlRequests &requests)
@@ -64,6 +68,8 @@ Gadget::Gadget(std::string gadgetDir, Branding branding, ControlRequests &reques
 
 Gadget::~Gadget()
 {
+    // The endpoint first: while its write is pending, unbinding the gadget waits.
+    m_stream.stop();
     if (m_ep0 >= 0)
         close(m_ep0);
 }
@@ -94,28 +100,57 @@ bool Gadget::open()
     return true;
 }
 
-void Gadget::run(const volatile std::sig_atomic_t &stop)
+void Gadget::run(const Requests &requests, const sigset_t &waitMask)
 {
-    usb_gadgetfs_event events[8];
-    while (!stop) {
-        const ssize_t n = read(m_ep0, events, sizeof events);
-        if (n < 0) {
-            if (errno != EINTR) {
-                std::printf("gadget: ep0 event read: %s\n", std::strerror(errno));
-                usleep(10000);
-            }
-            continue;
+    while (!requests.stop) {
+        pollfd ep0{m_ep0, POLLIN, 0};
+        const int ready = ppoll(&ep0, 1, nullptr, &waitMask);
+        if (ready < 0 && errno != EINTR) {
+            std::printf("gadget: ep0 poll: %s\n", std::strerror(errno));
+            usleep(10000);
         }
-        for (size_t i = 0; i < size_t(n) / sizeof events[0]; ++i) {
-            switch (events[i].type) {
-            case GADGETFS_SETUP: handleSetup(events[i].u.setup); break;
-            case GADGETFS_CONNECT: std::printf("gadget: connected, speed %d\n", events[i].u.speed); break;
-            case GADGETFS_DISCONNECT: std::printf("gadget: disconnected\n"); break;
-            default: break;
-            }
+        if (requests.replug && !requests.stop) {
+            requests.replug = 0;
+            replug(requests.whileUnplugged);
+        } else if (ready > 0) {
+            handleEvents();
         }
         std::fflush(stdout);
     }
+}
+
+void Gadget::handleEvents()
+{
+    usb_gadgetfs_event events[8];
+    const ssize_t n = read(m_ep0, events, sizeof events);
+    if (n < 0) {
+        std::printf("gadget: ep0 event read: %s\n", std::strerror(errno));
+        usleep(10000);
+        return;
+    }
+    for (size_t i = 0; i < size_t(n) / sizeof events[0]; ++i) {
+        switch (events[i].type) {
+        case GADGETFS_SETUP: handleSetup(events[i].u.setup); break;
+        case GADGETFS_CONNECT: std::printf("gadget: connected, speed %d\n", events[i].u.speed); break;
+        case GADGETFS_DISCONNECT: std::printf("gadget: disconnected\n"); break;
+        default: break;
+        }
+    }
+}
+
+void Gadget::replug(const std::function<void()> &whileUnplugged)
+{
+    // Closing the controller file unbinds the gadget: the host sees the
+    // device go. The endpoint is closed first (see MjpegStream::stop()).
+    std::printf("gadget: replug: leaving the bus\n");
+    std::fflush(stdout);
+    m_stream.stop();
+    close(m_ep0);
+    m_ep0 = -1;
+    usleep(kUnpluggedMicroseconds);
+    whileUnplugged();
+    if (open())
+        std::printf("gadget: replug: back on the bus\n");
 }
 
 void Gadget::handleSetup(const usb_ctrlrequest &setup)

@@ -9,6 +9,7 @@
 #include "mjpeg_stream.h"
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 struct usb_ctrlrequest;
@@ -22,10 +23,27 @@ public:
 
     // Opens the controller file and writes the descriptors; false (logged) on failure.
     bool open();
-    // Handles ep0 events until `stop` becomes non-zero.
-    void run(const volatile std::sig_atomic_t &stop);
+    // What ends the event loop or interrupts it, set by signal handlers.
+    struct Requests {
+        const volatile std::sig_atomic_t &stop;
+        volatile std::sig_atomic_t &replug;
+        // Run while the camera is off the bus during a replug.
+        std::function<void()> whileUnplugged;
+    };
+    // Handles ep0 events until `stop` becomes non-zero. The signals that set
+    // the requests are delivered only while it waits between events (they
+    // are blocked in `waitMask`'s complement), so none cuts a control
+    // transfer short.
+    void run(const Requests &requests, const sigset_t &waitMask);
 
 private:
+    // Leaves the bus and comes back as a newly plugged device, which the
+    // host enumerates anew, as when the cable is pulled and plugged back in.
+    // (dummy_hcd does not come back from the controller's soft_connect: it
+    // answers nothing after a "disconnect" and "connect".)
+    void replug(const std::function<void()> &whileUnplugged);
+    void handleEvents();
+
     void handleSetup(const usb_ctrlrequest &setup);
     void handleClassRequest(const usb_ctrlrequest &setup);
     bool handleStandardRequest(const usb_ctrlrequest &setup);

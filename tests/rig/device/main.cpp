@@ -5,7 +5,9 @@
 // Usage: rig-uvc-device [--family N] [--no-auto-update] [GADGETFS_DIR]   (default /dev/gadget)
 // --no-auto-update: GET_INFO without the autoupdate bit, as many real cameras answer.
 // SIGUSR1 stalls the video stream (no more frames), SIGUSR2 resumes it;
-// SIGTERM ends the program, which takes the camera off the bus.
+// SIGHUP unplugs the camera and plugs it back in: it leaves the bus, loses
+// power (the bar's settings go back to their power-on state) and is
+// enumerated anew; SIGTERM ends the program, which takes the camera off the bus.
 
 #include "control_requests.h"
 #include "descriptors.h"
@@ -25,10 +27,16 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_replug = 0;
 
 void onStopSignal(int)
 {
     g_stop = 1;
+}
+
+void onReplugSignal(int)
+{
+    g_replug = 1;
 }
 
 void onStallSignal(int signal)
@@ -36,17 +44,29 @@ void onStallSignal(int signal)
     rig::MjpegStream::setStalled(signal == SIGUSR1);
 }
 
-void installSignalHandlers()
+// Returns the signal mask the gadget waits with: the stop and replug
+// signals are blocked everywhere else (also in the stream's thread, which
+// inherits the mask), so they reach the program only between two events.
+sigset_t installSignalHandlers()
 {
     struct sigaction action {};
-    action.sa_handler = onStopSignal;  // no SA_RESTART: the blocking ep0 read returns
+    action.sa_handler = onStopSignal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = onReplugSignal;
+    sigaction(SIGHUP, &action, nullptr);
+    sigset_t betweenEvents;
+    sigemptyset(&betweenEvents);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&betweenEvents, signal);
+    sigset_t waitMask;
+    sigprocmask(SIG_BLOCK, &betweenEvents, &waitMask);
     // Restarted: a stall must not cut a control reply or a frame short.
     action.sa_handler = onStallSignal;
     action.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &action, nullptr);
     sigaction(SIGUSR2, &action, nullptr);
+    return waitMask;
 }
 
 } // namespace
@@ -70,7 +90,7 @@ int main(int argc, char **argv)
         return 2;
     }
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    installSignalHandlers();
+    const sigset_t waitMask = installSignalHandlers();
 
     // gadgetfs loses a control-OUT data stage that arrives before the previous
     // event has been read; running ahead of the host's client prevents that.
@@ -98,7 +118,14 @@ int main(int argc, char **argv)
     rig::Gadget gadget(gadgetDir, *branding, requests);
     if (!gadget.open())
         return 1;
-    gadget.run(g_stop);
+    const auto powerCycle = [&bar] {
+        bar.powerOn();
+        std::int32_t zoom = -1;
+        bool automatic = false;
+        bar.propertyGet(simbar::CameraProperty::Zoom, zoom, automatic);
+        std::printf("bar: power cycled, back at its power-on settings (zoom %d)\n", int(zoom));
+    };
+    gadget.run({g_stop, g_replug, powerCycle}, waitMask);
     std::printf("rig-uvc-device: stopped\n");
     return 0;
 }

@@ -3,13 +3,13 @@
 #include "descriptors.h"
 #include "frame_payload.h"
 
-#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace rig {
@@ -18,6 +18,12 @@ namespace {
 
 std::atomic<bool> g_stalled{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+// Sent to the writer to cut its pending write short (not restarted).
+constexpr int kInterruptSignal = SIGALRM;
+constexpr useconds_t kInterruptIntervalMicroseconds = 10000;
+
+void onInterrupt(int) {}
 
 // False (logged) when the host did not take a payload: not connected, not
 // configured yet, or the frame was cut off by the host stopping the stream.
@@ -33,10 +39,10 @@ bool writeFrame(int fd, unsigned long number)
     return true;
 }
 
-void writeFramesForever(int fd)
+void writeFrames(int fd, const std::atomic<bool> &stop, std::atomic<bool> &ended)
 {
     bool wasStalled = false;
-    for (unsigned long number = 0;;) {
+    for (unsigned long number = 0; !stop;) {
         if (g_stalled != wasStalled) {
             wasStalled = g_stalled;
             std::printf("stream: %s at frame %lu\n", wasStalled ? "stalled" : "resumed", number);
@@ -49,6 +55,8 @@ void writeFramesForever(int fd)
         // After a failed frame, try again shortly.
         usleep(writeFrame(fd, number++) ? 30000 : 100000);
     }
+    close(fd);
+    ended = true;
 }
 
 } // namespace
@@ -58,9 +66,14 @@ void MjpegStream::setStalled(bool stalled)
     g_stalled = stalled;
 }
 
+MjpegStream::~MjpegStream()
+{
+    stop();
+}
+
 bool MjpegStream::start(const std::string &endpointPath)
 {
-    if (m_fd >= 0)
+    if (m_writer.joinable())
         return true;
     const int fd = ::open(endpointPath.c_str(), O_RDWR);
     if (fd < 0) {
@@ -76,10 +89,29 @@ bool MjpegStream::start(const std::string &endpointPath)
         close(fd);
         return false;
     }
-    m_fd = fd;
-    std::thread(writeFramesForever, fd).detach();
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    sigaction(kInterruptSignal, &action, nullptr);
+    m_stop = false;
+    m_ended = false;
+    m_writer = std::thread(writeFrames, fd, std::cref(m_stop), std::ref(m_ended));
     std::printf("stream: %s enabled, writing frames\n", endpointPath.c_str());
     return true;
+}
+
+void MjpegStream::stop()
+{
+    if (!m_writer.joinable())
+        return;
+    m_stop = true;
+    // Until it has seen m_stop: a signal that comes just before a write
+    // does not cut that write short.
+    while (!m_ended) {
+        pthread_kill(m_writer.native_handle(), kInterruptSignal);
+        usleep(kInterruptIntervalMicroseconds);
+    }
+    m_writer.join();
+    std::printf("stream: stopped\n");
 }
 
 } // namespace rig

@@ -2,24 +2,32 @@
 // at about 30 frames per second, from a thread of its own.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace rig {
 
-// Writes frames for the rest of the program's life: a write blocks while the
-// host is not streaming, so the writer cannot be joined, only left behind.
 class MjpegStream {
 public:
+    ~MjpegStream();
+
     // Configures the endpoint file and starts writing frames; false (logged) on failure.
     bool start(const std::string &endpointPath);
-    bool running() const { return m_fd >= 0; }
+    // Ends the writer and closes the endpoint file; a later start() opens it
+    // anew. A write blocks, holding the endpoint, until the host takes the
+    // payload, and gadgetfs cannot unbind the gadget meanwhile: the writer is
+    // interrupted by a signal until it has seen that it is to end.
+    void stop();
 
     // Holds the frames back (a camera that stops sending) or lets them go
     // again; safe to call from a signal handler.
     static void setStalled(bool stalled);
 
 private:
-    int m_fd = -1;
+    std::thread m_writer;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_ended{false};
 };
 
 } // namespace rig

@@ -2,9 +2,9 @@
 # The profile guest's first process: the camera as in the camera guest, then
 # the host's file system (shared read-only over virtio-9p) as the root of
 # oriactl and the event client. oriactl changes the bar and saves its default
-# profile; `oriactl watch` runs; the camera leaves the bus (its device
-# program ends) and comes back with its power-on settings, and the profile
-# must be back. Then the event client subscribes to the capture node's
+# profile; `oriactl watch` runs; the camera is unplugged and plugged back in
+# (it leaves the bus and comes back at its power-on settings), and the
+# profile must be back. Then the event client subscribes to the capture node's
 # control events and v4l2-ctl changes the zoom. Its last line is
 # "RIG-DONE pass" or "RIG-DONE fail"; every wait is bounded.
 KERNEL_TOPICS='usb|uvc|gadget|video|dummy|9p'
@@ -12,16 +12,20 @@ KERNEL_TOPICS='usb|uvc|gadget|video|dummy|9p'
 . /guest-camera.sh
 . /guest-host.sh
 
-# The camera again, as plugged in anew: a fresh device program.
-start_camera() {
-    taskset 1 /bin/rig-uvc-device --family "$family" $auto_update_option /dev/gadget >> /tmp/device.log 2>&1 &
-    device_pid=$!
-    for i in $(seq 1 300); do
-        grep -qs . /sys/class/video4linux/video*/name && return 0
+# The USB device number of the camera: a new one each time it is enumerated.
+device_number() {
+    for node in /sys/class/video4linux/video*; do
+        cat "$(readlink -f "$node/device")/../devnum" 2>/dev/null && return
+    done
+}
+# How many times the keeper has applied the default profile so far, and its last word.
+applications() { grep -cs "applied the default profile" "$host/tmp/.kv/kv.log"; }
+keeper_said() { grep -hs 'profile:' "$host/tmp/.kv/kv.log" | tail -n1 | sed 's/.*profile: //'; }
+wait_for_applications() {  # wait_for_applications COUNT: bounded by 60 s
+    for i in $(seq 1 600); do
+        [ "$(applications)" -ge "$1" ] && return
         sleep 0.1
     done
-    say "uvcvideo did not bind the camera again within 30 s"
-    finish fail
 }
 
 failed=0
@@ -42,25 +46,32 @@ check "profile: oriactl sets zoom, brightness and mirror" "each read back" oriac
 saved=$(oriactl profile save)
 check "profile: oriactl saves the default profile" "$saved" [ -n "$saved" ]
 
-# The keeper, as the user service runs it.
+# The keeper, as the user service runs it: it applies the profile to the
+# bar that is there when it starts, then waits for bars to come.
 $session "$RIG_HOST_ORIACTL" watch > /tmp/watch.out 2>> /tmp/client.log &
 watch_pid=$!
-sleep 2
-kill -TERM "$device_pid"
-gone=
-for i in $(seq 1 100); do
-    if ! grep -qs . /sys/class/video4linux/video*/name; then gone=yes; break; fi
-    sleep 0.1
-done
-check "profile: the camera leaves the bus" "device program ended" [ -n "$gone" ]
-start_camera
-applied=
+wait_for_applications 1
+check "profile: oriactl watch applies the default profile to the bar there when it starts" \
+    "$(keeper_said)" [ "$(applications)" -ge 1 ]
+
+# A real replug: the device program takes the camera off the bus (its
+# controller's soft_connect), the bar loses power and comes back at its
+# power-on settings, and the host enumerates it anew.
+before=$(device_number)
+kill -HUP "$device_pid"
+after=$before
 for i in $(seq 1 300); do
-    if grep -qs "applied the default profile" "$host/tmp/.kv/kv.log"; then applied=yes; break; fi
+    after=$(device_number)
+    [ -n "$after" ] && [ "$after" != "$before" ] && break
     sleep 0.1
 done
+check "profile: the camera leaves the bus and is enumerated anew" "USB device $before, then $after" \
+    [ -n "$after" -a "$after" != "$before" ]
+check "profile: the bar comes back at its power-on settings" \
+    "$(grep -h 'power cycled' /tmp/device.log)" grep -q 'power cycled' /tmp/device.log
+wait_for_applications 2
 check "profile: oriactl watch applies the default profile when the bar comes back" \
-    "$(grep -h 'profile:' "$host/tmp/.kv/kv.log" 2>/dev/null | tail -n1 | sed 's/.*profile: //')" [ -n "$applied" ]
+    "$(keeper_said)" [ "$(applications)" -ge 2 ]
 check "profile: zoom is back on the real uvcvideo" "300" has zoom 300
 check "profile: brightness is back" "140" has brightness 140
 check "profile: mirror is back (extension unit)" "on" has mirror 1
