@@ -23,7 +23,7 @@ packages=(
   librsvg2-bin imagemagick  # make artwork: renders resources/src
   xvfb xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
-  qemu-system-x86 busybox-static cpio kmod v4l-utils  # the kernel rig (v4l2-ctl: the profile guest)
+  qemu-system-x86 busybox-static cpio kmod v4l-utils udev  # the kernel rig (v4l2-ctl: the profile guest; udevadm: the upgrade guest)
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
   llvm  # llvm-symbolizer: file and line in sanitizer and fuzzer reports
 )

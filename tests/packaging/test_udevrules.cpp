@@ -24,8 +24,8 @@ QRegularExpression udevPattern(const QString& glob)
 }
 
 struct SgRule {
-    QRegularExpression vendor;
-    QRegularExpression model;
+    QString vendor = QStringLiteral("\x01");  // matches no value
+    QString model = QStringLiteral("*");
 };
 
 // The rules that tag a scsi_generic node for the user, joined across their
@@ -41,23 +41,33 @@ QVector<SgRule> sgRules()
     for (const QString& line : text.split('\n')) {
         if (!line.startsWith(QLatin1String("SUBSYSTEM==\"scsi_generic\"")) || !line.contains(QLatin1String("uaccess")))
             continue;
-        SgRule rule{QRegularExpression(QStringLiteral("^$^")), QRegularExpression(QStringLiteral(".*"))};
+        SgRule rule;
         for (auto match = attribute.globalMatch(line); match.hasNext();) {
             const QRegularExpressionMatch found = match.next();
-            (found.captured(1) == QLatin1String("vendor") ? rule.vendor : rule.model) = udevPattern(found.captured(2));
+            (found.captured(1) == QLatin1String("vendor") ? rule.vendor : rule.model) = found.captured(2);
         }
         rules.append(rule);
     }
     return rules;
 }
 
-// udev drops an attribute's trailing blanks before it matches.
+// udev drops an attribute's trailing blanks before it matches, but only for
+// a pattern that does not end in a blank and is not empty: "" never matches
+// a blank-padded value, an empty alternative ("UBO*|") does.
+bool attributeMatches(const QString& pattern, const QByteArray& value)
+{
+    QString v = QString::fromLatin1(value);
+    if (!pattern.isEmpty() && !pattern.back().isSpace()) {
+        while (!v.isEmpty() && v.back().isSpace())
+            v.chop(1);
+    }
+    return udevPattern(pattern).match(v).hasMatch();
+}
+
 bool handedOut(const QVector<SgRule>& rules, const QByteArray& vendor, const QByteArray& model)
 {
-    const QString v = QString::fromLatin1(vendor).trimmed();
-    const QString m = QString::fromLatin1(model).trimmed();
     for (const SgRule& rule : rules)
-        if (rule.vendor.match(v).hasMatch() && rule.model.match(m).hasMatch())
+        if (attributeMatches(rule.vendor, vendor) && attributeMatches(rule.model, model))
             return true;
     return false;
 }

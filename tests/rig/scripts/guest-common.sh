@@ -9,6 +9,12 @@ mount -t devtmpfs devtmpfs /dev
 mount -t tmpfs tmpfs /tmp
 
 say() { echo "rig-guest: $*"; }
+failed=0
+check() {  # check NAME DETAIL COMMAND...: one verdict line for the host
+    name=$1 detail=$2
+    shift 2
+    if "$@"; then echo "CHECK PASS $name: $detail"; else echo "CHECK FAIL $name: $detail"; failed=1; fi
+}
 finish() {
     if [ "$1" != pass ]; then
         say "client log (last lines):"

@@ -28,12 +28,6 @@ wait_for_applications() {  # wait_for_applications COUNT: bounded by 60 s
     done
 }
 
-failed=0
-check() {  # check NAME DETAIL COMMAND...: one verdict line for the host
-    name=$1 detail=$2
-    shift 2
-    if "$@"; then echo "CHECK PASS $name: $detail"; else echo "CHECK FAIL $name: $detail"; failed=1; fi
-}
 # The programs run as in a user's session: their own HOME, runtime folder,
 # no display. Their standard error goes to the client log; each is bounded.
 session="env -i PATH=/usr/bin:/bin HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen chroot $host"

@@ -5,10 +5,14 @@
 # client's checks: the transport and the script runner on u-Boot (also as a
 # user, with and without access to the node), then the program's upgrade
 # worker recovering a bar from ROM and one from the Updater, each walking to
-# u-Boot across a new enumeration. Powers off; its last line is
+# u-Boot across a new enumeration. The installed oriactl's `check` runs as
+# the user on the node, and udevadm tests the udev rules on the node of
+# every stage (both from the host's file system, shared read-only). Powers
+# off; its last line is
 # "RIG-DONE pass" or "RIG-DONE fail"; every wait is bounded.
-KERNEL_TOPICS='usb|scsi|sg|gadget|ffs|dummy'
+KERNEL_TOPICS='usb|scsi|sg|gadget|ffs|dummy|9p'
 . /guest-common.sh
+. /guest-host.sh
 # The kernel waits a second before it scans a new disk by default.
 echo 0 > /sys/module/usb_storage/parameters/delay_use
 
@@ -51,6 +55,47 @@ present() {
     chmod 0666 /dev/sg0
 }
 
+# The installed oriactl, as the user at the computer (uid 1000), its
+# settings saying the bar's product family.
+mkdir -p "$host/tmp/user/.config/velquarin-oria" "$host/tmp/user/runtime"
+printf '[product_model]\nmain=%s\n' "$family" > "$host/tmp/user/.config/velquarin-oria/product.ini"
+chown -R 1000:1000 "$host/tmp/user" && chmod 0700 "$host/tmp/user/runtime"
+oriactl_check() {  # its output in /tmp/check.out, its exit status in $checked
+    timeout -s KILL 60 env -i PATH=/usr/bin:/bin HOME=/tmp/user XDG_RUNTIME_DIR=/tmp/user/runtime \
+        QT_QPA_PLATFORM=offscreen chroot "$host" /usr/bin/setpriv --reuid=1000 --regid=1000 --clear-groups \
+        "$RIG_HOST_ORIACTL" check > /tmp/check.out 2> /tmp/check.err
+    checked=$?
+    cat /tmp/check.out
+    [ -s /tmp/check.out ] || say "oriactl check printed nothing (exit $checked): $(head -n 3 /tmp/check.err)"
+}
+node_line() { grep -A1 'upgrade port /dev/sg0' /tmp/check.out | tr -s ' \n' ' '; }
+shows_the_fix() {
+    [ "$checked" = 1 ] &&
+        grep -q '^PROBLEM    upgrade port /dev/sg0: this user may not open it: Permission denied (errno 13)$' /tmp/check.out &&
+        grep -A1 '^PROBLEM    upgrade port /dev/sg0' /tmp/check.out | grep -q 'fix: the udev rules'
+}
+
+# The program's udev rules, where udev reads them, tried by udevadm on the
+# sg node of the stage on the bus: the node must be handed to the user.
+mkdir -p "$host/run/udev/rules.d"
+cp "$host$RIG_HOST_RULES" "$host/run/udev/rules.d/" || { say "no udev rules at $RIG_HOST_RULES"; finish fail; }
+# udevadm test keeps what it found in udev's database, and TAGS holds every
+# tag a node ever had: each test starts from an empty database and reads the
+# tags this run gives (CURRENT_TAGS).
+udev_test() {  # the properties udev gives the node, in /tmp/udev.out
+    rm -rf "$host/run/udev/data" "$host/run/udev/tags"
+    timeout -s KILL 60 env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin chroot "$host" \
+        udevadm test --action=add /sys/class/scsi_generic/sg0 > /tmp/udev.out 2>&1
+    tags=$(grep '^CURRENT_TAGS=' /tmp/udev.out)
+}
+handed_out() { grep -Eq '^CURRENT_TAGS=.*:uaccess:' /tmp/udev.out; }
+not_handed_out() { ! handed_out && grep -q '^DEVNAME=/dev/sg0$' /tmp/udev.out; }
+udev_check() {  # udev_check STAGE
+    udev_test
+    check "udev: the rules hand the sg node of the boot loader in $1 to the user (uaccess)" \
+        "${tags:-no tags; $(tail -n 3 /tmp/udev.out | tr '\n' ' ')}" handed_out
+}
+
 # Runs one phase of the client; fails the guest when it failed.
 client() {
     timeout -s KILL "$client_seconds" /bin/rig-upgrade-client --family "$family" "$@" 2>> /tmp/client.log
@@ -60,9 +105,24 @@ client() {
 }
 
 present uboot
+udev_check u-Boot
+# The tag is the program's rules' doing: the system's own rules alone give none.
+mv "$host/run/udev/rules.d/70-velquarin-oria.rules" /tmp/
+udev_test
+check "udev: without the program's rules the node is not handed out" "${tags:-no tags}" not_handed_out
+mv /tmp/70-velquarin-oria.rules "$host/run/udev/rules.d/"
+chmod 0644 /dev/sg0
+oriactl_check
+check "oriactl: the installed oriactl check, as a user who may not open the node, shows it with the fix" \
+    "exit $checked: $(node_line)" shows_the_fix
+chmod 0666 /dev/sg0
+oriactl_check
+check "oriactl: the installed oriactl check, once the user may open the node, says so" "$(node_line)" \
+    grep -q '^ok         upgrade port /dev/sg0: this user may open it$' /tmp/check.out
 client --phase transport --user 1000
 for stage in rom updater; do
     present $stage
+    udev_check "$([ $stage = rom ] && echo ROM || echo the Updater)"
     restarts=$(grep -c 'msd: back on the bus' /tmp/device.log)
     client --phase recover --stage "$([ $stage = rom ] && echo 0 || echo 1)"
     # The Updater left the bus once it had u-Boot, which came back anew.
@@ -72,4 +132,5 @@ for stage in rom updater; do
         echo "CHECK FAIL msd: from $stage, the bar left the bus and came back as u-Boot"
     fi
 done
-finish pass
+[ "$failed" -eq 0 ] && finish pass
+finish fail

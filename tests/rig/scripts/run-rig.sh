@@ -9,7 +9,9 @@
 # "profile" (the same camera, with oriactl's profiles, `oriactl watch` across
 # a replug, and the control events a v4l2-ctl change raises) and
 # "upgrade" (its boot loader as a mass-storage device on FunctionFS, bound by
-# usb-storage and sg); each has its init script guest-init-GUEST.sh.
+# usb-storage and sg, with the installed oriactl's `check` and udevadm's
+# test of the udev rules on its sg node); each has its init script
+# guest-init-GUEST.sh.
 # The preview guest's PROGRAMs are the device program and the preview client;
 # the client runs on the host's file system, shared read-only with the guest
 # over virtio-9p, since Qt and FFmpeg bring hundreds of libraries.
@@ -63,7 +65,19 @@ case $guest in
         guest_options="RIG_HOST_ORIACTL=$oriactl RIG_HOST_CLIENT=$client"
         qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
         ;;
-    upgrade) modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg" ;;
+    upgrade)
+        # oriactl (its `check`) and udevadm (the udev rules on the boot
+        # stages' sg nodes) run on the host's file system; the device
+        # program and the client are packed.
+        modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg virtio_pci 9pnet_virtio 9p"
+        [ $# -eq 3 ] || fail "the upgrade guest takes the device program, the client and oriactl"
+        oriactl=$(realpath "$3")
+        rules=$(realpath "$here/../../../packaging/70-velquarin-oria.rules")
+        case $oriactl$rules in *[[:space:]]*) fail "a path has a space: $oriactl $rules" ;; esac
+        packed=("$1" "$2")
+        guest_options="RIG_HOST_ORIACTL=$oriactl RIG_HOST_RULES=$rules"
+        qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
+        ;;
     *) fail "unknown guest $guest" ;;
 esac
 
