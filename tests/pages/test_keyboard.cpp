@@ -13,6 +13,7 @@
 
 #include "device/camerapropertycache.h"
 #include "simwindowrig.h"
+#include "tests/activewindow.h"
 #include "tests/labelpixmap.h"
 
 using simbar::CameraProperty;
@@ -37,7 +38,7 @@ struct KeyboardWindow
         window.resize(1440, 860);
         window.show();
         QCoreApplication::processEvents();  // the layout at that size
-        QApplication::setActiveWindow(&window);
+        setActiveWindow(&window);
         rig.widget<QComboBox>("comboBoxTrackMode")->setCurrentIndex(kOff);
     }
 

@@ -1,7 +1,6 @@
 // The window and changes from outside: a bar's default profile restored
 // when it is plugged back in, and the pages following property changes that
 // another program makes, without sending them back.
-#include <QApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -10,6 +9,7 @@
 #include "cli/simulatorbridge.h"
 #include "device/camerapropertycache.h"
 #include "simwindowrig.h"
+#include "tests/activewindow.h"
 #include "tests/cli/oriactlrun.h"
 
 using simbar::CameraProperty;
@@ -116,14 +116,14 @@ void TestWindowProfiles::activationReadsTheExtensionUnitAgain()
     rig.system().plugVideoBar(0);
     MainWindow& window = rig.open();
     window.show();
-    QApplication::setActiveWindow(&window);
+    setActiveWindow(&window);
     QVERIFY(!rig.widget<QPushButton>("btnMirror")->isChecked());
     // The user goes to another program, which changes the mirror through the
     // extension unit: no event tells the window.
-    QApplication::setActiveWindow(nullptr);
+    setActiveWindow(nullptr);
     QCOMPARE(oriactl(QStringLiteral("set mirror on")).status, 0);
     QVERIFY(!rig.widget<QPushButton>("btnMirror")->isChecked());
-    QApplication::setActiveWindow(&window);
+    setActiveWindow(&window);
     QTRY_VERIFY(rig.widget<QPushButton>("btnMirror")->isChecked());
 }
 

@@ -15,6 +15,7 @@
 #include "app/language.h"
 #include "platform/platform.h"
 #include "platform/sim/simplatform.h"
+#include "tests/activewindow.h"
 #include "tests/labelpixmap.h"
 #include "ui/mainwindow.h"
 
@@ -79,7 +80,7 @@ bool renderFocus(const QString& path, bool dark)
     MainWindow window;
     prepareWindow(window, dark);
     window.show();
-    QApplication::setActiveWindow(&window);
+    setActiveWindow(&window);
     auto* mode = window.findChild<QComboBox*>(QStringLiteral("comboBoxTrackMode"));
     mode->setCurrentIndex(mode->count() - 1);  // Off
     window.findChild<QSlider*>(QStringLiteral("sliderZoom"))->setValue(200);
