@@ -40,43 +40,47 @@ memory=512
 packed=("$@")   # the programs packed into the initramfs
 guest_options=
 qemu_options=()
+# A guest whose programs run on the host's file system: QEMU shares it
+# read-only over virtio-9p (the modules for it join the guest's), and each
+# program's path goes on the kernel command line as NAME=PATH, which a
+# space would split.
+share_host_files() {  # share_host_files NAME=FILE...
+    local assignment name path
+    modules="$modules virtio_pci 9pnet_virtio 9p"
+    qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
+    for assignment in "$@"; do
+        name=${assignment%%=*}
+        path=$(realpath "${assignment#*=}") || fail "no such file: ${assignment#*=}"
+        case $path in *[[:space:]]*) fail "a path has a space: $path" ;; esac
+        guest_options="$guest_options $name=$path"
+    done
+}
 case $guest in
     camera) modules="dummy_hcd gadgetfs uvcvideo" ;;
     preview)
-        modules="dummy_hcd gadgetfs uvcvideo virtio_pci 9pnet_virtio 9p"
+        modules="dummy_hcd gadgetfs uvcvideo"
         [ $# -eq 2 ] || fail "the preview guest takes the device program and the preview client"
-        client=$(realpath "$2")
-        case $client in *[[:space:]]*) fail "the preview client's path has a space: $client" ;; esac
         packed=("$1")
-        guest_options="RIG_HOST_CLIENT=$client"
+        share_host_files RIG_HOST_CLIENT="$2"
         # uvcvideo maps the capture buffers FFmpeg asks for, 4 MB each.
         memory=1024
-        qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
         ;;
     profile)
         # oriactl and the event client run on the host's file system, as the
         # preview client does; the device program is packed.
-        modules="dummy_hcd gadgetfs uvcvideo virtio_pci 9pnet_virtio 9p"
+        modules="dummy_hcd gadgetfs uvcvideo"
         [ $# -eq 3 ] || fail "the profile guest takes the device program, oriactl and the event client"
-        oriactl=$(realpath "$2")
-        client=$(realpath "$3")
-        case $oriactl$client in *[[:space:]]*) fail "a path has a space: $oriactl $client" ;; esac
         packed=("$1")
-        guest_options="RIG_HOST_ORIACTL=$oriactl RIG_HOST_CLIENT=$client"
-        qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
+        share_host_files RIG_HOST_ORIACTL="$2" RIG_HOST_CLIENT="$3"
         ;;
     upgrade)
         # oriactl (its `check`) and udevadm (the udev rules on the boot
         # stages' sg nodes) run on the host's file system; the device
         # program and the client are packed.
-        modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg virtio_pci 9pnet_virtio 9p"
+        modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg"
         [ $# -eq 3 ] || fail "the upgrade guest takes the device program, the client and oriactl"
-        oriactl=$(realpath "$3")
-        rules=$(realpath "$here/../../../packaging/70-velquarin-oria.rules")
-        case $oriactl$rules in *[[:space:]]*) fail "a path has a space: $oriactl $rules" ;; esac
         packed=("$1" "$2")
-        guest_options="RIG_HOST_ORIACTL=$oriactl RIG_HOST_RULES=$rules"
-        qemu_options=(-virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap)
+        share_host_files RIG_HOST_ORIACTL="$3" RIG_HOST_RULES="$here/../../../packaging/70-velquarin-oria.rules"
         ;;
     *) fail "unknown guest $guest" ;;
 esac
