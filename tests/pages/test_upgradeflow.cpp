@@ -168,6 +168,10 @@ void TestUpgradeFlow::answerDialogs()
             continue;
         QPushButton* answer = nullptr;
         if (auto* files = qobject_cast<QFileDialog*>(top)) {
+            // The chooser fills in its file name field only while the field
+            // has no focus, and it may have taken it by now.
+            if (QWidget* focused = files->focusWidget())
+                focused->clearFocus();
             files->selectFile(m_package);
             QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
         } else if (qobject_cast<FormUpgrade*>(top)) {
