@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include "ui/formcustomizemessagebox.h"
 
 namespace {
+
+// The workers log from their own threads while a test counts the lines.
+QMutex g_logLock;
 
 QStringList& logLines()
 {
@@ -15,7 +20,10 @@ QStringList& logLines()
 
 void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    logLines().append(message);
+    {
+        const QMutexLocker lock(&g_logLock);
+        logLines().append(message);
+    }
     if (type >= QtCriticalMsg)
         fprintf(stderr, "%s\n", qPrintable(message));
 }
@@ -73,6 +81,7 @@ int SimWindowRig::plugBar(const QString& friendlyName)
 
 int SimWindowRig::logCount(const QString& text)
 {
+    const QMutexLocker lock(&g_logLock);
     int count = 0;
     for (const QString& line : logLines())
         count += line.contains(text) ? 1 : 0;
@@ -81,5 +90,6 @@ int SimWindowRig::logCount(const QString& text)
 
 void SimWindowRig::clearLog()
 {
+    const QMutexLocker lock(&g_logLock);
     logLines().clear();
 }
