@@ -26,6 +26,10 @@ packages=(
   qemu-system-x86 busybox-static cpio kmod v4l-utils udev  # the kernel rig (v4l2-ctl: the profile guest; udevadm: the upgrade guest)
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
   llvm  # llvm-symbolizer: file and line in sanitizer and fuzzer reports
+  libarchive-dev  # reading upgrade packages
+  libturbojpeg0-dev libpipewire-0.3-dev  # the preview: decoding at the shown size, cameras shared through PipeWire
+  pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools dbus-daemon  # the preview's PipeWire tests
+  weston qt6-wayland qtwayland5  # the window on a headless Wayland compositor
 )
 
 missing=()
