@@ -2,7 +2,7 @@
 // simulated system.
 #include "device/camerapropertycache.h"
 #include "device/dshowcamerawrapper.h"
-#include "logcapture.h"
+#include "tests/logcapture.h"
 #include "simfixture.h"
 
 #include <QtTest>

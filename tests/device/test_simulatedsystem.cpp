@@ -5,7 +5,7 @@
 #include "device/camerapropertycache.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/uvcextensionunit.h"
-#include "logcapture.h"
+#include "tests/logcapture.h"
 #include "platform/knownguids.h"
 #include "simfixture.h"
 

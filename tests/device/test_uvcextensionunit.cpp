@@ -2,7 +2,7 @@
 // each platform call's outcome can be chosen.
 #include "device/uvcextensionunit.h"
 #include "fakemediasource.h"
-#include "logcapture.h"
+#include "tests/logcapture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -2,33 +2,8 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include "ui/formcustomizemessagebox.h"
-
-namespace {
-
-// The workers log from their own threads while a test counts the lines.
-QMutex g_logLock;
-
-QStringList& logLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    {
-        const QMutexLocker lock(&g_logLock);
-        logLines().append(message);
-    }
-    if (type >= QtCriticalMsg)
-        fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-}  // namespace
 
 SimWindowRig::SimWindowRig()
 {
@@ -39,8 +14,7 @@ SimWindowRig::SimWindowRig()
     m_platform = platform.get();
     installPlatform(std::move(platform));
     m_platform->system().setRestartDelay(50);
-    clearLog();
-    qInstallMessageHandler(collect);
+    m_log = std::make_unique<LogCapture>(true);
 
     QObject::connect(&m_boxAnswerer, &QTimer::timeout, [this] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -60,7 +34,7 @@ SimWindowRig::SimWindowRig()
 SimWindowRig::~SimWindowRig()
 {
     m_window.reset();
-    qInstallMessageHandler(nullptr);
+    m_log.reset();
     installPlatform(nullptr);
     qputenv("XDG_CONFIG_HOME", m_savedEnvironment.first);
     qputenv("XDG_RUNTIME_DIR", m_savedEnvironment.second);
@@ -81,15 +55,12 @@ int SimWindowRig::plugBar(const QString& friendlyName)
 
 int SimWindowRig::logCount(const QString& text)
 {
-    const QMutexLocker lock(&g_logLock);
-    int count = 0;
-    for (const QString& line : logLines())
-        count += line.contains(text) ? 1 : 0;
-    return count;
+    const LogCapture* log = LogCapture::current();
+    return log ? log->count(text) : 0;
 }
 
 void SimWindowRig::clearLog()
 {
-    const QMutexLocker lock(&g_logLock);
-    logLines().clear();
+    if (LogCapture* log = LogCapture::current())
+        log->clear();
 }

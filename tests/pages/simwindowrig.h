@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/sim/simplatform.h"
+#include "tests/logcapture.h"
 #include "ui/mainwindow.h"
 
 // The main window over a fresh simulated system, with every message box
@@ -35,7 +36,7 @@ public:
     // Texts of the message boxes shown so far, in order.
     const QStringList& messageBoxes() const { return m_boxes; }
     void clearMessageBoxes() { m_boxes.clear(); }
-    // Log lines containing `text`.
+    // Log lines of the rig alive now containing `text`.
     static int logCount(const QString& text);
     static void clearLog();
 
@@ -48,6 +49,7 @@ private:
     QTemporaryDir m_home;
     QPair<QByteArray, QByteArray> m_savedEnvironment;  // restored when the rig goes
     SimPlatform* m_platform;
+    std::unique_ptr<LogCapture> m_log;  // from the rig's start until its window is gone
     std::unique_ptr<MainWindow> m_window;
     QTimer m_boxAnswerer;
     QStringList m_boxes;

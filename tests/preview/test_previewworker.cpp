@@ -10,7 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include "../device/logcapture.h"
+#include "tests/logcapture.h"
 #include "app/workerrunner.h"
 #include "bench/clipstream.h"
 #include "bench/syntheticclip.h"

@@ -1,6 +1,6 @@
 // The Linux mass-storage port over a fake kernel: which sg nodes are
 // probed, the SG_IO requests, sense data, and a node this user may not open.
-#include "../device/logcapture.h"
+#include "tests/logcapture.h"
 #include "platform/linux/linuxmassstorage.h"
 #include "tests/linux/fakekernel.h"
 #include "upgrade/scriptrunner.h"

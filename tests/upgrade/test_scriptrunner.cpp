@@ -4,7 +4,7 @@
 #include "packagefiles.h"
 #include "recordingport.h"
 
-#include "../device/logcapture.h"
+#include "tests/logcapture.h"
 #include "platform/sim/simmassstorage.h"
 #include "platform/sim/simsystem.h"
 #include "upgrade/packagepath.h"

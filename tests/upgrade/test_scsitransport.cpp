@@ -2,7 +2,7 @@
 // chunking, retry budgets and the status word, over a recording port.
 #include "recordingport.h"
 
-#include "../device/logcapture.h"
+#include "tests/logcapture.h"
 
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradesleep.h"

@@ -2,9 +2,9 @@
 // whole upgrades with their minute-long waits taken through the sleep seam.
 #include "upgradebench.h"
 
-#include "../device/logcapture.h"
+#include "tests/logcapture.h"
 
-#include <QSignalSpy>
+#include <QThread>
 
 #include "app/workerrunner.h"
 #include "upgrade/bootloaderaccess.h"
@@ -377,10 +377,14 @@ void TestUpgradeWorker::watcherStopsInTheMiddleOfItsMinute()
     watcher->moveToThread(thread);
     QObject::connect(thread, &QThread::started, watcher, &AbnormalDetectThread::start);
     QObject::connect(watcher, &AbnormalDetectThread::workFinished, thread, &QThread::quit, Qt::DirectConnection);
-    QSignalSpy reported(watcher, &AbnormalDetectThread::onDeviceAbnormal);
+    // Queued to this thread: the test reads the reports where they arrive.
+    QObject receiver;
+    QList<int> reported;
+    QObject::connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, &receiver,
+                     [&reported](int state) { reported.append(state); }, Qt::QueuedConnection);
     thread->start();
-    QVERIFY(QTest::qWaitFor([&] { return reported.count() == 1; }, 5000));
-    QCOMPARE(reported.at(0).at(0).toInt(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return reported.size() == 1; }, 5000));
+    QCOMPARE(reported.at(0), 0);
     QElapsedTimer stopping;
     stopping.start();
     watcher->stop();
