@@ -148,7 +148,6 @@ private:
     void initPageSwitches();
     void initDialogOverlay();
     void watchScreenCount();
-    // Steps of pages not built yet; each page fills its own.
     void fillControlCombos();
     void initDirectionPadRepeat();
     void initSupportLinks();
@@ -238,13 +237,9 @@ private:
     QString m_firmwareVersion;
     QString m_audioVersion;
     int m_hdrState = 0;
-    int m_antiFlickerState = 0;
-    int m_state84 = 0;
     int m_mirrorState = 0;
     int m_hdState = 0;
-    int m_trackModeState = 0;
     unsigned m_trackEffectState = 0;
-    int m_trackSpeedState = 0;
     bool m_bControlsEnable = false;         // the pan/tilt arrows are usable
     bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
     TipScheduler* m_tips = nullptr;

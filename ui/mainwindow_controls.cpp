@@ -121,7 +121,6 @@ void MainWindow::queryTrackingSpeed()
     if (!m_uvc->QueryTrackingSpeed(speed))
         return;
     qDebug() << "tracking speend state: " << speed;
-    m_trackSpeedState = speed;
     selectValue(ui->comboBoxTrackSpeend, ControlOptions::trackingSpeed(g_languageCN), speed);
 }
 
@@ -179,7 +178,6 @@ void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index)
     if (!m_camera.isOpen()
         || !ControlOptions::valueAt(ControlOptions::powerLineFrequency(g_languageCN), index, &frequency))
         return;
-    m_antiFlickerState = frequency;
     sendSetting("Set Flicker:", frequency, &UVCExtensionUnit::SetAntiFlicker, &UVCExtensionUnit::QueryAntiFlicker);
 }
 
@@ -348,11 +346,9 @@ void MainWindow::showVendorSwitches()
     }
     if (m_uvc->QueryAntiFlicker(value)) {
         qDebug() << "flicker state: " << value;
-        m_antiFlickerState = value;
         selectValue(ui->comboBoxAntiFlicker, ControlOptions::powerLineFrequency(g_languageCN), value);
     }
-    if (m_uvc->QueryState84(value))
-        m_state84 = value;
+    m_uvc->QueryState84(value);  // read as the bar expects on opening; nothing uses it
 }
 
 // `opening`: the camera was just opened, and Tracking Off hands the position
@@ -371,7 +367,6 @@ void MainWindow::showVendorModes(bool opening)
     if (!m_uvc->QueryTrackingMode(value))
         return;
     qDebug() << "tracking mode state: " << value;
-    m_trackModeState = value;
     selectValue(ui->comboBoxTrackMode, ControlOptions::trackingMode(g_languageCN), value);
     showTrackingRows(value);
     if (value == 0 && opening)

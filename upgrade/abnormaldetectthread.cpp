@@ -3,10 +3,8 @@
 #include "platform/platform.h"
 #include "upgrade/bootloaderaccess.h"
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 namespace {
 constexpr int ReportPause = 60000;  // a bar left in its boot loader is reported again after this
@@ -17,13 +15,9 @@ AbnormalDetectThread::AbnormalDetectThread(int family, QObject* parent) : QObjec
 
 void AbnormalDetectThread::start()
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_running = !m_stopRequested;  // a stop that came before the thread started holds
-    }
+    m_running.begin();
     emit workStart();
-    watch();
-    emit workFinished();
+    doWork();
 }
 
 void AbnormalDetectThread::doWork()
@@ -34,10 +28,7 @@ void AbnormalDetectThread::doWork()
 
 void AbnormalDetectThread::stop()
 {
-    QMutexLocker lock(&m_mutex);
-    m_running = false;
-    m_stopRequested = true;
-    m_wake.wakeAll();
+    m_running.stop();
 }
 
 void AbnormalDetectThread::watch()
@@ -50,10 +41,8 @@ void AbnormalDetectThread::watch()
     }
     // A transport of its own: the probes never touch the upgrade worker's device.
     ScsiTransport transport(platform->massStorage());
-    QMutexLocker lock(&m_mutex);
     bool upgradeSeen = false;
-    while (m_running) {
-        lock.unlock();
+    while (m_running.isSet()) {
         // Never between an upgrade's commands: while this program upgrades,
         // the watcher waits its turn.
         const bool myTurn = bootLoaderAccess().tryLock();
@@ -76,10 +65,8 @@ void AbnormalDetectThread::watch()
             qDebug() << "m_dev_state:" << int(m_dev_state);
         if (stuck)
             emit onDeviceAbnormal(int(m_dev_state));
-        lock.relock();
-        if (stuck && m_running)
-            upgradeWait(m_wake, m_mutex, ReportPause);
-        if (m_running)
-            upgradeWait(m_wake, m_mutex, ProbePause);
+        if (stuck)
+            m_running.pause(ReportPause);
+        m_running.pause(ProbePause);
     }
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "upgrade/devicestate.h"
+#include "upgrade/runningflag.h"
 
-#include <QMutex>
 #include <QObject>
-#include <QWaitCondition>
 
 // Watches, for the life of the program, whether a video bar sits in a stage
 // of its boot loader (an interrupted upgrade, a bar that cannot boot), and
@@ -22,19 +21,17 @@ signals:
     void onDeviceAbnormal(int state);
 
 public slots:
+    // Sets the running flag, says workStart and runs doWork().
     void start();
+    // Runs the watch, then says workFinished. Without start() the flag is
+    // clear and it ends at once.
     void doWork();
     void stop();
 
 private:
     void watch();
 
-    QMutex m_mutex;
-    bool m_running = false;
-    // stop() may come before start() has run on the worker's thread; the
-    // worker then must not start running after it.
-    bool m_stopRequested = false;
+    RunningFlag m_running;
     int m_manufacturer;
     DeviceState m_dev_state = DeviceStateUnrecognised;
-    QWaitCondition m_wake;  // signalled by stop()
 };

@@ -23,14 +23,6 @@ void fillVendorCdb(std::uint8_t* cdb, std::uint8_t opcode, std::uint8_t subComma
         cdb[6 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
 }
 
-std::uint32_t vendorCdbLength(const std::uint8_t* cdb)
-{
-    std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length = (length << 8) | cdb[6 + i];
-    return length;
-}
-
 InquiryVerdict judgeInquiry(int productFamily, const std::uint8_t* data, std::size_t length)
 {
     InquiryVerdict verdict;

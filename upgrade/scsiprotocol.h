@@ -37,8 +37,6 @@ inline bool isGoodStatus(const std::uint8_t* word)
 // with its sub-command and the transfer length, big-endian, in bytes 6..9.
 void fillInquiryCdb(std::uint8_t* cdb);
 void fillVendorCdb(std::uint8_t* cdb, std::uint8_t opcode, std::uint8_t subCommand, std::uint32_t length);
-// The length bytes 6..9 of a vendor CDB hold.
-std::uint32_t vendorCdbLength(const std::uint8_t* cdb);
 
 // What 36 bytes of INQUIRY data say for a product family: whether the
 // vendor identification is the family's, and the boot stage.

@@ -7,7 +7,6 @@
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QDebug>
 #include <QFileInfoList>
@@ -37,13 +36,9 @@ UpgradeThread::~UpgradeThread() = default;
 
 void UpgradeThread::start()
 {
-    {
-        QMutexLocker lock(&m_mutex);
-        m_running = !m_stopRequested;  // a stop that came before the thread started holds
-    }
+    m_running.begin();
     emit workStart();
-    runUpgrade();
-    emit workFinished();
+    doWork();
 }
 
 void UpgradeThread::doWork()
@@ -54,16 +49,12 @@ void UpgradeThread::doWork()
 
 void UpgradeThread::stop()
 {
-    QMutexLocker lock(&m_mutex);
-    m_running = false;
-    m_stopRequested = true;
-    m_wake.wakeAll();
+    m_running.stop();
 }
 
 bool UpgradeThread::running()
 {
-    QMutexLocker lock(&m_mutex);
-    return m_running;
+    return m_running.isSet();
 }
 
 void UpgradeThread::report(bool success, const QString& text)
@@ -158,11 +149,7 @@ bool UpgradeThread::upgradeAudio()
     // the module keeps its firmware) and the minute-long wait for the
     // module's verdict.
     m_extensionUnit->setStopCheck([this] { return !running(); });
-    m_extensionUnit->setStatusPollPause([this](int milliseconds) {
-        QMutexLocker lock(&m_mutex);
-        if (m_running)
-            upgradeWait(m_wake, m_mutex, milliseconds);
-    });
+    m_extensionUnit->setStatusPollPause([this](int milliseconds) { m_running.pause(milliseconds); });
     bool upgraded = false;
     if (m_extensionUnit->SendAudioImage(fileUpgrade)) {
         qDebug() << "Xmos file Trans finished";
@@ -273,26 +260,17 @@ void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& run
 
 UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPause, int probes)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_running)
-        upgradeWait(m_wake, m_mutex, firstPause);
+    bool going = m_running.pause(firstPause);
     for (int probe = 0; probe < probes; ++probe) {
-        if (!m_running) {
+        if (!going || !m_running.pause(ProbePause)) {
             qInfo() << "Upgrade stopped while waiting for the camera's boot loader.";
             return Wait::Stopped;
         }
-        upgradeWait(m_wake, m_mutex, ProbePause);
-        if (!m_running)
-            continue;
-        lock.unlock();
-        const bool found = transport.probeDevice(m_family, m_devState);
-        lock.relock();
-        if (found)
+        if (transport.probeDevice(m_family, m_devState))
             return Wait::Found;
         if (!transport.unopenableNode().isEmpty())
             return Wait::Unopenable;
+        going = m_running.isSet();
     }
-    if (!m_running)
-        return Wait::Stopped;
-    return Wait::TimedOut;
+    return going ? Wait::TimedOut : Wait::Stopped;
 }

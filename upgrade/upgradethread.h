@@ -1,12 +1,11 @@
 #pragma once
 
 #include "upgrade/devicestate.h"
+#include "upgrade/runningflag.h"
 #include "upgrade/scriptplan.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QWaitCondition>
 
 class ScsiTransport;
 class ScriptRunner;
@@ -54,7 +53,10 @@ signals:
     void stepStarted(QString step, bool stoppable);
 
 public slots:
+    // Sets the running flag, says workStart and runs doWork().
     void start();
+    // Runs the upgrade, then says workFinished. Without start() the flag is
+    // clear: the run ends with a failure report and leaves the bar alone.
     void doWork();
     // Ends the current wait at once; the run then reports a failure.
     void stop();
@@ -78,17 +80,12 @@ private:
     static QString failureText(const ScsiTransport& transport);
     void reportUnfinished(const QString& text);
 
-    QMutex m_mutex;
-    bool m_running = false;
-    // stop() may come before start() has run on the worker's thread; the
-    // worker then must not start running after it.
-    bool m_stopRequested = false;
+    RunningFlag m_running;
     int m_family;
     bool m_cameraOpen;
     UVCExtensionUnit* m_extensionUnit;
     DeviceState m_devState = DeviceStateUnrecognised;
     bool m_audioFailed = false;
-    QWaitCondition m_wake;  // signalled by stop()
     bool m_reported = false;
     QString m_packageFolder;
     script::Plan m_plan;  // the package's script, checked at the run's start

@@ -204,7 +204,7 @@ void BootLoader::runCommand(const std::string& line)
         // Reboots at once: the status word is never read.
         m_bootPending = true;
         m_present = false;
-        m_absentListings = m_restartListings;
+        m_absentListings = RestartListings;
     }
 }
 
@@ -212,7 +212,7 @@ void BootLoader::restartInto(BootStage stage)
 {
     m_stage = stage;
     m_present = false;
-    m_absentListings = m_restartListings;
+    m_absentListings = RestartListings;
     m_answer = Answer::None;
 }
 
@@ -252,12 +252,6 @@ VersionTriple BootLoader::versionOfImages() const
                        static_cast<std::uint16_t>(match.captured(3).toUInt())};
     }
     return version;
-}
-
-void BootLoader::setRestartListings(int listings)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_restartListings = std::max(1, listings);
 }
 
 void BootLoader::arriveAfterListings(int listings)

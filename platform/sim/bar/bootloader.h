@@ -44,7 +44,6 @@ public:
     // Whether the device is on the bus. A restarting loader is absent for a
     // number of listings of the mass-storage devices, each call one listing.
     bool listed();
-    void setRestartListings(int listings);
     // Off the bus for the next `listings` listings, as a device still
     // starting up.
     void arriveAfterListings(int listings);
@@ -85,7 +84,7 @@ private:
     VersionTriple m_firmware;
     bool m_present = true;
     int m_absentListings = 0;
-    int m_restartListings = 2;
+    static constexpr int RestartListings = 2;  // a restarting loader is off the bus this long
     bool m_bootPending = false;  // "reset": comes back as the camera
     bool m_restartAfterStatus = false;  // the Updater's image was good
     BootListener m_listener;
