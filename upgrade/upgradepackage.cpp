@@ -53,9 +53,24 @@ QString packageFolderFor(const QString& applicationDir)
            + QStringLiteral("/velquarin-oria/package");
 }
 
+namespace {
+QString& packageFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
 QString packageFolder()
 {
+    if (!packageFolderOverride().isEmpty())
+        return packageFolderOverride();
     return packageFolderFor(QCoreApplication::applicationDirPath());
+}
+
+void setPackageFolder(const QString& folder)
+{
+    packageFolderOverride() = folder;
 }
 
 StagedPackage::StagedPackage(const QString& parentFolder)

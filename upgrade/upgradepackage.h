@@ -17,6 +17,9 @@
 // writable (an installed program).
 QString packageFolder();
 QString packageFolderFor(const QString& applicationDir);
+// Puts the package folder elsewhere (empty: back where it was). Tests only:
+// each run of a test has a folder of its own.
+void setPackageFolder(const QString& folder);
 
 // One run's folder: created empty (0700) below `parentFolder`, removed with
 // everything in it when the object goes. Nothing of an earlier package is

@@ -2,6 +2,7 @@
 // owner's wait is bounded, the worker and its thread end on every path, and
 // a stop never reaches a worker that is being deleted.
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -25,6 +26,7 @@ struct Record
     QSemaphore openingEntered;
     QSemaphore running;
     QSemaphore releaseStubborn;  // a stubborn worker ends only once given this
+    std::atomic<bool> deletedWhileStopping{false};
 };
 
 // Keeps a stop that comes before its start, as every worker must. Its work
@@ -93,6 +95,7 @@ private slots:
     void boundedWaitLeavesAStubbornWorkerToEndOnItsOwn();
     void unstartedWorkerIsDeletedWithItsRunner();
     void stopRacingTheWorkersOwnEnd();
+    void workerIsNotDeletedWhileItsStopRuns();
 };
 
 void TestWorkerRunner::stopAtEachMoment_data()
@@ -151,18 +154,23 @@ void TestWorkerRunner::stopAtEachMoment()
 void TestWorkerRunner::boundedWaitLeavesAStubbornWorkerToEndOnItsOwn()
 {
     auto record = std::make_shared<Record>();
+    auto* worker = new FakeWorker(record, 0, kForever, true);
+    QPointer<QThread> thread;
     {
-        WorkerRunner runner(new FakeWorker(record, 0, kForever, true), QStringLiteral("stubborn"));
+        WorkerRunner runner(worker, QStringLiteral("stubborn"));
         runner.start();
         QTRY_VERIFY(record->startCalled);
+        thread = worker->thread();
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!runner.stop(100));
         QVERIFY(clock.elapsed() < 2000);
         QCOMPARE(record->deleted.load(), 0);
     }
+    QVERIFY(thread);
     record->releaseStubborn.release();
     QTRY_COMPARE(record->deleted.load(), 1);
+    QTRY_VERIFY(thread.isNull());
 }
 
 void TestWorkerRunner::unstartedWorkerIsDeletedWithItsRunner()
@@ -188,6 +196,59 @@ void TestWorkerRunner::stopRacingTheWorkersOwnEnd()
         QVERIFY(runner.stop(kBoundMs));
         QCOMPARE(record->deleted.load(), 1);
     }
+}
+
+namespace {
+
+// Its work ends as soon as a stop begins; the stop itself then takes a while,
+// watching whether the worker is deleted meanwhile.
+class SlowStopWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SlowStopWorker(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
+    ~SlowStopWorker() override { ++m_record->deleted; }
+
+public slots:
+    void start()
+    {
+        m_record->startCalled = true;
+        m_record->running.release();
+        while (!m_stopping)
+            QThread::usleep(200);
+    }
+    void stop()
+    {
+        const std::shared_ptr<Record> record = m_record;  // outlives a worker deleted too early
+        m_stopping = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (record->deleted == 0 && clock.elapsed() < 300)
+            QThread::usleep(200);
+        ++record->stopCalls;
+        record->deletedWhileStopping = record->deleted != 0;
+    }
+
+private:
+    std::shared_ptr<Record> m_record;
+    std::atomic<bool> m_stopping{false};
+};
+
+}  // namespace
+
+// A stop in progress keeps the worker alive, even when its work ends on its
+// own meanwhile: the thread deletes it only once the stop has returned.
+void TestWorkerRunner::workerIsNotDeletedWhileItsStopRuns()
+{
+    auto record = std::make_shared<Record>();
+    WorkerRunner runner(new SlowStopWorker(record), QStringLiteral("slow stop"));
+    runner.start();
+    QVERIFY(record->running.tryAcquire(1, kBoundMs));
+    runner.requestStop();
+    QVERIFY(!record->deletedWhileStopping);
+    QVERIFY(runner.stop(kBoundMs));
+    QCOMPARE(record->deleted.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWorkerRunner)

@@ -5,7 +5,9 @@
 #include "tests/upgrade/derivedpackage.h"
 #include "platform/sim/bar/simbar.h"
 #include "platform/sim/simplatform.h"
+#include "tests/logcapture.h"
 #include "upgrade/barlock.h"
+#include "upgrade/bootloaderaccess.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
 
@@ -72,6 +74,7 @@ private slots:
     void interrupt_data();
     void interrupt();
     void recoverBarStuckInItsBootLoader();
+    void interruptedRecoveryFails();
     void badPackageIsRefusedBeforeTheBar_data();
     void badPackageIsRefusedBeforeTheBar();
     void recoveryUsesOnlyItsOwnPackage();
@@ -91,8 +94,11 @@ private:
 
 void TestOriactlUpgrade::initTestCase()
 {
+    // The upgrade locks and the unpacked packages of this run, apart from
+    // any other run's (one that was killed leaves its package behind).
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    setPackageFolder(m_runtime.filePath(QStringLiteral("package")));
 }
 
 void TestOriactlUpgrade::init()
@@ -280,6 +286,37 @@ void TestOriactlUpgrade::recoverBarStuckInItsBootLoader()
     QCOMPARE(result.status, 0);
     QVERIFY2(result.out.contains(QStringLiteral("Starting the camera's boot loader\n")), qPrintable(result.out));
     QVERIFY(result.out.contains(QStringLiteral("The bar is recovered")));
+}
+
+// Ctrl-C before the recovery's first boot-loader command: the bar gets
+// nothing and oriactl says the recovery did not happen.
+void TestOriactlUpgrade::interruptedRecoveryFails()
+{
+    const auto loader = system().enterBootLoader(m_bar, simbar::BootStage::Rom);
+    QVERIFY(loader);
+    // The run waits for the boot loaders until oriactl has taken the Ctrl-C.
+    LogCapture log;
+    bootLoaderAccess().lock();
+    bool held = true;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (held && log.contains(QStringLiteral("stopped by the user"))) {
+            held = false;
+            bootLoaderAccess().unlock();
+        }
+    });
+    watch.start(1);
+    QTimer::singleShot(0, this, [] { std::raise(SIGINT); });
+    const Result result = run({QStringLiteral("recover"), SamplePackage});
+    watch.stop();
+    if (held)  // the stop came before the worker began: it never asked for them
+        bootLoaderAccess().unlock();
+    QVERIFY(log.contains(QStringLiteral("stopped by the user")));
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("recovery stopped before the first boot-loader command")),
+             qPrintable(result.err));
+    QVERIFY(loader->rawImage().isEmpty());
+    QVERIFY(loader->commands().empty());
 }
 
 void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar_data()

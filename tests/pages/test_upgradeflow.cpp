@@ -124,9 +124,11 @@ private:
 
 void TestUpgradeFlow::initTestCase()
 {
-    // The upgrade locks of this run's bars, apart from any other run's.
+    // The upgrade locks and the unpacked packages of this run, apart from
+    // any other run's (one that was killed leaves its package behind).
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    setPackageFolder(m_runtime.filePath(QStringLiteral("package")));
 }
 
 void TestUpgradeFlow::init()

@@ -2,11 +2,14 @@
 // and restored by the profile keeper when a bar appears, the way the window
 // and `oriactl watch` run it.
 #include "platform/sim/bar/simbar.h"
+#include "profile/openbar.h"
+#include "profile/profileapply.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
 #include "tests/cli/oriactlrun.h"
 #include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
+#include "tests/logcapture.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -54,6 +57,8 @@ private slots:
     void unusableFilesChangeNothing_data();
     void unusableFilesChangeNothing();
     void valuesOutsideTheBarsRangeSendNothing();
+    void unreadableRangeSendsNothing();
+    void valueTheBarDidNotKeepIsReported();
     void keeperLeavesTheBar_data();
     void keeperLeavesTheBar();
     void windowAndServiceNeverBothApply();
@@ -204,8 +209,12 @@ void TestProfiles::unusableFilesChangeNothing_data()
     QTest::newRow("not a whole number") << head + R"({"name": "", "settings": {"zoom": 350.5}}]})" << "is damaged";
     QTest::newRow("word it does not have")
         << head + R"({"name": "", "settings": {"zoom": 350, "tracking-mode": 9}}]})" << "tracking-mode";
+    QTest::newRow("version 0") << QByteArray(head).replace("\"version\": 1", "\"version\": 0") + zoom + "]}"
+                               << "no valid \"version\"";
     QTest::newRow("speaker beyond 100")
         << head + R"({"name": "", "settings": {"zoom": 350}, "speaker-volume": 150}]})" << "speaker volume";
+    QTest::newRow("speaker below 0")
+        << head + R"({"name": "", "settings": {"zoom": 350}, "speaker-volume": -1}]})" << "speaker volume";
     QTest::newRow("twice the default") << head + zoom + "," + zoom + "]}" << "twice";
     QTest::newRow("another model") << QByteArray(head).replace("KX10", "KV05-000") + zoom + "]}" << "another bar";
     QTest::newRow("another serial") << QByteArray(head).replace("SERIAL", "VQ99999999") + zoom + "]}"
@@ -256,6 +265,50 @@ void TestProfiles::valuesOutsideTheBarsRangeSendNothing()
     QCOMPARE(int(bar(m_desk->bar)->settings().mirror), 0);
 }
 
+// A range that cannot be read cannot be checked: nothing is sent.
+void TestProfiles::unreadableRangeSendsNothing()
+{
+    const QVector<ListedBar> bars = listBars(kFamily);
+    QCOMPARE(bars.size(), 1);
+    OpenBar open;
+    QVERIFY(open.open(bars.first()));
+    BarProfile profile;
+    profile.settings.insert(QStringLiteral("zoom"), 200);
+    bar(m_desk->bar)->failNextTransfers(1000, status::GeneralFailure);
+    const ProfileOutcome outcome = applyProfile(open, profile);
+    bar(m_desk->bar)->clearFaults();
+    QCOMPARE(outcome.refused, QStringList{QStringLiteral("cannot read the range of zoom")});
+    QCOMPARE(outcome.sent, 0);
+    QCOMPARE(bar(m_desk->bar)->propertyValue(simbar::CameraProperty::Zoom), 100);
+}
+
+// The bar takes a zoom of 300 and keeps 250: oriactl and the keeper say so
+// instead of reporting the profile as applied.
+void TestProfiles::valueTheBarDidNotKeepIsReported()
+{
+    QCOMPARE(run(QStringLiteral("set zoom 300")).status, 0);
+    QCOMPARE(run(QStringLiteral("profile save")).status, 0);
+    const std::shared_ptr<simbar::SimBar> stubborn = bar(m_desk->bar);
+    const int listener = stubborn->addPropertyListener(
+        [weak = std::weak_ptr<simbar::SimBar>(stubborn)](simbar::CameraProperty property, std::int32_t value, bool, const void*) {
+            if (property == simbar::CameraProperty::Zoom && value == 300)
+                if (const auto held = weak.lock())
+                    held->propertySet(simbar::CameraProperty::Zoom, 250, false);
+        });
+
+    const OriactlResult applied = run(QStringLiteral("profile apply"));
+    QCOMPARE(applied.status, 1);
+    QVERIFY2(applied.out.contains(QStringLiteral("differs: zoom 300 reads back 250")), qPrintable(applied.out));
+
+    LogCapture log;
+    const auto watching = keeper(ProfileKeeper::Role::Window);
+    replug(m_desk->bar);
+    QVERIFY2(log.contains(QStringLiteral("with differences: zoom 300 reads back 250")),
+             qPrintable(log.lines().join(QLatin1Char('\n'))));
+    QVERIFY(!log.contains(QStringLiteral("settings)")));
+    stubborn->removePropertyListener(listener);
+}
+
 void TestProfiles::keeperLeavesTheBar_data()
 {
     QTest::addColumn<QString>("setUp");
@@ -292,16 +345,19 @@ void TestProfiles::windowAndServiceNeverBothApply()
     QCOMPARE(run(QStringLiteral("profile save")).status, 0);
     const auto service = keeper(ProfileKeeper::Role::Service);
     QSignalSpy byService(service.get(), &ProfileKeeper::profileApplied);
+    // No window yet: the service applies, and gives the bars up again.
+    replug(m_desk->bar);
+    QCOMPARE(byService.count(), 1);
     {
         const auto window = keeper(ProfileKeeper::Role::Window);
         QSignalSpy byWindow(window.get(), &ProfileKeeper::profileApplied);
         replug(m_desk->bar);
         QCOMPARE(byWindow.count(), 1);
-        QCOMPARE(byService.count(), 0);
+        QCOMPARE(byService.count(), 1);
     }
     // The window has gone: the service takes over.
     replug(m_desk->bar);
-    QCOMPARE(byService.count(), 1);
+    QCOMPARE(byService.count(), 2);
     QCOMPARE(bar(m_desk->bar)->propertyValue(simbar::CameraProperty::Zoom), 300);
 }
 

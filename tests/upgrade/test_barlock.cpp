@@ -49,6 +49,14 @@ void TestBarLock::oneHolderAtATime()
     QVERIFY(!second.tryLock());
     BarLock other(QStringLiteral("another bar"));
     QVERIFY(other.tryLock());
+
+    // Given back and taken again, by another holder and by the first.
+    first.unlock();
+    QVERIFY(second.tryLock());
+    second.unlock();
+    QVERIFY(first.tryLock());
+    BarLock third(QStringLiteral("bar"));
+    QVERIFY(!third.tryLock());
 }
 
 void TestBarLock::withoutRuntimeFolderTheUsersOwnFolder()
