@@ -200,6 +200,10 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     const int barId = m_rig->system().plugVideoBar(0);
     MainWindow& window = m_rig->open();
     auto* progress = m_rig->widget<QProgressBar>("progressBarUpdate");
+    // The run waits at its first pause until the window has been looked at:
+    // a quick one could otherwise end within the wait that saw the answer,
+    // before the checks below.
+    m_holdThreads = true;
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QTRY_COMPARE(m_confirmations, 1);
     QVERIFY(upgrading());
@@ -210,6 +214,7 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     window.close();
     QVERIFY(m_rig->messageBoxes().contains(NoExit));
 
+    m_holdThreads = false;
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
     QVERIFY(m_rig->messageBoxes().contains(Done));
     QVERIFY(progress->isHidden());
