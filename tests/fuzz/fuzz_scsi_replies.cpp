@@ -24,7 +24,9 @@ namespace {
 struct Answers {
     FuzzInput* input;
     int family;
-    QStringList foreign;  // devices whose INQUIRY the family does not accept
+    // Devices whose latest INQUIRY answer the family does not accept; one that
+    // answers again with accepted data is no longer foreign.
+    QStringList foreign;
 };
 
 class ScriptedDevice : public MassStorageDevice {
@@ -40,9 +42,11 @@ public:
         if (command.direction == ScsiCommand::Direction::In) {
             const QByteArray reply = m_answers.input->bytes(length);
             std::memcpy(data, reply.constData(), std::size_t(reply.size()));
-            if (command.cdb[0] == scsi::InquiryOpcode && !fails
-                && !scsi::judgeInquiry(m_answers.family, data, length).vendorAccepted)
-                m_answers.foreign.append(m_name);
+            if (command.cdb[0] == scsi::InquiryOpcode && !fails) {
+                m_answers.foreign.removeAll(m_name);
+                if (!scsi::judgeInquiry(m_answers.family, data, length).vendorAccepted)
+                    m_answers.foreign.append(m_name);
+            }
         }
         return fails ? status::GeneralFailure : status::Ok;
     }

@@ -39,6 +39,15 @@ QTemporaryDir* packageFolder()
     return &folder;
 }
 
+// An image beside the package folder. No file a script can write or name
+// inside the folder holds these bytes (no text, no line), so the bar can only
+// receive them when the runner reads outside its folder.
+const QByteArray& outsideImage()
+{
+    static const QByteArray image(3000, char(0xA5));
+    return image;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -50,7 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     writeFuzzFile(folder + "/cis.bin", QByteArray());
     writeFuzzFile(folder + "/scripts/flash.txt", "tftp 0x21000000 kernel\nestar scripts/flash.txt\n");
     // Files beside the package folder that no script may reach.
-    writeFuzzFile(folder + "/../outside.txt", "reset\n");
+    writeFuzzFile(folder + "/../outside.bin", outsideImage());
+    writeFuzzFile(folder + "/../outside.txt", "tftp 0x21000000 ../outside.bin\n");
     return 0;
 }
 
@@ -77,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A command longer than the limit never reaches the bar.
     for (const std::string& command : loader->commands())
         if (command.size() > 1023)
+            std::abort();
+    for (const simbar::BootLoader::Image& image : loader->images())
+        if (image.data == outsideImage())
             std::abort();
     return 0;
 }
