@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QTranslator>
 #include <QtTest>
 
 #include "app/language.h"
+#include "device/camerapropertycache.h"
 #include "platform/knownguids.h"
 #include "simwindowrig.h"
 
@@ -50,6 +52,7 @@ private slots:
     void hdModeRestartIsFollowed();
     void stateTextsInChinese();
     void removalWithNoCameraOpened();
+    void keyboardOpensTheSelectedBar();
     void identicalBarsDifferInTheirToolTips_data();
     void identicalBarsDifferInTheirToolTips();
 };
@@ -267,20 +270,24 @@ void TestDeviceList::identicalBarsDifferInTheirToolTips_data()
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("withSerial");  // %1 the port, %2 the serial number
     QTest::addColumn<QString>("withoutSerial");
+    QTest::addColumn<QString>("serialLine");  // the list's second lines
+    QTest::addColumn<QString>("portLine");
     QTest::newRow("English") << false << "QX KV05-000 Video Bar\nUSB port %1, serial number %2"
-                             << "QX KV05-000 Video Bar\nUSB port %1";
+                             << "QX KV05-000 Video Bar\nUSB port %1" << "Serial %1" << "USB port %1";
     QTest::newRow("Chinese") << true << "QX KV05-000 Video Bar\nUSB 端口 %1，序列号 %2"
-                             << "QX KV05-000 Video Bar\nUSB 端口 %1";
+                             << "QX KV05-000 Video Bar\nUSB 端口 %1" << "序列号 %1" << "USB 端口 %1";
 }
 
-// Two bars of one model have the same text in the list; the tool tip tells
-// them apart by the USB port each is plugged into and, where the bar has
-// one, its serial number.
+// Two bars of one model have the same name: a second line in the list
+// tells them apart by serial number, or by USB port where a bar has none;
+// the tool tip has the whole name, the port and the serial number.
 void TestDeviceList::identicalBarsDifferInTheirToolTips()
 {
     QFETCH(bool, chinese);
     QFETCH(QString, withSerial);
     QFETCH(QString, withoutSerial);
+    QFETCH(QString, serialLine);
+    QFETCH(QString, portLine);
     QTranslator translator;
     if (chinese) {
         QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
@@ -292,9 +299,11 @@ void TestDeviceList::identicalBarsDifferInTheirToolTips()
     rig.open();
     auto* list = rig.widget<QListWidget>("listWidgetCamera");
     QCOMPARE(list->count(), 2);
-    QCOMPARE(list->item(0)->text(), list->item(1)->text());
     const SimSystem::Device* one = rig.system().device(first);
     const SimSystem::Device* other = rig.system().device(second);
+    // The list itself tells them apart on a second line.
+    QCOMPARE(list->item(0)->text(), "KV05-000 Video Bar\n" + serialLine.arg(one->description.serialNumber));
+    QCOMPARE(list->item(1)->text(), "KV05-000 Video Bar\n" + portLine.arg(other->usbPortPath));
     QVERIFY(!one->description.serialNumber.isEmpty());
     QVERIFY(one->usbPortPath != other->usbPortPath);
     QCOMPARE(list->item(0)->toolTip(), withSerial.arg(one->usbPortPath, one->description.serialNumber));
@@ -318,6 +327,34 @@ void TestDeviceList::removalWithNoCameraOpened()
     QCOMPARE(rig.widget<QLabel>("labelDevice")->text(), QString());
     QCOMPARE(SimWindowRig::logCount("plug out reset param"), 1);
     QVERIFY(!controlsEnabled(rig));
+}
+
+// Down moves the list's current row to the second bar: that bar opens, and
+// a setting changed afterwards reaches it and not the first one.
+void TestDeviceList::keyboardOpensTheSelectedBar()
+{
+    SimWindowRig rig;
+    const int first = rig.plugBar("QX KV05 Room A");
+    const int second = rig.plugBar("QX KV05 Room B");
+    rig.open();
+    auto* list = rig.widget<QListWidget>("listWidgetCamera");
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
+    const int firstBrightness = rig.system().bar(first)->propertyValue(simbar::CameraProperty::Brightness);
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room B"));
+    QVERIFY(controlsEnabled(rig));
+
+    auto* brightness = rig.widget<QSlider>("sliderBrightness");
+    const int value = brightness->value() == brightness->maximum() ? brightness->value() - 2 : brightness->value() + 2;
+    brightness->setValue(value);
+    QCOMPARE(rig.system().bar(second)->propertyValue(simbar::CameraProperty::Brightness), value);
+    QCOMPARE(rig.system().bar(first)->propertyValue(simbar::CameraProperty::Brightness), firstBrightness);
+
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
 }
 
 QTEST_MAIN(TestDeviceList)

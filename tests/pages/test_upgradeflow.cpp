@@ -7,6 +7,7 @@
 #include "simwindowrig.h"
 
 #include <QAbstractButton>
+#include <QDate>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,6 +88,7 @@ private slots:
     void progressSpeedAfterARecovery();
     void windowLeavesTheBarToTheUpgrade();
     void simulatorUsableWhileTheOfferIsOpen();
+    void simulatorUsableWhileTheFileChooserIsOpen();
     void upgradedBarIsKeptWhileItRestarts_data();
     void upgradedBarIsKeptWhileItRestarts();
 
@@ -118,6 +120,7 @@ private:
     int m_closeAttempts = 0;
     QByteArray m_holdOpen;
     std::function<void()> m_onOffer;  // runs as the recovery offer is answered
+    std::function<void()> m_onChooser;  // runs as the file chooser is answered
     // While set, every pause of the worker and the watcher waits (bounded).
     std::atomic_bool m_holdThreads{false};
 };
@@ -145,6 +148,7 @@ void TestUpgradeFlow::init()
     m_offers = m_confirmations = m_closeAttempts = 0;
     m_holdOpen.clear();
     m_onOffer = nullptr;
+    m_onChooser = nullptr;
     m_package = SamplePackage;
     connect(&m_answerer, &QTimer::timeout, this, &TestUpgradeFlow::answerDialogs, Qt::UniqueConnection);
     m_answerer.start(5);
@@ -170,6 +174,8 @@ void TestUpgradeFlow::answerDialogs()
             continue;
         QPushButton* answer = nullptr;
         if (auto* files = qobject_cast<QFileDialog*>(top)) {
+            if (m_onChooser)
+                m_onChooser();
             // The chooser fills in its file name field only while the field
             // has no focus, and it may have taken it by now.
             if (QWidget* focused = files->focusWidget())
@@ -219,12 +225,28 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QVERIFY(m_rig->messageBoxes().contains(Done));
     QVERIFY(progress->isHidden());
     QCOMPARE(progress->value(), 0);
+    // The box closes itself; the page keeps the outcome.
+    auto* outcome = m_rig->widget<QLabel>("labelLastUpgrade");
+    QVERIFY(!outcome->isHidden());
+    QVERIFY2(outcome->text().startsWith(QStringLiteral("Last upgrade: done, %1").arg(QDate::currentDate().toString(Qt::ISODate))),
+             qPrintable(outcome->text()));
+    QVERIFY(outcome->text().endsWith(QStringLiteral("The device is initializing, don't power off.")));
     QVERIFY(packageFolderEmpty());
     QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 54);
 
     // The bar boots back with the new firmware, and the window opens it again.
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
     QVERIFY(m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
+
+    // The next upgrade clears the last outcome as it starts.
+    m_holdThreads = true;
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_COMPARE(m_confirmations, 2);
+    QVERIFY(upgrading());
+    QVERIFY(outcome->isHidden());
+    m_holdThreads = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
+    QVERIFY(!outcome->isHidden());
 }
 
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState_data()
@@ -267,6 +289,13 @@ void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
     QVERIFY(m_rig->widget<QProgressBar>("progressBarUpdate")->isHidden());
     QVERIFY(packageFolderEmpty());
     Q_UNUSED(barId);
+
+    // The page keeps the failure and its message until the next upgrade starts.
+    auto* outcome = m_rig->widget<QLabel>("labelLastUpgrade");
+    QVERIFY(!outcome->isHidden());
+    const QString body = message.section(QStringLiteral("</h3>"), 1).simplified();
+    QVERIFY2(outcome->text().contains(chinese ? message : body), qPrintable(outcome->text()));
+    QVERIFY(outcome->text().contains(chinese ? QStringLiteral("失败") : QStringLiteral("failed")));
 }
 
 void TestUpgradeFlow::upgradeOfALockedBarIsRefused_data()
@@ -545,6 +574,11 @@ void TestUpgradeFlow::windowLeavesTheBarToTheUpgrade()
 
     emit list->itemClicked(list->item(1));
     QCOMPARE(SimWindowRig::logCount("Camera list click ignored during the upgrade."), 1);
+    // The keyboard is refused as the click is: the upgraded bar stays the selected one.
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTRY_COMPARE(list->currentRow(), 0);
+    QCOMPARE(SimWindowRig::logCount("Camera list click ignored during the upgrade."), 1);
 
     system.plugVideoBar(0);
     QTest::qWait(100);
@@ -589,6 +623,34 @@ void TestUpgradeFlow::simulatorUsableWhileTheOfferIsOpen()
     QVERIFY(mainBlocked);
     QVERIFY(!simulatorBlocked);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Failed), 30000);
+}
+
+// The file chooser too is modal to the main window alone.
+void TestUpgradeFlow::simulatorUsableWhileTheFileChooserIsOpen()
+{
+    SimSystem& system = m_rig->system();
+    system.plugVideoBar(0);
+    SimulatorWindow simulator(system);
+    simulator.show();
+    WindowBlockedWatch simulatorWatch, mainWatch;
+    simulator.installEventFilter(&simulatorWatch);
+    MainWindow& window = m_rig->open();
+    window.installEventFilter(&mainWatch);
+    window.show();
+    bool asked = false;
+    bool simulatorBlocked = true;
+    bool mainBlocked = false;
+    m_confirm = false;
+    m_onChooser = [&] {
+        asked = true;
+        simulatorBlocked = simulatorWatch.blocked;
+        mainBlocked = mainWatch.blocked;
+    };
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_COMPARE(m_confirmations, 1);
+    QVERIFY(asked);
+    QVERIFY(mainBlocked);
+    QVERIFY(!simulatorBlocked);
 }
 
 void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts_data()
