@@ -1,6 +1,7 @@
 // Measures the live preview in the program's window against FFmpeg's bare
-// decode of the same clip: CPU per displayed frame, frames shown per second
-// at 30 per second, the stop at several moments and resident memory. `make
+// decode of the same clip: CPU per displayed frame at three window sizes,
+// frames shown per second at 30 per second, the stop at several moments and
+// resident memory. `make
 // bench` runs it on 300 frames; the test suite runs it on a few to see that
 // it works.
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+#include <vector>
 #include <sys/resource.h>
 
 extern "C" {
@@ -26,6 +28,7 @@ extern "C" {
 #include "platform/multipartjpeg.h"
 #include "platform/platform.h"
 #include "platform/sim/simplatform.h"
+#include "preview/jpegdecoder.h"
 #include "preview/previewhandover.h"
 #include "preview/videostreamthread.h"
 #include "ui/mainwindow.h"
@@ -33,8 +36,23 @@ extern "C" {
 
 namespace {
 
-const QSize kLabelSize(800, 450);
 const int kRounds = 5;
+// The clip's pace in the CPU runs: quicker than a camera, slow enough that
+// the window takes nearly every picture, so that the figures are those of
+// shown pictures, not of pictures dropped before their decode.
+const int kCpuRunFramesPerSecond = 60;
+
+// The window's frame sizes measured: the first is the one the other figures
+// are taken at, and the one the other sizes' GUI thread is compared with.
+const struct WindowSize
+{
+    const char* name;
+    QSize frame;
+} kWindowSizes[] = {
+    {"800 x 450 preview", QSize(1602, 900)},
+    {"1440 wide (the default window)", QSize(1440, 772)},
+    {"maximised on a 1920 x 1080 screen", QSize(1920, 1080)},
+};
 
 double cpuSeconds(clockid_t clock)
 {
@@ -81,8 +99,19 @@ double bareDecode(const QList<QByteArray>& clip, int lowres)
     return spent / clip.size();
 }
 
+// libjpeg-turbo's decode for the preview label to planar YUV, as the worker
+// does it: CPU seconds per frame.
+double bareScaledDecode(const QList<QByteArray>& clip, const QSize& label)
+{
+    JpegDecoder decoder;
+    const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (const QByteArray& jpeg : clip)
+        decoder.decode(reinterpret_cast<const std::uint8_t*>(jpeg.constData()), std::size_t(jpeg.size()), label);
+    return (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) / clip.size();
+}
+
 // The program's window over a simulated bar, sized for an 800 x 450
-// preview area, its style sheet applied: the pictures go the way they go in
+// preview area (see resize), its style sheet applied: the pictures go the way they go in
 // the window, through its preview slot to its styled preview label, and are
 // painted when the window repaints.
 struct BenchWindow
@@ -103,11 +132,20 @@ struct BenchWindow
         window = std::make_unique<MainWindow>();
         window->setMinimumSize(0, 0);
         window->showNormal();
-        window->resize(kLabelSize.width() + 802, 900);
         pane = window->findChild<PreviewPane*>();
         label = window->findChild<QLabel*>(QStringLiteral("labPreview"));
         label->installEventFilter(&paintCounter);
-        QCoreApplication::processEvents();
+        resize(kWindowSizes[0].frame);
+    }
+    // Waits for the layout to give the preview label its new size.
+    void resize(const QSize& frame)
+    {
+        window->resize(frame);
+        QElapsedTimer waited;
+        waited.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (label->size() != pane->area() && waited.elapsed() < 2000);
     }
     ~BenchWindow()
     {
@@ -232,25 +270,38 @@ int main(int argc, char** argv)
     // Other work on the machine only ever adds to a figure: each is the
     // best of a few runs, the reference and the pipeline taken in turns.
     BenchWindow bench;
-    double reference = 1e9, halfSize = 1e9, pipeline = 1e9, worker = 0, gui = 0;
-    int shown = 0;
-    int painted = 0;
-    int shownAndDropped = 0;
+    const int sizes = int(sizeof kWindowSizes / sizeof kWindowSizes[0]);
+    struct SizeFigures
+    {
+        QSize label;
+        double pipeline = 1e9, worker = 0, gui = 0;
+        int shown = 0, painted = 0;
+    };
+    std::vector<SizeFigures> figures(sizes);
+    double reference = 1e9, halfSize = 1e9, scaled = 1e9;
+    bool allAccounted = true;  // every frame shown or dropped, none lost
     for (int round = 0; round < kRounds; ++round) {
         reference = qMin(reference, bareDecode(clip, 0));
         halfSize = qMin(halfSize, bareDecode(clip, 1));
-        PreviewRun run(bench, std::make_shared<ClipStream>(clip, 0));
-        run.runToEnd();
-        shown = run.shown;
-        painted = run.painted();
-        shownAndDropped = run.shown + run.handOver->dropped();
-        const double perFrame = (run.workerCpu + run.guiCpu) / qMax(1, shown);
-        if (perFrame < pipeline) {
-            pipeline = perFrame;
-            worker = run.workerCpu / qMax(1, shown);
-            gui = run.guiCpu / qMax(1, shown);
+        scaled = qMin(scaled, bareScaledDecode(clip, QSize(800, 450)));
+        for (int size = 0; size < sizes; ++size) {
+            bench.resize(kWindowSizes[size].frame);
+            PreviewRun run(bench, std::make_shared<ClipStream>(clip, kCpuRunFramesPerSecond));
+            run.runToEnd();
+            allAccounted = allAccounted && run.shown + run.handOver->dropped() == frames && run.painted() > 0;
+            SizeFigures& best = figures[size];
+            best.label = bench.label->size();
+            const double perFrame = (run.workerCpu + run.guiCpu) / qMax(1, run.shown);
+            if (perFrame < best.pipeline) {
+                best.pipeline = perFrame;
+                best.worker = run.workerCpu / qMax(1, run.shown);
+                best.gui = run.guiCpu / qMax(1, run.shown);
+                best.shown = run.shown;
+                best.painted = run.painted();
+            }
         }
     }
+    bench.resize(kWindowSizes[0].frame);
 
     double shownPerSecond = 0;
     qint64 firstShownMs = -1;
@@ -324,22 +375,28 @@ int main(int argc, char** argv)
     const double rssEnd = residentMiB();
 
     printf("preview benchmark (best of %d runs): %d frames of %dx%d MJPEG 4:2:2 (%.0f KiB per frame), the window's "
-           "styled preview label %dx%d\n",
+           "styled preview label, the clip at %d frames per second\n",
            kRounds, frames, SyntheticClip::kWidth, SyntheticClip::kHeight, bytes / 1024.0 / frames,
-           bench.label->width(), bench.label->height());
+           kCpuRunFramesPerSecond);
     printf("reference, FFmpeg full-size decode, 1 thread: %.2f ms CPU per frame\n", reference * 1000);
-    printf("for comparison, the same decode at half size (lowres 1): %.2f ms CPU per frame\n", halfSize * 1000);
-    printf("preview pipeline (read, decode, convert, hand-over, the window's slot, repaint): %.2f ms CPU per "
-           "displayed frame, %d of %d frames displayed, %d paints of the label\n",
-           pipeline * 1000, shown, frames, painted);
-    printf("  the worker's thread (read, decode, convert): %.2f ms, the GUI thread (hand-over, slot, repaint and the "
-           "window's other work meanwhile): %.2f ms, each by its own CPU clock\n",
-           worker * 1000, gui * 1000);
-    printf("ratio pipeline / reference: %.2f\n", pipeline / reference);
+    printf("for comparison, the same decode at half size (lowres 1): %.2f ms CPU per frame; libjpeg-turbo's decode "
+           "for an 800 x 450 label (4/8) to planar YUV: %.2f ms\n",
+           halfSize * 1000, scaled * 1000);
+    for (int size = 0; size < sizes; ++size) {
+        const SizeFigures& at = figures[size];
+        printf("window %s, preview label %dx%d:\n", kWindowSizes[size].name, at.label.width(), at.label.height());
+        printf("  preview pipeline (read, decode, convert, hand-over, the window's slot, repaint): %.2f ms CPU per "
+               "displayed frame, %d of %d frames displayed, %d paints of the label; ratio pipeline / reference: "
+               "%.2f\n",
+               at.pipeline * 1000, at.shown, frames, at.painted, at.pipeline / reference);
+        printf("  the worker's thread (read, decode, convert): %.2f ms, the GUI thread (hand-over, slot, repaint and "
+               "the window's other work meanwhile): %.2f ms (%+.0f %% against the %s), each by its own CPU clock\n",
+               at.worker * 1000, at.gui * 1000, (at.gui / figures[0].gui - 1) * 100, kWindowSizes[0].name);
+    }
     printf("paced at 30 frames per second: %.1f frames shown per second, the first %lld ms after the worker's start\n",
            shownPerSecond, static_cast<long long>(firstShownMs));
     printf("stop: %.1f ms at worst until the worker's thread has ended (%s ms)\n", worstStopMs,
            qPrintable(stops.join(QStringLiteral(", "))));
     printf("resident memory: %.1f MiB at start, %.1f MiB after the clip\n", rssStart, rssEnd);
-    return shownAndDropped == frames && painted > 0 && blockedGrowthMiB < 16 ? 0 : 1;
+    return allAccounted && blockedGrowthMiB < 16 ? 0 : 1;
 }

@@ -57,6 +57,17 @@ SwsContext* scalerBetween(const QSize& from, AVPixelFormat fromFormat, const QSi
     return scaler;
 }
 
+// A picture fitted into the label whose size differs from the label's only
+// by the rounding of the aspect ratio (1920 x 1080 into 1118 x 628 gives
+// 1116 x 628) is stretched by those pixels to fill the label: otherwise a
+// strip of the window behind stays uncovered and is painted with every
+// frame.
+bool differsByRounding(const QSize& fitted, const QSize& label)
+{
+    const auto near = [](int a, int b) { return qAbs(a - b) <= 1 + b / 100; };
+    return near(fitted.width(), label.width()) && near(fitted.height(), label.height());
+}
+
 }  // namespace
 
 FrameConverter::FrameConverter()
@@ -74,7 +85,8 @@ QImage FrameConverter::convert(const AVFrame& frame, const QSize& fitInto)
     const QSize source(frame.width, frame.height);
     if (source.isEmpty() || fitInto.isEmpty())
         return QImage();
-    const QSize target = source.scaled(fitInto, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize fitted = source.scaled(fitInto, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize target = differsByRounding(fitted, fitInto) ? fitInto : fitted;
 
     if (!prepare(frame, target))
         return QImage();
@@ -130,13 +142,4 @@ void FrameConverter::release()
     av_freep(&m_planes[0]);
     m_scaler = nullptr;
     m_toRgb = nullptr;
-}
-
-int FrameConverter::lowresFor(const QSize& source, const QSize& display, int maxLowres)
-{
-    int lowres = 0;
-    while (lowres < maxLowres && (source.width() >> (lowres + 1)) >= display.width() &&
-           (source.height() >> (lowres + 1)) >= display.height())
-        ++lowres;
-    return lowres;
 }

@@ -11,7 +11,8 @@ struct AVFrame;
 struct SwsContext;
 
 // Turns decoded pictures into the image the preview label paints: scaled to
-// fit the label (keeping the aspect ratio), then converted to 32-bit RGB
+// fit the label (keeping the aspect ratio; a picture of the label's shape
+// fills it to the pixel), then converted to 32-bit RGB
 // straight into the image's own pixels.
 //
 // The scaling works on the YUV planes and the one conversion to RGB runs on
@@ -28,10 +29,6 @@ public:
 
     // A null image when the picture cannot be converted or `fitInto` is empty.
     QImage convert(const AVFrame& frame, const QSize& fitInto);
-
-    // The largest power-of-two reduction (FFmpeg's lowres, 0 to `maxLowres`)
-    // at which a picture of `source` still covers `display` in both directions.
-    static int lowresFor(const QSize& source, const QSize& display, int maxLowres);
 
 private:
     // Keeps the scalers while the picture's size, format and range and the

@@ -196,16 +196,16 @@ bool VideoStreamThread::openDecoder()
         return false;
     }
     // One decoding thread: the preview shares the machine with the window.
+    // Full size: FFmpeg decodes raw formats and the JPEG pictures that
+    // libjpeg-turbo refuses, which are those (lossless ones) its reduced
+    // decode refuses as well.
     m_codecContext->thread_count = 1;
-    // Decode no larger than the label shows (MJPEG halves, quarters...).
-    m_codecContext->lowres = lowresForDisplay();
-    qDebug() << "preview stream" << parameters->width << "x" << parameters->height << "decoded at 1 /"
-             << (1 << m_codecContext->lowres) << "for" << m_handOver->displaySize();
     if (avcodec_parameters_to_context(m_codecContext, parameters) < 0 ||
         avcodec_open2(m_codecContext, m_codec, nullptr) < 0) {
         qDebug() << "Could not open codec.\n";
         return false;
     }
+    qDebug() << "preview stream" << parameters->width << "x" << parameters->height << m_codec->name;
     return true;
 }
 
@@ -218,25 +218,6 @@ void VideoStreamThread::reportBusy()
     qWarning().noquote() << "The camera is in use by another program:"
                          << (holders.isEmpty() ? QStringLiteral("not found") : holders.join(QStringLiteral(", ")));
     emit cameraBusy(holders.join(QStringLiteral(", ")));
-}
-
-int VideoStreamThread::lowresForDisplay() const
-{
-    const AVCodecParameters* parameters = m_formatContext->streams[m_videoStream]->codecpar;
-    return FrameConverter::lowresFor(QSize(parameters->width, parameters->height), m_handOver->displaySize(),
-                                     m_codec->max_lowres);
-}
-
-// The label grew past what the current reduction fills (a small window
-// maximised): the decoder starts again at the finer size with the next
-// packet, instead of up-scaling a reduced picture until the next start.
-// A smaller label keeps the decoder; the converter scales down.
-bool VideoStreamThread::reopenDecoderIfTooCoarse()
-{
-    if (lowresForDisplay() >= m_codecContext->lowres)
-        return true;
-    avcodec_free_context(&m_codecContext);
-    return openDecoder();
 }
 
 void VideoStreamThread::captureLoop()
@@ -255,10 +236,6 @@ void VideoStreamThread::captureLoop()
             return;
         }
         const bool ours = m_packet->stream_index == m_videoStream;
-        if (ours && !reopenDecoderIfTooCoarse()) {
-            av_packet_unref(m_packet);
-            return;
-        }
         const bool decoded = !ours || decodePacket();
         av_packet_unref(m_packet);
         if (!decoded) {
@@ -268,27 +245,65 @@ void VideoStreamThread::captureLoop()
     }
 }
 
+// While the window has not taken the last picture the next one is dropped
+// before its conversion, the costly part after the decode; an MJPEG picture
+// stands alone, so it is dropped before its decode as well.
 bool VideoStreamThread::decodePacket()
 {
-    if (avcodec_send_packet(m_codecContext, m_packet) < 0)
+    if (m_codecContext->codec_id != AV_CODEC_ID_MJPEG)
+        return decodeWithFfmpeg(false);
+    if (!m_handOver->offer())
+        return true;
+    const QSize display = m_handOver->displaySize();
+    if (const AVFrame* frame = m_jpeg.decode(m_packet->data, std::size_t(m_packet->size), display)) {
+        if (m_jpeg.scaleEighths() != m_jpegEighths) {
+            m_jpegEighths = m_jpeg.scaleEighths();
+            qDebug().nospace() << "preview: libjpeg-turbo decodes at " << m_jpegEighths << "/8 ("
+                               << m_jpeg.decodedSize().width() << "x" << m_jpeg.decodedSize().height() << ") for "
+                               << display.width() << "x" << display.height();
+        }
+        send(*frame);
+        return true;
+    }
+    if (!m_jpegRefusalLogged) {
+        m_jpegRefusalLogged = true;
+        qDebug().noquote() << "preview: libjpeg-turbo refused a picture (" + m_jpeg.error() +
+                                  "); FFmpeg decodes those";
+    }
+    return decodeWithFfmpeg(true);
+}
+
+// `offered`: the hand-over is already this packet's.
+bool VideoStreamThread::decodeWithFfmpeg(bool offered)
+{
+    if (avcodec_send_packet(m_codecContext, m_packet) < 0) {
+        if (offered)
+            m_handOver->take();
         return false;
+    }
     for (;;) {
         const int received = avcodec_receive_frame(m_codecContext, m_frame);
+        if (received < 0 && offered)
+            m_handOver->take();  // nothing came of it: the next picture may go
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return true;
         if (received < 0)
             return false;
-        // While the window has not taken the last picture this one is
-        // dropped before its conversion, the costly part after the decode.
-        if (m_handOver->offer()) {
-            QImage image = m_converter.convert(*m_frame, m_handOver->displaySize());
-            if (image.isNull())
-                m_handOver->take();  // nothing went: the next picture may
-            else
-                emit onReader(QPixmap::fromImage(std::move(image)));
-        }
+        if (offered || m_handOver->offer())
+            send(*m_frame);
+        offered = false;
         av_frame_unref(m_frame);
     }
+}
+
+// The hand-over is this picture's.
+void VideoStreamThread::send(const AVFrame& frame)
+{
+    QImage image = m_converter.convert(frame, m_handOver->displaySize());
+    if (image.isNull())
+        m_handOver->take();  // nothing went: the next picture may
+    else
+        emit onReader(QPixmap::fromImage(std::move(image)));
 }
 
 void VideoStreamThread::release()

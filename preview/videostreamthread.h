@@ -2,6 +2,7 @@
 
 #include "platform/videoinput.h"
 #include "preview/frameconverter.h"
+#include "preview/jpegdecoder.h"
 #include "preview/previewhandover.h"
 
 #include <QMutex>
@@ -23,8 +24,9 @@ struct AVIOContext;
 struct AVPacket;
 
 // The live preview's worker: opens the camera's capture input with FFmpeg,
-// decodes its MJPEG and hands pictures, already sized for the preview
-// label, to the window, one at a time (see PreviewHandOver: whoever takes
+// decodes its MJPEG with libjpeg-turbo at the size it is shown (FFmpeg
+// decodes what libjpeg-turbo refuses, and raw formats) and hands pictures,
+// already sized for the preview label, to the window, one at a time (see PreviewHandOver: whoever takes
 // onReader must call handOver()->take() for each picture). Runs on a
 // WorkerRunner's thread; `stop()` may come from any thread at any moment,
 // before `start()` too.
@@ -61,11 +63,11 @@ public slots:
 private:
     bool openInput();
     bool openDecoder();
-    int lowresForDisplay() const;
     void reportBusy();
-    bool reopenDecoderIfTooCoarse();
     void captureLoop();
     bool decodePacket();
+    bool decodeWithFfmpeg(bool offered);
+    void send(const AVFrame& frame);
     void release();
     static int interrupted(void* opaque);
     static int readStream(void* opaque, std::uint8_t* buffer, int size);
@@ -86,6 +88,9 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     int m_videoStream = -1;
+    JpegDecoder m_jpeg;
+    int m_jpegEighths = 0;         // the scaling last logged
+    bool m_jpegRefusalLogged = false;
     FrameConverter m_converter;
     QString m_inputName;
     std::optional<PreviewInput> m_input;

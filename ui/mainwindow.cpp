@@ -113,9 +113,16 @@ void MainWindow::initWidgets()
     fillControlCombos();
     ui->widgetTitlebar->setLanguageIcon(g_languageCN);
 
-    for (QLabel* watched : {ui->labelDevInfo, ui->labelDevUpdate, ui->labelDevSupport, ui->labPreview,
-                            ui->labelStop, ui->labelTips, ui->labelHyperlinksUserGuide,
-                            ui->labelHyperlinksQuickStartGuide, ui->labelHyperlinksContactSupport})
+    const std::initializer_list<QLabel*> watchedLabels{ui->labelDevInfo,
+                                                       ui->labelDevUpdate,
+                                                       ui->labelDevSupport,
+                                                       ui->labPreview,
+                                                       ui->labelStop,
+                                                       ui->labelTips,
+                                                       ui->labelHyperlinksUserGuide,
+                                                       ui->labelHyperlinksQuickStartGuide,
+                                                       ui->labelHyperlinksContactSupport};
+    for (QLabel* watched : watchedLabels)
         watched->installEventFilter(this);
 
     ui->btnMirror->setCheckable(true);

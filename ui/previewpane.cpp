@@ -3,12 +3,12 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMovie>
-#include <QStyle>
 
 #include "app/workerrunner.h"
 #include "preview/previewhandover.h"
 #include "preview/videostreamthread.h"
 #include "ui/moviestopwhenhidden.h"
+#include "ui/previewlabel.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ PreviewPane::PreviewPane(const PreviewWidgets& widgets, QObject* parent)
     m_widgets.loading->setStyleSheet(QStringLiteral("border:0px"));
     MovieStopWhenHidden::install(m_widgets.loading);
     m_widgets.busy->hide();
-    for (QLabel* hovered : {m_widgets.stopIcon, m_widgets.startIcon, m_widgets.picture})
+    for (QLabel* hovered : std::initializer_list<QLabel*>{m_widgets.stopIcon, m_widgets.startIcon, m_widgets.picture})
         hovered->setAttribute(Qt::WA_Hover);
 }
 
@@ -117,15 +117,7 @@ bool PreviewPane::show(const QPixmap& picture)
 {
     if (picture.isNull() || !m_running)
         return false;
-    const QPixmap shown = fitted(picture);
-    QLabel* label = m_widgets.picture;
-    // A picture that covers the whole label (as the label places it) hides
-    // the window behind it, which then need not be painted again for every
-    // frame; the rounded corners of the empty label show it again.
-    const QRect placed =
-        QStyle::alignedRect(label->layoutDirection(), label->alignment(), shown.size(), label->contentsRect());
-    label->setAttribute(Qt::WA_OpaquePaintEvent, placed.contains(label->rect()));
-    label->setPixmap(shown);
+    m_widgets.picture->setPicture(picture);
     return true;
 }
 
@@ -154,8 +146,7 @@ void PreviewPane::showBusy(const QString& text)
 
 void PreviewPane::clearPicture()
 {
-    m_widgets.picture->setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_widgets.picture->clear();
+    m_widgets.picture->clearPicture();
     m_widgets.hintUp->show();
     m_widgets.hintDown->show();
     m_widgets.picture->repaint();
@@ -208,11 +199,4 @@ void PreviewPane::showHover(QObject* watched, QEvent::Type type)
         else if (type == QEvent::HoverLeave)
             m_widgets.stopIcon->setStyleSheet(QStringLiteral("background-image:url(:/qss/light/icon-stop.png)"));
     }
-}
-
-QPixmap PreviewPane::fitted(const QPixmap& picture) const
-{
-    if (picture.size() == picture.size().scaled(m_area, Qt::KeepAspectRatio))
-        return picture;
-    return picture.scaled(m_area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

@@ -12,6 +12,7 @@
 #include "platform/videoinput.h"
 
 class PreviewHandOver;
+class PreviewLabel;
 class QLabel;
 class QMovie;
 class VideoStreamThread;
@@ -20,7 +21,7 @@ class WorkerRunner;
 // The preview area's labels, from the window's form.
 struct PreviewWidgets
 {
-    QLabel* picture;    // the pictures
+    PreviewLabel* picture;  // the pictures
     QLabel* startIcon;  // pressed to start the preview
     QLabel* stopIcon;   // shown over a running preview under the mouse; pressed to stop it
     QLabel* loading;    // the animation between the press and the start
@@ -62,7 +63,8 @@ public:
     // The same with a worker made elsewhere (a benchmark's, on its own
     // stream); the pane owns it from now on.
     void start(VideoStreamThread* worker);
-    // Shows a picture the worker handed over, sized for the area; false
+    // Shows a picture the worker handed over, sized for the area (the
+    // label fits one that is not: the window was resized meanwhile); false
     // (nothing shown) for an empty one or one after the stop: the stop
     // keeps the last picture, the camera's close has cleared it.
     bool show(const QPixmap& picture);
@@ -88,10 +90,6 @@ public:
     void settleIcons();
     // Hover feedback of the picture (the stop icon) and of the two icons.
     void showHover(QObject* watched, QEvent::Type type);
-
-    // The pictures come sized for the area; only one that no longer fits
-    // (the window was resized meanwhile) is scaled down.
-    QPixmap fitted(const QPixmap& picture) const;
 
 signals:
     // A picture of the running preview, never one that comes after its stop.

@@ -110,9 +110,13 @@ void TestFrameConverter::fitsAndConverts_data()
                                                            << QSize(800, 450) << true << unmarked;
     QTest::newRow("decoded at the label's size") << QSize(800, 450) << j422 << QSize(800, 450) << QSize(800, 450)
                                                  << true << unmarked;
-    QTest::newRow("odd height") << QSize(960, 540) << j422 << QSize(564, 317) << QSize(563, 317) << true << unmarked;
+    // The label's own 16:9 rounds differently from the picture's: the
+    // picture fills the label all the same, no strip of it left uncovered.
+    QTest::newRow("odd height") << QSize(960, 540) << j422 << QSize(564, 317) << QSize(564, 317) << true << unmarked;
     QTest::newRow("width not a multiple of 16") << QSize(1920, 1080) << j422 << QSize(1118, 628)
-                                                << QSize(1116, 628) << true << unmarked;
+                                                << QSize(1118, 628) << true << unmarked;
+    QTest::newRow("scaled decode, rounded up") << QSize(720, 405) << j422 << QSize(638, 358) << QSize(638, 358)
+                                               << true << unmarked;
     QTest::newRow("same size, width not a multiple of 16") << QSize(1000, 562) << j422 << QSize(1000, 562)
                                                            << QSize(1000, 562) << true << unmarked;
     QTest::newRow("taller label") << QSize(960, 540) << j422 << QSize(800, 600) << QSize(800, 450) << true << unmarked;

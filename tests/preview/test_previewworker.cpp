@@ -77,6 +77,39 @@ QImage fullSizePicture(const QByteArray& jpeg, const QSize& display)
     return picture;
 }
 
+// A lossless JPEG (which libjpeg-turbo 2 does not decode, FFmpeg does) of
+// one colour.
+QByteArray losslessJpeg(const QSize& size, QRgb colour)
+{
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_LJPEG);
+    AVCodecContext* context = encoder ? avcodec_alloc_context3(encoder) : nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    QByteArray jpeg;
+    if (context && frame && packet) {
+        context->width = frame->width = size.width();
+        context->height = frame->height = size.height();
+        context->pix_fmt = AV_PIX_FMT_BGR24;
+        frame->format = AV_PIX_FMT_BGR24;
+        context->time_base = AVRational{1, 30};
+        if (avcodec_open2(context, encoder, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    std::uint8_t* pixel = frame->data[0] + y * frame->linesize[0] + x * 3;
+                    pixel[0] = std::uint8_t(qBlue(colour));
+                    pixel[1] = std::uint8_t(qGreen(colour));
+                    pixel[2] = std::uint8_t(qRed(colour));
+                }
+            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0)
+                jpeg = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return jpeg;
+}
+
 // Mean difference of the colour channels, 0 to 255.
 double meanDifference(const QImage& a, const QImage& b)
 {
@@ -99,7 +132,8 @@ class TestPreviewWorker : public QObject
 
 private slots:
     void busyReceiverGetsOnePictureAndTheRestAreDropped();
-    void largerLabelReopensTheDecoderAtFullSize();
+    void decodeFollowsTheLabel();
+    void picturesLibjpegTurboRefusesAreDecodedByFfmpeg();
     void sourceEnds_data();
     void sourceEnds();
 };
@@ -125,14 +159,15 @@ void TestPreviewWorker::busyReceiverGetsOnePictureAndTheRestAreDropped()
     QCOMPARE(log.count(QStringLiteral("preview: %1 pictures dropped while the window was busy").arg(frames - 1)), 1);
 }
 
-// Started in a small window, then maximised: the pictures come at the new
-// size, decoded at full size, not a reduced decode scaled up.
-void TestPreviewWorker::largerLabelReopensTheDecoderAtFullSize()
+// Started in a small window, maximised, then restored: the pictures come
+// at each new size, decoded at that size, not a reduced decode scaled up
+// nor a full one scaled down.
+void TestPreviewWorker::decodeFollowsTheLabel()
 {
     const QList<QByteArray> one = SyntheticClip::make(1);
     QCOMPARE(one.size(), 1);
     QList<QByteArray> clip;
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 300; ++i)
         clip.append(one.first());
     const QSize small(480, 270);
     const QSize large(SyntheticClip::kWidth, SyntheticClip::kHeight);
@@ -141,17 +176,50 @@ void TestPreviewWorker::largerLabelReopensTheDecoderAtFullSize()
     preview.runner.start();
     QVERIFY(QTest::qWaitFor([&] { return !preview.pictures.isEmpty(); }, kBoundMs));
     QCOMPARE(preview.pictures.last().size(), small);
-    preview.handOver->setDisplaySize(large);
-    // A picture decoded just as the label grew may still be a reduced one
-    // scaled up; the next ones are decoded at full size.
-    const int before = preview.pictures.size();
-    QVERIFY(QTest::qWaitFor([&] { return preview.pictures.size() >= before + 3; }, kBoundMs));
-    QCOMPARE(preview.pictures.last().size(), large);
+    for (const QSize& display : {large, small}) {
+        preview.handOver->setDisplaySize(display);
+        // A picture decoded just as the label changed may still have the old
+        // decode's size, scaled; the next ones are decoded for the new one.
+        const int before = preview.pictures.size();
+        QVERIFY(QTest::qWaitFor([&] { return preview.pictures.size() >= before + 3; }, kBoundMs));
+        QCOMPARE(preview.pictures.last().size(), display);
+        if (display == large) {
+            const double difference = meanDifference(preview.pictures.last(), fullSizePicture(one.first(), large));
+            QVERIFY2(difference < 1.0, qPrintable(QString::number(difference)));
+        }
+    }
     QVERIFY(preview.runner.stop());
-    QCOMPARE(log.count(QStringLiteral("decoded at 1 / 4")), 1);
-    QCOMPARE(log.count(QStringLiteral("decoded at 1 / 1")), 1);
-    const double difference = meanDifference(preview.pictures.last(), fullSizePicture(one.first(), large));
-    QVERIFY2(difference < 0.5, qPrintable(QString::number(difference)));
+    QCOMPARE(log.count(QStringLiteral("libjpeg-turbo decodes at 2/8 (480x270) for 480x270")), 2);
+    QCOMPARE(log.count(QStringLiteral("libjpeg-turbo decodes at 8/8 (1920x1080) for 1920x1080")), 1);
+}
+
+// libjpeg-turbo does the decoding; a picture it refuses is decoded by FFmpeg
+// and shown all the same, in the middle of a stream too.
+void TestPreviewWorker::picturesLibjpegTurboRefusesAreDecodedByFfmpeg()
+{
+    const QByteArray lossless =
+        losslessJpeg(QSize(SyntheticClip::kWidth, SyntheticClip::kHeight), qRgb(200, 40, 40));
+    QVERIFY(!lossless.isEmpty());
+    const QList<QByteArray> usual = SyntheticClip::make(1);
+    QCOMPARE(usual.size(), 1);
+    QList<QByteArray> clip;
+    for (int i = 0; i < 12; ++i)
+        clip.append(i % 2 ? lossless : usual.first());
+    LogCapture log;
+    // Slow enough that the window takes each picture before the next, once
+    // the pictures read while the input was opened have gone.
+    Preview preview(std::make_shared<ClipStream>(clip, 4), QSize(320, 180));
+    preview.runner.start();
+    QVERIFY(preview.waitForEnd());
+    QCOMPARE(log.count(QStringLiteral("Couldn't read a frame.")), 1);  // the clip's end
+    QCOMPARE(log.count(QStringLiteral("preview: libjpeg-turbo refused a picture")), 1);
+    QString order;  // L: a lossless picture, u: a usual one
+    for (const QImage& picture : preview.pictures) {
+        QCOMPARE(picture.size(), QSize(320, 180));
+        const QRgb centre = picture.pixel(160, 90);
+        order += qAbs(qRed(centre) - 200) + qAbs(qGreen(centre) - 40) + qAbs(qBlue(centre) - 40) < 12 ? 'L' : 'u';
+    }
+    QVERIFY2(order.contains(QStringLiteral("LuL")), qPrintable(order));
 }
 
 void TestPreviewWorker::sourceEnds_data()

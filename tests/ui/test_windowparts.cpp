@@ -9,6 +9,7 @@
 #include "tests/labelpixmap.h"
 #include "ui/cameraselection.h"
 #include "ui/openedcamera.h"
+#include "ui/previewlabel.h"
 #include "ui/previewpane.h"
 #include "ui/upgradesession.h"
 
@@ -18,7 +19,8 @@ namespace {
 struct PaneLabels
 {
     QWidget area;
-    QLabel picture{&area}, startIcon{&area}, stopIcon{&area}, loading{&area}, hintUp{&area}, hintDown{&area},
+    PreviewLabel picture{&area};
+    QLabel startIcon{&area}, stopIcon{&area}, loading{&area}, hintUp{&area}, hintDown{&area},
         busy{&area};
     PaneLabels() { area.show(); }
     PreviewWidgets widgets() { return {&picture, &startIcon, &stopIcon, &loading, &hintUp, &hintDown, &busy}; }
@@ -48,8 +50,6 @@ private slots:
 
     void previewArea_data();
     void previewArea();
-    void fittedPicture_data();
-    void fittedPicture();
     void previewStopsAtAnyMoment();
     void picturesShowOnlyWhileThePreviewRuns();
     void pictureCoveringTheLabelHidesTheWindowBehind_data();
@@ -175,33 +175,6 @@ void TestWindowParts::previewArea()
     QCOMPARE(labels.picture.minimumSize(), QSize(0, area.height()));
 }
 
-void TestWindowParts::fittedPicture_data()
-{
-    QTest::addColumn<QSize>("picture");
-    QTest::addColumn<QSize>("shown");
-
-    // The area is 1118 x 628 (a 1920-pixel window).
-    QTest::newRow("sized for the area") << QSize(1118, 628) << QSize(1118, 628);
-    QTest::newRow("from before a shrink") << QSize(1920, 1080) << QSize(1116, 628);
-    QTest::newRow("from before a growth") << QSize(564, 317) << QSize(1117, 628);
-    QTest::newRow("another shape") << QSize(640, 480) << QSize(837, 628);
-}
-
-void TestWindowParts::fittedPicture()
-{
-    QFETCH(QSize, picture);
-    QFETCH(QSize, shown);
-
-    PaneLabels labels;
-    PreviewPane pane(labels.widgets());
-    pane.setFrameWidth(1920);
-    const QPixmap pixmap = filled(picture);
-    const QPixmap fitted = pane.fitted(pixmap);
-    QCOMPARE(fitted.size(), shown);
-    if (picture == shown)  // handed on as it came, not copied
-        QCOMPARE(fitted.cacheKey(), pixmap.cacheKey());
-}
-
 // The camera has no capture input: the worker ends on its own. Stopping it
 // before, while or after that happens, or twice, is safe.
 void TestWindowParts::previewStopsAtAnyMoment()
@@ -257,28 +230,51 @@ void TestWindowParts::picturesShowOnlyWhileThePreviewRuns()
 void TestWindowParts::pictureCoveringTheLabelHidesTheWindowBehind_data()
 {
     QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<QRect>("placed");
     QTest::addColumn<bool>("opaque");
 
     // The label is 800 x 450, as the area.
-    QTest::newRow("covers it") << QSize(800, 450) << true;
-    QTest::newRow("another shape, the rounded label around it") << QSize(640, 480) << false;
+    const QString plain = QStringLiteral("background:#eaeaea;border:none;border-radius:8px;");
+    const QString ringed = plain + QStringLiteral("border:2px solid #1f8a63;");
+    QTest::newRow("covers it") << QSize(800, 450) << plain << QRect(0, 0, 800, 450) << true;
+    // Pictures decoded before a resize, until the worker follows it.
+    QTest::newRow("from before a shrink") << QSize(1920, 1080) << plain << QRect(0, 0, 800, 450) << true;
+    QTest::newRow("from before a growth") << QSize(564, 317) << plain << QRect(0, 0, 800, 450) << true;
+    // The letterbox is painted with the picture, in the label's colour.
+    QTest::newRow("another shape, letterboxed") << QSize(640, 480) << plain << QRect(100, 0, 600, 450) << true;
+    // The focus ring is the label's own styled border around the picture.
+    QTest::newRow("within the focus ring") << QSize(800, 450) << ringed << QRect(4, 2, 792, 446) << false;
 }
 
-// While a picture covers the whole label, the window behind it is not
-// painted for every frame; any other picture, or none, shows the label's
+// While a picture is shown, the label paints all of itself and the window
+// behind it is not painted for every frame; no picture shows the label's
 // rounded corners over the window again.
 void TestWindowParts::pictureCoveringTheLabelHidesTheWindowBehind()
 {
     QFETCH(QSize, picture);
+    QFETCH(QString, styleSheet);
+    QFETCH(QRect, placed);
     QFETCH(bool, opaque);
 
     PaneLabels labels;
+    labels.picture.setStyleSheet(styleSheet);
     PreviewPane pane(labels.widgets());
     pane.setFrameWidth(1602);
     labels.picture.resize(800, 450);
     pane.start(QStringLiteral("QX KV05-000 Video Bar"), std::nullopt);
     QVERIFY(pane.show(filled(picture)));
     QCOMPARE(labels.picture.testAttribute(Qt::WA_OpaquePaintEvent), opaque);
+
+    const QImage painted = labels.picture.grab().toImage();
+    const QColor pictureColour(Qt::darkCyan);
+    QCOMPARE(painted.pixelColor(placed.center()), pictureColour);
+    QCOMPARE(painted.pixelColor(placed.topLeft()), pictureColour);
+    QCOMPARE(painted.pixelColor(placed.bottomRight()), pictureColour);
+    if (placed.left() > 0) {
+        QCOMPARE(painted.pixelColor(placed.left() - 1, 225), QColor(0xea, 0xea, 0xea));
+        QCOMPARE(painted.pixelColor(0, 0), QColor(0xea, 0xea, 0xea));
+    }
 
     pane.cameraClosed();
     QVERIFY(!labels.picture.testAttribute(Qt::WA_OpaquePaintEvent));
