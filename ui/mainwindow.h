@@ -194,6 +194,8 @@ private:
     void releaseCameraChannels();
     QIcon themeListIcon() const;
     QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
+    // The USB port of a listed camera; empty when unknown.
+    QString usbPortOf(const QString& id) const;
     QListWidgetItem* listItemOf(const QString& id) const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands

@@ -23,6 +23,7 @@ namespace {
 constexpr int kRoleIndex = Qt::UserRole;  // 256: the camera entry's enumeration index
 constexpr int kRoleName = Qt::UserRole + 1;  // 257: the full friendly name
 constexpr int kRoleId = Qt::UserRole + 2;  // 258: the camera id
+constexpr int kRolePort = Qt::UserRole + 3;  // 259: the USB port path, empty when unknown
 
 const QSize kItemSize(150, 54);
 const QSize kCurrentIconSize(66, 36);
@@ -128,8 +129,15 @@ void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
         qDebug().noquote() << "Camera name:" << entry.name;
         // Two bars of one model share the text; where each is plugged (and
         // its serial number, where it has one) tells them apart.
-        addListItem(entry.index, entry.id, entry.name, entry.name + QLatin1Char('\n') + entry.placeText());
+        addListItem(entry.index, entry.id, entry.name, entry.name + QLatin1Char('\n') + entry.placeText())
+            ->setData(kRolePort, entry.port);
     }
+}
+
+QString MainWindow::usbPortOf(const QString& id) const
+{
+    const QListWidgetItem* item = listItemOf(id);
+    return item ? item->data(kRolePort).toString() : QString();
 }
 
 QListWidgetItem* MainWindow::addListItem(int index, const QString& id, const QString& name, const QString& toolTip)

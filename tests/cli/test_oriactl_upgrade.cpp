@@ -72,6 +72,8 @@ private slots:
     void interrupt_data();
     void interrupt();
     void recoverBarStuckInItsBootLoader();
+    void recoverAmongSeveralBars_data();
+    void recoverAmongSeveralBars();
     void badPackageIsRefusedBeforeTheBar_data();
     void badPackageIsRefusedBeforeTheBar();
     void recoveryUsesOnlyItsOwnPackage();
@@ -280,6 +282,37 @@ void TestOriactlUpgrade::recoverBarStuckInItsBootLoader()
     QCOMPARE(result.status, 0);
     QVERIFY2(result.out.contains(QStringLiteral("Starting the camera's boot loader\n")), qPrintable(result.out));
     QVERIFY(result.out.contains(QStringLiteral("The bar is recovered")));
+}
+
+void TestOriactlUpgrade::recoverAmongSeveralBars_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // before the package
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("recovered");  // 1: the first bar (port 1-1), 2: the second, 0: none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no port: refused, naming both")
+        << QStringList{"recover"} << 1 << 0 << "Several devices are in their upgrade mode at once (USB ports 1-1, 1-2)";
+    QTest::newRow("the second bar's port") << QStringList{"recover", "1-2"} << 0 << 2 << "";
+    QTest::newRow("the first bar's port") << QStringList{"recover", "1-1"} << 0 << 1 << "";
+    QTest::newRow("no port path") << QStringList{"recover", "sg1"} << 2 << 0 << "\"sg1\" is no USB port path";
+}
+
+// Two bars in their boot loaders at once: `recover` takes the one whose
+// USB port it is given, and without one touches neither.
+void TestOriactlUpgrade::recoverAmongSeveralBars()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(int, recovered);
+    QFETCH(QString, message);
+    const int second = system().plugVideoBar(kFamily);
+    const auto first = system().enterBootLoader(m_bar, simbar::BootStage::UBoot);
+    const auto other = system().enterBootLoader(second, simbar::BootStage::UBoot);
+    const Result result = run(arguments << SamplePackage);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(first->commands().empty(), recovered != 1);
+    QCOMPARE(other->commands().empty(), recovered != 2);
 }
 
 void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar_data()

@@ -24,7 +24,7 @@ namespace {
 struct Answers {
     FuzzInput* input;
     int family;
-    QStringList foreign;  // devices whose INQUIRY the family does not accept
+    QStringList foreign;  // devices whose INQUIRY is no boot stage of the family
 };
 
 class ScriptedDevice : public MassStorageDevice {
@@ -41,7 +41,7 @@ public:
             const QByteArray reply = m_answers.input->bytes(length);
             std::memcpy(data, reply.constData(), std::size_t(reply.size()));
             if (command.cdb[0] == scsi::InquiryOpcode && !fails
-                && !scsi::judgeInquiry(m_answers.family, data, length).vendorAccepted)
+                && !scsi::judgeInquiry(m_answers.family, data, length).isBootLoader())
                 m_answers.foreign.append(m_name);
         }
         return fails ? status::GeneralFailure : status::Ok;

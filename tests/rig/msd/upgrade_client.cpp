@@ -144,7 +144,7 @@ UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    const UpgradeRunResult result = runUpgradeWorker(family, false, nullptr, folder, outStream, errStream, false);
+    const UpgradeRunResult result = runUpgradeWorker(family, false, nullptr, QString(), folder, outStream, errStream, false);
     std::printf("rig-client: the worker's steps: %s\n", qPrintable(out.simplified()));
     return result;
 }
