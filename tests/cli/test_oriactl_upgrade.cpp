@@ -426,7 +426,9 @@ void TestOriactlUpgrade::check_data()
                          << "ok       bar: 1-1 (QX KV05-000 Video Bar): in its boot stage ROM\n";
     QTest::newRow("u-Boot, not openable") << int(simbar::BootStage::UBoot) << true << 1
                                           << "PROBLEM    upgrade port sim-msd-1: this user may not open it: Permission denied (errno 13)\n"
-                                             "           fix: the udev rules give the access; as root: install -m 644";
+                                             "           fix: the installed rules give the access to the user of the active local "
+                                             "session when the bar appears: unplug and re-plug it while logged in at the computer; "
+                                             "or as root, until the bar leaves the bus: setfacl -m u:user:rw sim-msd-1\n";
 }
 
 // A bar in a boot stage is found by what its node reports, and a node this
@@ -455,7 +457,7 @@ void TestOriactlUpgrade::check()
             continue;
         ++problems;
         QCOMPARE(check[QStringLiteral("bar")].toString(), QStringLiteral("1-1"));
-        QVERIFY(check[QStringLiteral("fix")].toString().contains(QStringLiteral("udev")));
+        QVERIFY(check[QStringLiteral("fix")].toString().contains(QStringLiteral("rules give the access")));
     }
     QCOMPARE(problems, status);
 }
