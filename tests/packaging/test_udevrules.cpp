@@ -49,10 +49,13 @@ bool globMatches(const QString& pattern, const QString& value)
 }
 
 // udev drops a sysfs attribute's trailing blanks before it matches, but only
-// for a pattern that is not empty and does not end in a blank.
+// when the pattern's first alternative is not empty and does not end in a
+// blank (udev looks at the pattern once its "|" are cut): "UBOOT|" matches a
+// blank value, "|" and "" do not.
 bool attributeMatches(const QString& pattern, QString value)
 {
-    if (!pattern.isEmpty() && !pattern.back().isSpace()) {
+    const QString first = pattern.section('|', 0, 0);
+    if (!first.isEmpty() && !first.back().isSpace()) {
         while (!value.isEmpty() && value.back().isSpace())
             value.chop(1);
     }
