@@ -115,6 +115,7 @@ QString resolvePath(const QString& path, bool isDirectory, const QByteArray& ini
 
 void prepareLogFile()
 {
+    resolvedLogPath().clear();  // decided anew: nothing goes to an earlier one meanwhile
     resolvedLogPath() = resolvePath(kConfiguredLogPath, false, QByteArray());
     qDebug().noquote() << "log filepath:" << resolvedLogPath();
 }
@@ -155,6 +156,11 @@ QString debuggerLine(QtMsgType type, const char* file, int line, const char* fun
 
 void appendLine(const QString& path, const QString& line)
 {
+    // Before the log file is known (a line logged while its folder is made,
+    // or a user without a home) the line is lost: a file without a name
+    // would only make Qt warn on standard error.
+    if (path.isEmpty())
+        return;
     const QByteArray bytes = (line + QStringLiteral("\r\n")).toLocal8Bit();
     QMutexLocker locker(&logLock());
     rotateIfTooLarge(path);

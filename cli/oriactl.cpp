@@ -40,7 +40,8 @@ const Command kCommands[] = {
     {"preset", "preset [BAR] save|load 1|2", "Saves or recalls the camera position of a preset."},
     {"reset", "reset [BAR] --yes", "Restores the bar's factory defaults."},
     {"upgrade", "upgrade [BAR] PACKAGE.zip", "Upgrades the bar's firmware from the package, then reads its new version."},
-    {"recover", "recover PACKAGE.zip", "Upgrades a bar stuck in a boot stage from the package."},
+    {"recover", "recover [PORT] PACKAGE.zip",
+     "Upgrades a bar stuck in a boot stage from the package; with several, PORT (1-2.3) says which."},
     {"profile", "profile save|apply|show|delete [BAR] [NAME]",
      "Saves the bar's settings as a profile (the default one without NAME), applies one (each setting read back),\n"
      "      shows or deletes one. A single operand is BAR when it names a connected bar, else NAME."},
@@ -103,7 +104,7 @@ QString plainText(QString html)
 
 QString describe(const ListedBar& bar)
 {
-    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.displayName(), bar.entry.placeText());
+    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.entry.name, bar.entry.placeText());
 }
 
 class Run {
@@ -120,11 +121,14 @@ public:
         if (command == QLatin1String("check"))
             return operands.isEmpty() ? check() : usage(QStringLiteral("check takes no arguments"));
         if (command == QLatin1String("recover")) {
-            if (operands.size() != 1)
-                return usage(QStringLiteral("recover takes PACKAGE.zip"));
+            if (operands.size() != 1 && operands.size() != 2)
+                return usage(QStringLiteral("recover takes [PORT] PACKAGE.zip"));
+            const QString port = operands.size() == 2 ? operands.takeFirst() : QString();
+            if (!port.isEmpty() && !QRegularExpression(QStringLiteral("^\\d+-\\d+(\\.\\d+)*$")).match(port).hasMatch())
+                return usage(QStringLiteral("\"%1\" is no USB port path (such as 1-2.3)").arg(port));
             if (const int status = checkPackageArgument(operands.first()))
                 return status;
-            return recover(operands.first());
+            return recover(port, operands.first());
         }
         if (command == QLatin1String("profile"))
             return profileCommands().run(operands);
@@ -258,7 +262,7 @@ private:
                                      {QStringLiteral("serial"), bar.entry.serial}};
             array.append(object);
             if (!m_json)
-                m_out << bar.entry.index << "  " << bar.displayName() << "  model " << bar.model << "  firmware "
+                m_out << bar.entry.index << "  " << bar.entry.name << "  model " << bar.model << "  firmware "
                       << firmware << "  audio " << audio << "  " << bar.entry.placeText() << "\n";
         }
         if (m_json)
@@ -396,7 +400,8 @@ private:
             OpenBar open;
             if (const int status = openOrFail(open, bar))
                 return status;
-            result = runUpgradeWorker(m_family, true, &open.uvc(), package->path(), m_out, m_err, m_onTerminal);
+            result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package->path(), m_out, m_err,
+                                      m_onTerminal);
         }
         if (result.stopped)
             return fail(bar, QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode"));
@@ -413,6 +418,7 @@ private:
         for (int attempt = 0; attempt < UpgradeThread::ComeBackSeconds; ++attempt) {
             if (Platform* platform = installedPlatform()) {
                 ScsiTransport transport(platform->massStorage());
+                transport.setBarPort(bar.entry.port);
                 DeviceState state = DeviceStateUnrecognised;
                 if (transport.probeDevice(m_family, state) && attempt + 1 == UpgradeThread::ComeBackSeconds)
                     return fail(bar, QStringLiteral("the bar stays in its boot loader; use oriactl recover"));
@@ -466,7 +472,7 @@ private:
         return allOk ? ExitStatus::Done : ExitStatus::Failed;
     }
 
-    int recover(const QString& archive)
+    int recover(const QString& port, const QString& archive)
     {
         UpgradeLocks locks;
         if (locks.take(QString()) != UpgradeLocks::Outcome::Taken) {
@@ -480,7 +486,7 @@ private:
             return ExitStatus::Failed;
         }
         const UpgradeRunResult result =
-            runUpgradeWorker(m_family, false, nullptr, package->path(), m_out, m_err, m_onTerminal);
+            runUpgradeWorker(m_family, false, nullptr, port, package->path(), m_out, m_err, m_onTerminal);
         if (!result.success) {
             if (result.stopped) {
                 m_err << "oriactl: recovery stopped before the first boot-loader command\n";

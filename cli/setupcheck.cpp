@@ -9,9 +9,45 @@
 
 namespace {
 
-const QString kInstallRules =
-    QStringLiteral("as root: install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/ && udevadm control "
-                   "--reload (the package installs them itself), then unplug and re-plug the bar");
+// How to put the rules where udev reads them: a command when a copy of the
+// file is on this computer, plain words otherwise.
+QString installRules(const SetupFacts& facts)
+{
+    if (!facts.rulesSource.isEmpty())
+        return QStringLiteral("as root: install -m 644 %1 /etc/udev/rules.d/ && udevadm control --reload, then unplug and "
+                              "re-plug the bar")
+            .arg(facts.rulesSource);
+    return QStringLiteral("install the program's package (velquarin-oria), which installs them; or, as root, copy %1 "
+                          "from the program's source (packaging/) to /etc/udev/rules.d and run udevadm control --reload; "
+                          "then unplug and re-plug the bar")
+        .arg(facts.rulesFile);
+}
+
+// The rules' uaccess gives the user of the active local session the nodes
+// of a bar that appears; setfacl gives them now, until the bar leaves.
+QString grantNow(const SetupFacts& facts, const QString& node)
+{
+    return QStringLiteral("as root, until the bar leaves the bus: setfacl -m u:%1:rw %2").arg(facts.user, node);
+}
+
+QString keepPowerNow(const UsbDeviceFacts& device)
+{
+    return QStringLiteral("as root: echo on > /sys/bus/usb/devices/%1/power/control").arg(device.port);
+}
+
+QString usbIds(const UsbDeviceFacts& device)
+{
+    return QStringLiteral("%1:%2").arg(device.vendorId, 4, 16, QLatin1Char('0')).arg(device.productId, 4, 16, QLatin1Char('0'));
+}
+
+// The rules match the bars by the catalogue's vendor and product ids.
+bool underBarIds(const UsbDeviceFacts& device)
+{
+    for (const ModelCatalogue::Model& model : ModelCatalogue::models())
+        if (model.vendorId == device.vendorId && model.productId == device.productId)
+            return true;
+    return false;
+}
 
 QString nodeKind(NodeFacts::Kind kind)
 {
@@ -33,7 +69,7 @@ DeviceState bootStageOf(MassStoragePort& massStorage, int productFamily, const Q
     if (!massStorage.storedInquiry(node, inquiry))
         return DeviceStateUnrecognised;
     const scsi::InquiryVerdict verdict = scsi::judgeInquiry(productFamily, inquiry, sizeof inquiry);
-    return verdict.vendorAccepted ? verdict.state : DeviceStateUnrecognised;
+    return verdict.isBootLoader() ? verdict.state : DeviceStateUnrecognised;
 }
 
 QString stageName(DeviceState state)
@@ -50,11 +86,53 @@ QString stageName(DeviceState state)
     }
 }
 
-void checkBar(QVector<CheckLine>& lines, SetupPort& setup, const UsbDeviceFacts& device, const QString& stage)
+// Why this user may not open a bar's node, and what gives the access.
+QString nodeFix(const SetupFacts& facts, const UsbDeviceFacts& device, DeviceState stage, const QString& node)
+{
+    if (facts.rulesFound.isEmpty())
+        return QStringLiteral("the udev rules give the access; ") + installRules(facts);
+    // A boot ROM's blank identification is many a flash disk's too: the rules
+    // hand its node out only under the bars' own USB ids.
+    if (stage == DeviceStateRom && !underBarIds(device))
+        return QStringLiteral("the installed rules hand out a boot ROM's node only under the bars' USB ids, and this one "
+                              "shows %1; ")
+                   .arg(usbIds(device))
+               + grantNow(facts, node);
+    return QStringLiteral("the installed rules give the access to the user of the active local session when the bar "
+                          "appears: unplug and re-plug it while logged in at the computer; or ")
+           + grantNow(facts, node);
+}
+
+CheckLine powerLine(const SetupFacts& facts, const UsbDeviceFacts& device)
+{
+    CheckLine power{QStringLiteral("USB power"), device.power == QLatin1String("on"), QString(), QString(), device.port};
+    if (power.ok) {
+        power.detail = QStringLiteral("always on");
+        return power;
+    }
+    power.detail = device.power.isEmpty()
+                       ? QStringLiteral("unknown")
+                       : QStringLiteral("%1: the bar may be suspended and drop off during an upgrade").arg(device.power);
+    if (!underBarIds(device))
+        power.fix = QStringLiteral("the udev rules keep the power on only under the bars' own USB ids, and this device "
+                                   "shows %1; ")
+                        .arg(usbIds(device))
+                    + keepPowerNow(device);
+    else if (facts.rulesFound.isEmpty())
+        power.fix = QStringLiteral("the udev rules keep it on; ") + installRules(facts);
+    else
+        power.fix = QStringLiteral("the installed rules keep it on from the bar's next plug-in: unplug and re-plug it; or ")
+                    + keepPowerNow(device);
+    return power;
+}
+
+void checkBar(QVector<CheckLine>& lines, SetupPort& setup, const SetupFacts& facts, const UsbDeviceFacts& device,
+              DeviceState stage)
 {
     const QString name = QStringLiteral("%1 (%2)").arg(device.port, device.product);
     lines.append({QStringLiteral("bar"), true,
-                  stage.isEmpty() ? name + QStringLiteral(": a camera") : name + QStringLiteral(": in its boot stage ") + stage,
+                  stage == DeviceStateUnrecognised ? name + QStringLiteral(": a camera")
+                                                   : name + QStringLiteral(": in its boot stage ") + stageName(stage),
                   QString(), device.port});
     for (const NodeFacts& node : device.nodes) {
         const int error = node.openError >= 0 ? node.openError : setup.tryOpen(node.node);
@@ -65,20 +143,37 @@ void checkBar(QVector<CheckLine>& lines, SetupPort& setup, const UsbDeviceFacts&
             line.detail = QStringLiteral("this user may not open it: %1 (errno %2)")
                               .arg(QString::fromLocal8Bit(std::strerror(error)))
                               .arg(error);
-            line.fix = QStringLiteral("the udev rules give the access; ") + kInstallRules;
+            line.fix = nodeFix(facts, device, stage, node.node);
         }
         lines.append(line);
     }
-    CheckLine power{QStringLiteral("USB power"), device.power == QLatin1String("on"), QString(), QString(), device.port};
-    if (power.ok) {
-        power.detail = QStringLiteral("always on");
-    } else {
-        power.detail = device.power.isEmpty()
-                           ? QStringLiteral("unknown")
-                           : QStringLiteral("%1: the bar may be suspended and drop off during an upgrade").arg(device.power);
-        power.fix = QStringLiteral("the udev rules keep it on; ") + kInstallRules;
-    }
-    lines.append(power);
+    lines.append(powerLine(facts, device));
+}
+
+CheckLine moduleLine(const SetupFacts& facts, const KernelModuleFacts& module)
+{
+    CheckLine line{QStringLiteral("kernel module ") + module.name, module.available, QString(), QString(), QString()};
+    if (module.loaded)
+        line.detail = QStringLiteral("loaded");
+    else if (module.available)
+        line.detail = QStringLiteral("not loaded; the kernel loads it when a bar needs it");
+    else if (facts.container)
+        line.detail = QStringLiteral("not loaded, and this container has no modules of the running kernel");
+    else if (!facts.kernelModulesFound)
+        line.detail = QStringLiteral("the running kernel's modules (%1) are not installed").arg(facts.kernelRelease);
+    else
+        line.detail = QStringLiteral("not in this kernel (%1)").arg(facts.kernelRelease);
+    if (module.available)
+        return line;
+    if (facts.container)
+        line.fix = QStringLiteral("a container cannot load kernel modules: on the host, as root: modprobe ") + module.name;
+    else if (!facts.kernelModulesFound)
+        line.fix = QStringLiteral("as root: apt install linux-image-%1, or boot a kernel whose modules are installed")
+                       .arg(facts.kernelRelease);
+    else
+        line.fix = QStringLiteral("this kernel was built without it: boot one that has it, such as Debian's "
+                                  "linux-image-amd64");
+    return line;
 }
 
 }  // namespace
@@ -101,20 +196,12 @@ QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, in
         rules.detail = QStringLiteral("%1 is in none of %2").arg(facts.rulesFile, facts.rulesFolders.join(QStringLiteral(", ")));
         if (!facts.rulesElsewhere.isEmpty())
             rules.detail += QStringLiteral(" (%1 is not read by udev)").arg(facts.rulesElsewhere.join(QStringLiteral(", ")));
-        rules.fix = kInstallRules;
+        rules.fix = installRules(facts);
     }
     lines.append(rules);
 
-    for (const KernelModuleFacts& module : facts.modules) {
-        CheckLine line{QStringLiteral("kernel module ") + module.name, module.available, QString(), QString(), QString()};
-        line.detail = module.loaded ? QStringLiteral("loaded")
-                      : module.available ? QStringLiteral("not loaded; the kernel loads it when a bar needs it")
-                                         : QStringLiteral("not in this kernel");
-        if (!module.available)
-            line.fix = QStringLiteral("install the running kernel's modules (package linux-image-*), or load it: modprobe ")
-                       + module.name;
-        lines.append(line);
-    }
+    for (const KernelModuleFacts& module : facts.modules)
+        lines.append(moduleLine(facts, module));
 
     const quint32 barVendor = ModelCatalogue::brandingFor(productFamily).vendorId;
     int bars = 0;
@@ -122,14 +209,14 @@ QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, in
         bool camera = false;
         DeviceState stage = DeviceStateUnrecognised;
         for (const NodeFacts& node : device.nodes) {
-            camera = camera || (node.kind == NodeFacts::Kind::Camera && device.vendorId == barVendor);
+            camera = camera || (node.kind == NodeFacts::Kind::Camera && device.vendorId == barVendor && underBarIds(device));
             if (node.kind == NodeFacts::Kind::Upgrade && stage == DeviceStateUnrecognised)
                 stage = bootStageOf(massStorage, productFamily, node.node);
         }
         if (!camera && stage == DeviceStateUnrecognised)
             continue;
         ++bars;
-        checkBar(lines, setup, device, stageName(stage));
+        checkBar(lines, setup, facts, device, stage);
     }
     if (bars == 0)
         lines.append({QStringLiteral("bars"), true, QStringLiteral("none plugged in"), QString(), QString()});

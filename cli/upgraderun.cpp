@@ -27,12 +27,13 @@ void showStep(QTextStream& out, bool onTerminal, int number, const QString& step
 }
 }  // namespace
 
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, const QString& barPort,
                                   const QString& packageFolder, QTextStream& out, QTextStream& err, bool onTerminal)
 {
     UpgradeRunResult result;
     auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
     worker->setPackageFolder(packageFolder);
+    worker->setBarPort(barPort);
     WorkerRunner runner(worker, QStringLiteral("upgrade"));
 
     QEventLoop loop;

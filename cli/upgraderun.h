@@ -15,5 +15,7 @@ struct UpgradeRunResult {
     bool stopped = false;  // by Ctrl-C, before the point of no return
 };
 
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+// `barPort`: the USB port of the bar to upgrade (empty: the one alone in its
+// boot loader).
+UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, const QString& barPort,
                                   const QString& packageFolder, QTextStream& out, QTextStream& err, bool onTerminal);

@@ -52,4 +52,20 @@ public:
         Q_UNUSED(data);
         return false;
     }
+    // The USB port path the device is plugged into ("1-2.3": bus, then the
+    // port on each hub, as the camera's); empty when unknown. A bar keeps
+    // its port when it comes back as its boot loader.
+    virtual QString usbPort(const QString& name)
+    {
+        Q_UNUSED(name);
+        return QString();
+    }
+    // How many milliseconds ago the device's node appeared (or was last
+    // given its owner and mode); -1 when unknown. Right after it appears the
+    // system may still be giving this user the access (udev).
+    virtual qint64 nodeAgeMs(const QString& name)
+    {
+        Q_UNUSED(name);
+        return -1;
+    }
 };

@@ -21,6 +21,7 @@ struct UsbDeviceFacts {
     QString port;     // "1-2.3"
     QString product;  // the USB product string
     quint32 vendorId = 0;
+    quint32 productId = 0;
     QString power;    // power/control: "on", or "auto" (autosuspend); empty when unknown
     QVector<NodeFacts> nodes;
 };
@@ -36,7 +37,14 @@ struct SetupFacts {
     QStringList rulesFolders;    // where udev reads rules, in its order
     QStringList rulesFound;      // the rules file's paths in those folders
     QStringList rulesElsewhere;  // copies where udev does not look (make install's prefix)
+    // A copy of the rules file on this computer to install from (make
+    // install's, or the program's source tree's); empty when there is none.
+    QString rulesSource;
+    QString user;  // this user's login name
     QVector<KernelModuleFacts> modules;
+    QString kernelRelease;            // the running kernel's
+    bool kernelModulesFound = false;  // its module folder is on this system
+    bool container = false;           // the program runs in a container, on the host's kernel
     QVector<UsbDeviceFacts> usbDevices;
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Tries the project on a fresh Debian 13 (trixie), as a new user would: builds a
 # minimal trixie with debootstrap in a folder, copies this source tree into it,
-# and there runs the README's set-up and `make test` (the kernel rig aside, it
-# boots QEMU guests), then builds the Debian package and installs it with apt.
+# and there runs the README's set-up and the whole `make test`, the kernel rig
+# included (its QEMU guests boot trixie's own kernel), then builds the Debian
+# package and installs it with apt.
 # Run as root: make check-debian13  (or bash scripts/check-debian13.sh)
 #
 # ORIA_TRIXIE_DIR  the folder (default /var/tmp/oria-trixie); its system is
@@ -54,6 +55,7 @@ fi
 grep -q '^VERSION_ID="13"' "$root/etc/os-release" || fail "$root is not Debian 13"
 
 bind /proc "$root/proc" --bind
+bind /sys "$root/sys" --bind
 bind /dev "$root/dev" --bind
 bind /dev/pts "$root/dev/pts" --bind
 bind tmpfs "$root/dev/shm" -t tmpfs
@@ -74,10 +76,10 @@ in_chroot() {
 }
 
 # A minimal system lacks make; the README's two commands do the rest.
-log "apt-get install make, then make test (the kernel rig aside)"
+log "apt-get install make, then make test (the kernel rig included)"
 in_chroot "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends make >/dev/null" \
   || fail "cannot install make"
-in_chroot "cd /src/oria && make test JOBS=$jobs CTEST_ARGS='-E kernel_rig'" >"$dir/make-test.log" 2>&1 \
+in_chroot "cd /src/oria && make test JOBS=$jobs" >"$dir/make-test.log" 2>&1 \
   || fail "make test failed, see the end of $dir/make-test.log"
 
 log "make package, then apt install the package"

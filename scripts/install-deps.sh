@@ -24,6 +24,7 @@ packages=(
   xvfb xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod v4l-utils udev  # the kernel rig (v4l2-ctl: the profile guest; udevadm: the upgrade guest)
+  xz-utils  # the kernel rig: Debian 13 ships its kernel modules xz-compressed
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
   llvm  # llvm-symbolizer: file and line in sanitizer and fuzzer reports
   libarchive-dev  # reading upgrade packages

@@ -193,6 +193,8 @@ private:
     void releaseCameraChannels();
     QIcon themeListIcon() const;
     QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
+    // The USB port of a listed camera; empty when unknown.
+    QString usbPortOf(const QString& id) const;
     QListWidgetItem* listItemOf(const QString& id) const;
     // One bar among others of its model: its serial number, else its USB port.
     QString shortPlaceText(const CameraEntry& entry) const;

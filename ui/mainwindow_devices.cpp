@@ -26,6 +26,7 @@ namespace {
 constexpr int kRoleIndex = Qt::UserRole;  // 256: the camera entry's enumeration index
 constexpr int kRoleName = Qt::UserRole + 1;  // 257: the full friendly name
 constexpr int kRoleId = Qt::UserRole + 2;  // 258: the camera id
+constexpr int kRolePort = Qt::UserRole + 3;  // 259: the USB port path, empty when unknown
 
 const QSize kItemSize(150, 54);
 const QSize kCurrentIconSize(66, 36);
@@ -143,6 +144,7 @@ void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
         // tip has the whole name, should the list cut it.
         QListWidgetItem* item =
             addListItem(entry.index, entry.id, entry.name, entry.name + QLatin1Char('\n') + entry.placeText());
+        item->setData(kRolePort, entry.port);
         if (sameText.value(item->text()) > 1)
             item->setText(item->text() + QLatin1Char('\n') + shortPlaceText(entry));
     }
@@ -155,6 +157,12 @@ QString MainWindow::shortPlaceText(const CameraEntry& entry) const
     if (!entry.port.isEmpty())
         return tr("USB port %1").arg(entry.port);
     return entry.placeText();
+}
+
+QString MainWindow::usbPortOf(const QString& id) const
+{
+    const QListWidgetItem* item = listItemOf(id);
+    return item ? item->data(kRolePort).toString() : QString();
 }
 
 QListWidgetItem* MainWindow::addListItem(int index, const QString& id, const QString& name, const QString& toolTip)

@@ -126,7 +126,8 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
 void MainWindow::startUpgrade()
 {
-    const UpgradeLocks::Outcome locked = m_upgrade->start(m_productFamily, m_camera.id(), m_camera.isOpen(), m_uvc);
+    const UpgradeLocks::Outcome locked = m_upgrade->start(m_productFamily, m_camera.id(), usbPortOf(m_camera.id()),
+                                                         m_camera.isOpen(), m_uvc);
     if (locked != UpgradeLocks::Outcome::Taken) {
         showMessage(locked == UpgradeLocks::Outcome::BarBusy
                         ? tr("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.")
@@ -159,7 +160,7 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     if (success) {
         ui->progressBarUpdate->setValue(100);
         text = tr("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
-    } else if (message == UpgradeThread::permissionMissingMessage()) {
+    } else if (UpgradeThread::tellsWhatToDo(message)) {
         // Re-plugging would not help: say what is missing instead.
         text = tr("<h3>Upgrade Failed! </h3>\r\n %1").arg(message);
     } else {

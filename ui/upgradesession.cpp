@@ -81,8 +81,8 @@ bool UpgradeSession::openRecoveryOffer()
     return true;
 }
 
-UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& barId, bool cameraOpen,
-                                            UVCExtensionUnit* unit)
+UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& barId, const QString& barPort,
+                                            bool cameraOpen, UVCExtensionUnit* unit)
 {
     m_upgradeLock.emplace();
     const UpgradeLocks::Outcome locked = m_upgradeLock->take(m_recoveryOfferOpen ? QString() : barId);
@@ -100,6 +100,7 @@ UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& ba
 
     auto* worker = new UpgradeThread(productFamily, cameraOpen, unit);
     worker->setPackageFolder(m_stagedPackage ? m_stagedPackage->path() : QString());
+    worker->setBarPort(m_recoveryOfferOpen ? QString() : barPort);
     connect(worker, &UpgradeThread::onUpgradeReport, this, &UpgradeSession::upgradeReport);
     // The previous run's worker has reported, and so ended, long before.
     m_upgradeRunner = std::make_unique<WorkerRunner>(worker, QStringLiteral("upgrade"));

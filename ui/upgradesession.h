@@ -70,8 +70,10 @@ public:
     // Takes the locks (the bar's, unless this is a recovery, and the boot
     // loaders'), starts the worker on the extension unit with the staged
     // package and the simulated progress. Anything but Taken: nothing
-    // started, still idle.
-    UpgradeLocks::Outcome start(int productFamily, const QString& barId, bool cameraOpen, UVCExtensionUnit* unit);
+    // started, still idle. `barPort` is the bar's USB port (empty when
+    // unknown, and for a recovery): only its boot loader is upgraded.
+    UpgradeLocks::Outcome start(int productFamily, const QString& barId, const QString& barPort, bool cameraOpen,
+                                UVCExtensionUnit* unit);
     // The bar the running (or last) upgrade started on; empty for a recovery.
     const QString& upgradedBarId() const { return m_upgradedBarId; }
     // The largest step of the simulated progress, plus one.

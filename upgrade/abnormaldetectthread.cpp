@@ -41,6 +41,7 @@ void AbnormalDetectThread::watch()
     }
     // A transport of its own: the probes never touch the upgrade worker's device.
     ScsiTransport transport(platform->massStorage());
+    transport.setStopCheck([this] { return !m_running.isSet(); });
     bool upgradeSeen = false;
     while (m_running.isSet()) {
         // Never between an upgrade's commands: while this program upgrades,
@@ -55,10 +56,12 @@ void AbnormalDetectThread::watch()
             found = transport.probeDevice(m_manufacturer, m_dev_state);
             transport.closeDevice();
             bootLoaderAccess().unlock();
-            // One this user may not open is offered too: the recovery then
-            // says what is missing.
+            // One this user may not open is offered too, and several at
+            // once: the recovery then says what is missing or which to take.
             if (!found && !transport.unopenableNode().isEmpty())
                 m_dev_state = transport.unopenableState();
+            else if (!found && transport.severalBootLoaders())
+                m_dev_state = transport.sightings().first().state;
         }
         const bool stuck = myTurn && m_dev_state != DeviceStateUnrecognised;
         if (found)

@@ -35,15 +35,20 @@ InquiryVerdict judgeInquiry(int productFamily, const std::uint8_t* data, std::si
         verdict.vendorAccepted = verdict.vendorAccepted || vendor == letters.toLatin1();
     if (!verdict.vendorAccepted)
         return verdict;
-    // The product identification (from byte 16) names the boot stage.
-    const auto productIs = [data](char a, char b, char c) {
-        return data[16] == a && data[17] == b && data[18] == c;
-    };
-    if (data[16] == 0)
+    // The product identification (bytes 16 to 31) names the boot stage: the
+    // boot ROM's begins with a NUL, the later stages' are their names, padded
+    // with blanks. A product that merely begins with the same letters (a
+    // dock's "UPD-C Dock") is no stage.
+    if (data[16] == 0) {
         verdict.state = DeviceStateRom;
-    else if (productIs('U', 'P', 'D'))
+        return verdict;
+    }
+    QByteArray product(reinterpret_cast<const char*>(data) + 16, 16);
+    while (!product.isEmpty() && (product.endsWith(' ') || product.endsWith('\0')))
+        product.chop(1);
+    if (product == UpdaterProduct)
         verdict.state = DeviceStateUpdater;
-    else if (productIs('U', 'B', 'O'))
+    else if (product == UBootProduct)
         verdict.state = DeviceStateUBoot;
     return verdict;
 }

@@ -27,6 +27,11 @@ enum SubCommand : std::uint8_t {
 constexpr std::uint32_t StatusWordLength = 4;
 constexpr std::uint32_t ImageHeaderLength = 24;
 
+// The product identification the boot loader's later stages answer INQUIRY
+// with (blank-padded); the boot ROM's begins with a NUL.
+constexpr char UpdaterProduct[] = "UPDATER";
+constexpr char UBootProduct[] = "UBOOT";
+
 // The device accepted the preceding command: 0x0D 0x00 (bytes 2, 3 unread).
 inline bool isGoodStatus(const std::uint8_t* word)
 {
@@ -39,10 +44,15 @@ void fillInquiryCdb(std::uint8_t* cdb);
 void fillVendorCdb(std::uint8_t* cdb, std::uint8_t opcode, std::uint8_t subCommand, std::uint32_t length);
 
 // What 36 bytes of INQUIRY data say for a product family: whether the
-// vendor identification is the family's, and the boot stage.
+// vendor identification is the family's, and the boot stage. Only a device
+// that answers with one of the boot stages' identities (the family's vendor
+// and a stage's product identification) is the bar's boot loader: a disk
+// whose vendor merely begins with the same letters is not.
 struct InquiryVerdict {
     bool vendorAccepted = false;
     DeviceState state = DeviceStateUnrecognised;
+
+    bool isBootLoader() const { return vendorAccepted && state != DeviceStateUnrecognised; }
 };
 InquiryVerdict judgeInquiry(int productFamily, const std::uint8_t* data, std::size_t length);
 

@@ -15,6 +15,9 @@ constexpr int CommandFailurePause = 500;
 constexpr int RetryPause = 100;
 constexpr int DefaultStatusAttempts = 10;
 constexpr int DataRetryBudget = 100;
+// How long after its node appears udev may take to give this user a bar's
+// node (devtmpfs makes it 0600, udev's ACL follows a moment later).
+constexpr qint64 UdevGrace = 5000;
 
 // Serialises single exchanges of every transport in the process.
 QMutex& exchangeLock()
@@ -56,10 +59,11 @@ ScsiTransport::~ScsiTransport()
     closeDevice();
 }
 
-Status ScsiTransport::execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length)
+Status ScsiTransport::execute(MassStorageDevice& device, const ScsiCommand& command, std::uint8_t* data,
+                              std::uint32_t length)
 {
     QMutexLocker lock(&exchangeLock());
-    const Status result = m_device->execute(command, data, length);
+    const Status result = device.execute(command, data, length);
     if (result == status::AccessDenied)
         m_accessDenied = true;
     return result;
@@ -71,55 +75,120 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
     closeDevice();
     m_unopenableNode.clear();
     m_unopenableState = DeviceStateUnrecognised;
+    m_sightings.clear();
+    std::unique_ptr<MassStorageDevice> found;  // the first boot loader, when it opened
     for (const QString& name : m_port.deviceNames()) {
-        const Status opened = m_port.open(name, m_device);
-        if (opened != status::Ok || !m_device) {
-            m_device.reset();
+        const QString usbPort = m_port.usbPort(name);
+        if (!m_barPort.isEmpty() && usbPort != m_barPort)
+            continue;  // another bar's, or no bar's: not even an INQUIRY
+        std::unique_ptr<MassStorageDevice> device;
+        const Status opened = openWhenGranted(productFamily, name, device);
+        if (opened != status::Ok || !device) {
             // Another user's disk is passed over; the bar is not.
-            if (opened == status::AccessDenied)
-                noteUnopenable(productFamily, name);
+            const scsi::InquiryVerdict verdict =
+                opened == status::AccessDenied ? storedVerdict(productFamily, name) : scsi::InquiryVerdict();
+            if (verdict.isBootLoader())
+                m_sightings.append({name, usbPort, verdict.state});
             continue;
         }
         std::uint8_t inquiry[scsi::InquiryLength] = {};
-        if (execute(inquiryCommand(), inquiry, scsi::InquiryLength) != status::Ok) {
-            closeDevice();
+        if (execute(*device, inquiryCommand(), inquiry, scsi::InquiryLength) != status::Ok)
             continue;
-        }
         const scsi::InquiryVerdict verdict = scsi::judgeInquiry(productFamily, inquiry, sizeof inquiry);
-        if (!verdict.vendorAccepted) {
-            closeDevice();
+        if (!verdict.isBootLoader())
             continue;
-        }
-        state = verdict.state;
-        if (state == DeviceStateRom)
-            qInfo() << "device state: ROM";
-        else if (state == DeviceStateUpdater)
-            qInfo() << "device state: Updater";
-        else if (state == DeviceStateUBoot)
-            qInfo() << "device state: u-Boot";
-        return true;
+        m_sightings.append({name, usbPort, verdict.state});
+        if (m_sightings.size() == 1)
+            found = std::move(device);
     }
-    return false;
+    if (m_sightings.isEmpty())
+        return false;
+    if (m_sightings.size() > 1) {
+        // Which bar to upgrade is the user's choice, never the scan order's.
+        logSeveral();
+        return false;
+    }
+    m_loggedSeveral.clear();
+    const Sighting& sighting = m_sightings.first();
+    if (!found) {
+        noteUnopenable(sighting);
+        return false;
+    }
+    m_device = std::move(found);
+    state = sighting.state;
+    if (state == DeviceStateRom)
+        qInfo() << "device state: ROM";
+    else if (state == DeviceStateUpdater)
+        qInfo() << "device state: Updater";
+    else if (state == DeviceStateUBoot)
+        qInfo() << "device state: u-Boot";
+    return true;
 }
 
-void ScsiTransport::noteUnopenable(int productFamily, const QString& name)
+Status ScsiTransport::openWhenGranted(int productFamily, const QString& name,
+                                      std::unique_ptr<MassStorageDevice>& device)
+{
+    Status opened = m_port.open(name, device);
+    if (opened != status::AccessDenied || !storedVerdict(productFamily, name).isBootLoader())
+        return opened;
+    const qint64 age = m_port.nodeAgeMs(name);
+    if (age < 0 || age >= UdevGrace)
+        return opened;
+    qInfo().noquote() << QStringLiteral("scsi: %1 appeared %2 ms ago and is not open to this user yet; waiting for"
+                                        " udev to give the access")
+                             .arg(name)
+                             .arg(age);
+    for (qint64 waited = age; waited < UdevGrace; waited += RetryPause) {
+        if (m_stopCheck && m_stopCheck())
+            return opened;
+        upgradeSleep(RetryPause);
+        opened = m_port.open(name, device);
+        if (opened != status::AccessDenied)
+            return opened;
+    }
+    return opened;
+}
+
+scsi::InquiryVerdict ScsiTransport::storedVerdict(int productFamily, const QString& name)
 {
     std::uint8_t inquiry[scsi::InquiryLength] = {};
-    if (!m_unopenableNode.isEmpty() || !m_port.storedInquiry(name, inquiry))
-        return;
-    const scsi::InquiryVerdict verdict = scsi::judgeInquiry(productFamily, inquiry, sizeof inquiry);
-    if (!verdict.vendorAccepted || verdict.state == DeviceStateUnrecognised)
-        return;
-    m_unopenableNode = name;
-    m_unopenableState = verdict.state;
+    if (!m_port.storedInquiry(name, inquiry))
+        return scsi::InquiryVerdict();
+    return scsi::judgeInquiry(productFamily, inquiry, sizeof inquiry);
+}
+
+void ScsiTransport::noteUnopenable(const Sighting& sighting)
+{
+    m_unopenableNode = sighting.node;
+    m_unopenableState = sighting.state;
     m_accessDenied = true;
-    if (m_reportedUnopenable.contains(name))
+    if (m_reportedUnopenable.contains(sighting.node))
         return;
-    m_reportedUnopenable.append(name);
+    m_reportedUnopenable.append(sighting.node);
     qCritical().noquote() << QStringLiteral("scsi: %1 is the bar's boot loader (state %2) but this user may not open"
                                             " it: its udev rule is not installed, or the bar was plugged in before it was")
-                                 .arg(name)
-                                 .arg(int(verdict.state));
+                                 .arg(sighting.node)
+                                 .arg(int(sighting.state));
+}
+
+QString ScsiTransport::sightedPorts() const
+{
+    QStringList ports;
+    for (const Sighting& sighting : m_sightings)
+        ports.append(sighting.usbPort.isEmpty() ? sighting.node : sighting.usbPort);
+    return ports.join(QStringLiteral(", "));
+}
+
+void ScsiTransport::logSeveral()
+{
+    QStringList seen;
+    for (const Sighting& sighting : m_sightings)
+        seen.append(QStringLiteral("%1 (USB port %2, state %3)").arg(sighting.node, sighting.usbPort).arg(int(sighting.state)));
+    const QString line = seen.join(QStringLiteral(", "));
+    if (line == m_loggedSeveral)
+        return;
+    m_loggedSeveral = line;
+    qWarning().noquote() << "scsi: several bars are in their boot loaders, none taken without its USB port:" << line;
 }
 
 int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, int direction, int length,
@@ -135,7 +204,7 @@ int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, in
     // The device writes into a copy, so a failed read leaves the caller's
     // buffer as it was.
     std::vector<std::uint8_t> area(buffer, buffer + length);
-    const Status result = execute(vendorCommand(opcode, subCommand, direction_, static_cast<std::uint32_t>(length)),
+    const Status result = execute(*m_device, vendorCommand(opcode, subCommand, direction_, static_cast<std::uint32_t>(length)),
                                   area.data(), static_cast<std::uint32_t>(length));
     if (result != status::Ok) {
         qDebug("scsi: vendor command %d (%d bytes) failed, status 0x%08x", subCommand, length,

@@ -2,11 +2,14 @@
 
 #include "platform/massstorage.h"
 #include "upgrade/devicestate.h"
+#include "upgrade/scsiprotocol.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The vendor SCSI transport to a video bar's boot loader: finds the bar
@@ -26,10 +29,15 @@ public:
     ScsiTransport(const ScsiTransport&) = delete;
     ScsiTransport& operator=(const ScsiTransport&) = delete;
 
-    // Finds the first device whose vendor is the family's; true when one is
+    // Finds the bar's boot loader: the device that answers INQUIRY with one
+    // of the boot stages' identities; every other device is passed over
+    // (closed, after its INQUIRY) and the scan goes on. True when it is
     // found (it stays open, replacing and closing any earlier one). `state`
-    // is always set: Unrecognised when nothing was found. A bar's boot loader
-    // that this user may not open is not found; unopenableNode() names it.
+    // is always set: Unrecognised when nothing was found. With a bar port
+    // set only the boot loader on that USB port counts; without one, two or
+    // more boot loaders at once are none found (severalBootLoaders()). A
+    // bar's boot loader that this user may not open is not found either;
+    // unopenableNode() names it.
     bool probeDevice(int productFamily, DeviceState& state);
     bool isOpen() const { return m_device != nullptr; }
 
@@ -51,6 +59,27 @@ public:
 
     void closeDevice();
 
+    // The USB port of the bar whose boot loader is wanted (the camera that
+    // was switched, the bar chosen for a recovery); empty: whichever is
+    // alone in its boot loader.
+    void setBarPort(const QString& port) { m_barPort = port; }
+    // Asked while waiting for udev to give a new node's access; true ends
+    // the wait.
+    void setStopCheck(std::function<bool()> stopCheck) { m_stopCheck = std::move(stopCheck); }
+
+    // The boot loaders the last probe saw, in scan order.
+    struct Sighting {
+        QString node;
+        QString usbPort;
+        DeviceState state = DeviceStateUnrecognised;
+    };
+    const QVector<Sighting>& sightings() const { return m_sightings; }
+    // The last probe saw more than one bar in its boot loader and had no
+    // bar port to choose by.
+    bool severalBootLoaders() const { return m_barPort.isEmpty() && m_sightings.size() > 1; }
+    // "1-1, 1-2": the USB ports of the boot loaders the last probe saw.
+    QString sightedPorts() const;
+
     // A command failed, or the bar's node could not be opened, because this
     // user lacks a permission (logged); no retry can help then.
     bool accessDenied() const { return m_accessDenied; }
@@ -60,11 +89,17 @@ public:
     DeviceState unopenableState() const { return m_unopenableState; }
 
 private:
-    // Whether a device the probe could not open is the family's bar, by what
-    // the system read from it; the first sighting of each node is logged.
-    void noteUnopenable(int productFamily, const QString& name);
+    // Opens the node; a node this user may not open yet, which is the bar's
+    // boot loader and appeared moments ago, is tried again until udev has
+    // had its few seconds to give the access.
+    Status openWhenGranted(int productFamily, const QString& name, std::unique_ptr<MassStorageDevice>& device);
+    // Whether the system's record of a node shows the bar's boot loader.
+    scsi::InquiryVerdict storedVerdict(int productFamily, const QString& name);
+    // The bar's boot loader that this user may not open; logged once a node.
+    void noteUnopenable(const Sighting& sighting);
+    void logSeveral();
 
-    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length);
+    Status execute(MassStorageDevice& device, const ScsiCommand& command, std::uint8_t* data, std::uint32_t length);
 
     MassStoragePort& m_port;
     std::unique_ptr<MassStorageDevice> m_device;
@@ -72,4 +107,8 @@ private:
     QString m_unopenableNode;
     DeviceState m_unopenableState = DeviceStateUnrecognised;
     QStringList m_reportedUnopenable;
+    QString m_barPort;
+    std::function<bool()> m_stopCheck;
+    QVector<Sighting> m_sightings;
+    QString m_loggedSeveral;
 };

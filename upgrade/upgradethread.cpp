@@ -82,11 +82,13 @@ void UpgradeThread::runUpgrade()
     }
     const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
+    transport.setBarPort(m_barPort);
+    transport.setStopCheck([this] { return !running(); });
     // A bar in its boot loader that this user may not open is not upgraded
     // either: its audio module is left alone, as in a recovery.
     if (transport.probeDevice(m_family, m_devState) || !transport.unopenableNode().isEmpty()) {
         upgradeCamera(transport);
-    } else {
+    } else if (!refuseSeveral(transport)) {
         upgradeAudio();
         if (!m_audioFailed)
             upgradeCamera(transport);
@@ -111,6 +113,30 @@ QString UpgradeThread::permissionMissingMessage()
               " rules give the access; as root, install them with \"install -m 644"
               " packaging/70-velquarin-oria.rules /etc/udev/rules.d/\" and \"udevadm control --reload\""
               " (the package installs them itself), then unplug and re-plug the device.");
+}
+
+QString UpgradeThread::severalBarsMessage(const QString& ports)
+{
+    return tr("Several devices are in their upgrade mode at once (USB ports %1). Recover one at a time: unplug the"
+              " others, or name the port: \"oriactl recover PORT PACKAGE.zip\".")
+        .arg(ports);
+}
+
+bool UpgradeThread::tellsWhatToDo(const QString& message)
+{
+    const QStringList several = severalBarsMessage(QStringLiteral("\n")).split(QLatin1Char('\n'));
+    return message == permissionMissingMessage()
+           || (message.startsWith(several.first()) && message.endsWith(several.last()));
+}
+
+bool UpgradeThread::refuseSeveral(const ScsiTransport& transport)
+{
+    if (!transport.severalBootLoaders())
+        return false;
+    qWarning().noquote() << "Upgrade refused: several bars are in their boot loaders, on USB ports"
+                         << transport.sightedPorts();
+    report(false, severalBarsMessage(transport.sightedPorts()));
+    return true;
 }
 
 QString UpgradeThread::failureText(const ScsiTransport& transport)
@@ -189,8 +215,8 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
             runPackageScript(transport, runner);
         return;
     }
-    if (!transport.unopenableNode().isEmpty())
-        return;  // reported as the missing permission
+    if (!transport.unopenableNode().isEmpty() || refuseSeveral(transport))
+        return;  // an unopenable one is reported as the missing permission
 
     if (!m_cameraOpen) {
         report(false, tr("No device detected, please make sure your device is connected correctly."));
@@ -213,6 +239,9 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
     case Wait::Stopped:
     case Wait::Unopenable:  // reported as the missing permission
         return;
+    case Wait::Several:
+        refuseSeveral(transport);
+        return;
     case Wait::TimedOut:
         report(false, tr("The device is not able to upgrade, please try again."));
         return;
@@ -233,7 +262,9 @@ bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner
         // Bounded: a bar that never comes back ends the run like one that
         // came back in the wrong stage.
         const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes);
-        if (wait == Wait::Stopped || wait == Wait::Unopenable)
+        if (wait == Wait::Several)
+            refuseSeveral(transport);
+        if (wait != Wait::Found && wait != Wait::TimedOut)
             return false;
         if (m_devState != DeviceStateUBoot) {
             qCritical() << QStringLiteral("Invalid device state %1.").arg(int(m_devState));
@@ -270,6 +301,8 @@ UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, i
             return Wait::Found;
         if (!transport.unopenableNode().isEmpty())
             return Wait::Unopenable;
+        if (transport.severalBootLoaders())
+            return Wait::Several;
         going = m_running.isSet();
     }
     return going ? Wait::TimedOut : Wait::Stopped;

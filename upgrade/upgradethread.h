@@ -31,11 +31,21 @@ public:
 
     // The unpacked package; a run without one fails before touching the bar.
     void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
+    // The USB port of the bar to upgrade: the camera that is switched into
+    // its boot loader, or the bar chosen for a recovery. Without one, a
+    // recovery takes the bar only when it is alone in its boot loader.
+    void setBarPort(const QString& port) { m_barPort = port; }
 
     // The report's text when this user may not open the bar's boot loader
     // (or the system refused its commands): no retry helps until the udev
     // rules give the access.
     static QString permissionMissingMessage();
+    // The report's text when several bars are in their boot loaders and
+    // the run was not told which one to take; `ports` lists their USB ports.
+    static QString severalBarsMessage(const QString& ports);
+    // Whether a report's text says what the user has to do (a missing
+    // permission, a choice among bars), so that re-plugging would not help.
+    static bool tellsWhatToDo(const QString& message);
 
     // The audio module's image over the extension unit. Its only effect is
     // m_audioFailed and, on failure, the run's report.
@@ -62,7 +72,7 @@ public slots:
     void stop();
 
 private:
-    enum class Wait { Found, TimedOut, Stopped, Unopenable };
+    enum class Wait { Found, TimedOut, Stopped, Unopenable, Several };
 
     void runUpgrade();
     // The audio module was not upgraded although the package has its image.
@@ -79,6 +89,9 @@ private:
     // the bar's boot loader.
     static QString failureText(const ScsiTransport& transport);
     void reportUnfinished(const QString& text);
+    // Refuses to choose among several bars in their boot loaders; true
+    // when the last probe saw several.
+    bool refuseSeveral(const ScsiTransport& transport);
 
     RunningFlag m_running;
     int m_family;
@@ -88,5 +101,6 @@ private:
     bool m_audioFailed = false;
     bool m_reported = false;
     QString m_packageFolder;
+    QString m_barPort;
     script::Plan m_plan;  // the package's script, checked at the run's start
 };

@@ -156,3 +156,27 @@ bool LinuxMassStorage::storedInquiry(const QString& name, std::uint8_t* data)
     putInquiryField(data + 32, 4, m_system.readSysfsText(device + QStringLiteral("rev")), false);
     return true;
 }
+
+QString LinuxMassStorage::usbPort(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("/dev/")) || nodeNumber(name.mid(5)) < 0)
+        return QString();
+    // Up from the SCSI device to its USB interface ("1-2.3:1.0"), whose
+    // parent is the USB device ("1-2.3").
+    static const QRegularExpression usbDevice(QStringLiteral("^\\d+-\\d+(\\.\\d+)*$"));
+    QString path = m_system.resolveSysfs(kScsiGenericClass + name.mid(4) + QStringLiteral("/device"));
+    while (path.startsWith(QLatin1String("/sys/devices/"))) {
+        const QString folder = path.section('/', -1);
+        if (usbDevice.match(folder).hasMatch())
+            return folder;
+        path = path.left(path.lastIndexOf('/'));
+    }
+    return QString();
+}
+
+qint64 LinuxMassStorage::nodeAgeMs(const QString& name)
+{
+    if (!name.startsWith(QLatin1String("/dev/")) || nodeNumber(name.mid(5)) < 0)
+        return -1;
+    return m_system.nodeAgeMs(name);
+}

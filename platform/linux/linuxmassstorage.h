@@ -24,6 +24,9 @@ public:
     Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
     // From sysfs: the vendor and model the kernel read with its own INQUIRY.
     bool storedInquiry(const QString& name, std::uint8_t* data) override;
+    // The sysfs name of the USB device the node's interface belongs to.
+    QString usbPort(const QString& name) override;
+    qint64 nodeAgeMs(const QString& name) override;
 
 private:
     LinuxSystem& m_system;

@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kRulesFile = QStringLiteral("70-velquarin-oria.rules");
@@ -13,6 +16,9 @@ const QStringList kRulesFolders = {QStringLiteral("/etc/udev/rules.d"), QStringL
                                    QStringLiteral("/usr/lib/udev/rules.d"), QStringLiteral("/lib/udev/rules.d")};
 const QStringList kOtherRulesFolders = {QStringLiteral("/usr/local/lib/udev/rules.d")};
 // The camera, the mass-storage device of the boot stages and its SCSI generic node.
+// The rules of the source tree the program was built from, for a program
+// run from its build folder.
+const QString kSourceTreeRules = QStringLiteral(ORIA_SOURCE_TREE_RULES);
 const QStringList kModules = {QStringLiteral("uvcvideo"), QStringLiteral("usb-storage"), QStringLiteral("sg")};
 
 // The USB device (the folder with idVendor) a sysfs device sits below.
@@ -46,8 +52,19 @@ SetupFacts LinuxSetup::facts()
         if (m_system.listSysfs(folder).contains(kRulesFile))
             (kRulesFolders.contains(folder) ? facts.rulesFound : facts.rulesElsewhere) << folder + '/' + kRulesFile;
     }
+    facts.rulesSource = facts.rulesElsewhere.value(0);
+    if (facts.rulesSource.isEmpty() && !m_system.resolveSysfs(kSourceTreeRules).isEmpty())
+        facts.rulesSource = kSourceTreeRules;
+    const passwd* account = ::getpwuid(::geteuid());
+    facts.user = account ? QString::fromLocal8Bit(account->pw_name) : QString::number(::geteuid());
 
-    const QString modules = QStringLiteral("/lib/modules/") + QSysInfo::kernelVersion();
+    facts.kernelRelease = QSysInfo::kernelVersion();
+    const QString modules = QStringLiteral("/lib/modules/") + facts.kernelRelease;
+    facts.kernelModulesFound = !m_system.resolveSysfs(modules).isEmpty();
+    // Set by docker, podman, and systemd's container managers.
+    facts.container = !m_system.resolveSysfs(QStringLiteral("/.dockerenv")).isEmpty()
+                      || !m_system.resolveSysfs(QStringLiteral("/run/.containerenv")).isEmpty()
+                      || !m_system.readSysfs(QStringLiteral("/run/systemd/container")).isEmpty();
     const QStringList loaded = m_system.listSysfs(QStringLiteral("/sys/module"));
     for (const QString& name : kModules) {
         KernelModuleFacts module;
@@ -97,6 +114,7 @@ void LinuxSetup::addNode(SetupFacts& facts, const QString& sysClassEntry, NodeFa
     device.port = port;
     device.product = m_system.readSysfsText(usbDevice + QStringLiteral("/product"));
     device.vendorId = m_system.readSysfsText(usbDevice + QStringLiteral("/idVendor")).toUInt(nullptr, 16);
+    device.productId = m_system.readSysfsText(usbDevice + QStringLiteral("/idProduct")).toUInt(nullptr, 16);
     device.power = m_system.readSysfsText(usbDevice + QStringLiteral("/power/control"));
     device.nodes.append(node);
     facts.usbDevices.append(device);

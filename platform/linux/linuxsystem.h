@@ -44,6 +44,9 @@ public:
     virtual int openNode(const QString& path) = 0;  // read-write, non-blocking
     virtual void closeNode(int fd) = 0;
     virtual int ioctl(int fd, unsigned long request, void* argument) = 0;  // 0 or -errno
+    // Milliseconds since the node's inode last changed (made by devtmpfs,
+    // given its owner, mode or ACL by udev); -1 when it cannot be read.
+    virtual qint64 nodeAgeMs(const QString& path) = 0;
 
     // sysfs. A missing file reads as a null array; an attribute's trailing
     // newline is dropped.
@@ -79,6 +82,7 @@ public:
     int openNode(const QString& path) override;
     void closeNode(int fd) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
+    qint64 nodeAgeMs(const QString& path) override;
 
     int openHotplugMonitor() override;
     bool nextHotplugEvent(HotplugEvent* event) override;

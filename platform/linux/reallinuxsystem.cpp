@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <libudev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 RealLinuxSystem::RealLinuxSystem() = default;
@@ -39,6 +41,16 @@ int RealLinuxSystem::ioctl(int fd, unsigned long request, void* argument)
         result = ::ioctl(fd, request, argument);
     } while (result < 0 && errno == EINTR);
     return result < 0 ? -errno : 0;
+}
+
+qint64 RealLinuxSystem::nodeAgeMs(const QString& path)
+{
+    struct stat status;
+    timespec now;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return -1;
+    const qint64 age = (qint64(now.tv_sec) - status.st_ctim.tv_sec) * 1000 + (now.tv_nsec - status.st_ctim.tv_nsec) / 1000000;
+    return qMax<qint64>(age, 0);
 }
 
 int RealLinuxSystem::openHotplugMonitor()

@@ -57,8 +57,17 @@ bool SimMassStoragePort::storedInquiry(const QString& name, std::uint8_t* data)
     return true;
 }
 
+QString SimMassStoragePort::usbPort(const QString& name)
+{
+    return loaderOf(name) ? SimSystem::usbPortPath(idOf(name)) : QString();
+}
+
+int SimMassStoragePort::idOf(const QString& name)
+{
+    return name.startsWith(QLatin1String("sim-msd-")) ? name.mid(8).toInt() : 0;
+}
+
 std::shared_ptr<simbar::BootLoader> SimMassStoragePort::loaderOf(const QString& name) const
 {
-    const int id = name.startsWith(QLatin1String("sim-msd-")) ? name.mid(8).toInt() : 0;
-    return m_system.bootLoader(id);
+    return m_system.bootLoader(idOf(name));
 }

@@ -25,9 +25,11 @@ public:
     QStringList deviceNames() override;
     Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
     bool storedInquiry(const QString& name, std::uint8_t* data) override;
+    QString usbPort(const QString& name) override;
 
 private:
     std::shared_ptr<simbar::BootLoader> loaderOf(const QString& name) const;
+    static int idOf(const QString& name);
 
     SimSystem& m_system;
 };

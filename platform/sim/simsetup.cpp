@@ -10,8 +10,11 @@ SetupFacts SimSetup::facts()
     facts.rulesFile = QStringLiteral("70-velquarin-oria.rules");
     facts.rulesFolders = QStringList{QStringLiteral("/usr/lib/udev/rules.d")};
     facts.rulesFound = QStringList{facts.rulesFolders.first() + '/' + facts.rulesFile};
+    facts.user = QStringLiteral("user");
     for (const char* name : {"uvcvideo", "usb-storage", "sg"})
         facts.modules.append({QLatin1String(name), true, true});
+    facts.kernelRelease = QStringLiteral("sim");
+    facts.kernelModulesFound = true;
     for (const SimSystem::Device& device : m_system.devices()) {
         if (!device.isPlugged() && !m_system.bootLoader(device.id))
             continue;
@@ -19,6 +22,7 @@ SetupFacts SimSetup::facts()
         usb.port = device.usbPortPath;
         usb.product = device.description.friendlyName;
         usb.vendorId = device.description.vendorId;
+        usb.productId = device.description.productId;
         usb.power = QStringLiteral("on");
         if (m_system.bootLoader(device.id)) {
             usb.nodes.append({NodeFacts::Kind::Upgrade, QStringLiteral("sim-msd-%1").arg(device.id), -1});

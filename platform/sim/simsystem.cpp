@@ -79,7 +79,7 @@ int SimSystem::plugDevice(const DeviceDescription& description)
     device.description = description;
     // Each device on a port of its own, by plug order; it keeps it when it
     // restarts or comes back from its boot loader.
-    device.usbPortPath = QStringLiteral("1-%1").arg(device.id);
+    device.usbPortPath = usbPortPath(device.id);
     device.mediaFoundationName = description.friendlyName;
     // Instance parts as the USB hub driver makes them: unique per device, and
     // ending in the interface number.

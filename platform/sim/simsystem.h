@@ -102,6 +102,9 @@ public:
         std::shared_ptr<simbar::BootLoader> bootLoader;
     };
     std::vector<MassStorageEntry> massStorageDevices() const;
+    // The USB port a device is plugged into, by its id: "1-1", "1-2", ...;
+    // its boot loader shows on the same port.
+    static QString usbPortPath(int id) { return QStringLiteral("1-%1").arg(id); }
     std::shared_ptr<simbar::BootLoader> bootLoader(int id) const;
     // A computer where this user may not open the boot loaders' nodes (Linux
     // without the udev rules): opening one is refused with "access denied";

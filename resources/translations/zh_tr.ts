@@ -809,6 +809,10 @@ Are you sure you want to reset your device to factory settings? The current sett
         <source>The device&apos;s upgrade port cannot be opened: this user may not open it. The program&apos;s udev rules give the access; as root, install them with &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; and &quot;udevadm control --reload&quot; (the package installs them itself), then unplug and re-plug the device.</source>
         <translation>无法打开设备的升级端口：当前用户没有打开它的权限。本程序的 udev 规则会授予此权限；请以 root 身份执行 &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; 和 &quot;udevadm control --reload&quot; 安装规则（安装软件包时会自动安装），然后拔下并重新插入设备。</translation>
     </message>
+    <message>
+        <source>Several devices are in their upgrade mode at once (USB ports %1). Recover one at a time: unplug the others, or name the port: &quot;oriactl recover PORT PACKAGE.zip&quot;.</source>
+        <translation>有多台设备同时处于升级模式（USB 端口 %1）。请一次恢复一台：拔下其他设备，或指定端口：&quot;oriactl recover PORT PACKAGE.zip&quot;。</translation>
+    </message>
 </context>
 <context>
     <name>Zip7z</name>

@@ -92,6 +92,7 @@ private slots:
     void preparationCreatesDirectoryAndFile();
     void existingFileIsLeftUntouched();
     void directoryFailureIsWarned();
+    void userWithoutAHomeGetsNoFileWarning();
 
     void fileLine_data();
     void fileLine();
@@ -179,6 +180,22 @@ void TestLogging::directoryFailureIsWarned()
     QTest::ignoreMessage(QtWarningMsg, qPrintable("Error, cannot create dir " + dir));
     QCOMPARE(Logging::resolvePath(dir + "/kv.log", false, QByteArray()), dir + "/kv.log");
     QVERIFY(!QFileInfo::exists(dir + "/kv.log"));
+}
+
+// A user whose home cannot hold the log (none, or not theirs): the log's
+// lines are lost, and Qt prints nothing about a file without a name.
+void TestLogging::userWithoutAHomeGetsNoFileWarning()
+{
+    const QString blocker = m_home->path() + "/plainfile";
+    writeFile(blocker, "x");
+    qputenv("HOME", QFile::encodeName(blocker + "/home"));
+    StderrCapture capture(m_home->path() + "/stderr.txt");
+    const QtMessageHandler previous = qInstallMessageHandler(Logging::fileOnlyMessageHandler);
+    Logging::prepareLogFile();
+    qWarning() << "a line for a log that cannot be written";
+    qInstallMessageHandler(previous);
+    const QByteArray printed = capture.finish();
+    QVERIFY2(printed.isEmpty(), printed.constData());
 }
 
 void TestLogging::fileLine_data()

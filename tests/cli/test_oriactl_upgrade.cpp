@@ -75,6 +75,8 @@ private slots:
     void interrupt();
     void recoverBarStuckInItsBootLoader();
     void interruptedRecoveryFails();
+    void recoverAmongSeveralBars_data();
+    void recoverAmongSeveralBars();
     void badPackageIsRefusedBeforeTheBar_data();
     void badPackageIsRefusedBeforeTheBar();
     void recoveryUsesOnlyItsOwnPackage();
@@ -319,6 +321,37 @@ void TestOriactlUpgrade::interruptedRecoveryFails()
     QVERIFY(loader->commands().empty());
 }
 
+void TestOriactlUpgrade::recoverAmongSeveralBars_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // before the package
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("recovered");  // 1: the first bar (port 1-1), 2: the second, 0: none
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no port: refused, naming both")
+        << QStringList{"recover"} << 1 << 0 << "Several devices are in their upgrade mode at once (USB ports 1-1, 1-2)";
+    QTest::newRow("the second bar's port") << QStringList{"recover", "1-2"} << 0 << 2 << "";
+    QTest::newRow("the first bar's port") << QStringList{"recover", "1-1"} << 0 << 1 << "";
+    QTest::newRow("no port path") << QStringList{"recover", "sg1"} << 2 << 0 << "\"sg1\" is no USB port path";
+}
+
+// Two bars in their boot loaders at once: `recover` takes the one whose
+// USB port it is given, and without one touches neither.
+void TestOriactlUpgrade::recoverAmongSeveralBars()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(int, recovered);
+    QFETCH(QString, message);
+    const int second = system().plugVideoBar(kFamily);
+    const auto first = system().enterBootLoader(m_bar, simbar::BootStage::UBoot);
+    const auto other = system().enterBootLoader(second, simbar::BootStage::UBoot);
+    const Result result = run(arguments << SamplePackage);
+    QCOMPARE(result.status, status);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(first->commands().empty(), recovered != 1);
+    QCOMPARE(other->commands().empty(), recovered != 2);
+}
+
 void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar_data()
 {
     QTest::addColumn<Changes>("changes");  // to the sample package
@@ -430,7 +463,9 @@ void TestOriactlUpgrade::check_data()
                          << "ok       bar: 1-1 (QX KV05-000 Video Bar): in its boot stage ROM\n";
     QTest::newRow("u-Boot, not openable") << int(simbar::BootStage::UBoot) << true << 1
                                           << "PROBLEM    upgrade port sim-msd-1: this user may not open it: Permission denied (errno 13)\n"
-                                             "           fix: the udev rules give the access; as root: install -m 644";
+                                             "           fix: the installed rules give the access to the user of the active local "
+                                             "session when the bar appears: unplug and re-plug it while logged in at the computer; "
+                                             "or as root, until the bar leaves the bus: setfacl -m u:user:rw sim-msd-1\n";
 }
 
 // A bar in a boot stage is found by what its node reports, and a node this
@@ -459,7 +494,7 @@ void TestOriactlUpgrade::check()
             continue;
         ++problems;
         QCOMPARE(check[QStringLiteral("bar")].toString(), QStringLiteral("1-1"));
-        QVERIFY(check[QStringLiteral("fix")].toString().contains(QStringLiteral("udev")));
+        QVERIFY(check[QStringLiteral("fix")].toString().contains(QStringLiteral("rules give the access")));
     }
     QCOMPARE(problems, status);
 }

@@ -44,7 +44,7 @@ public:
             std::memcpy(data, reply.constData(), std::size_t(reply.size()));
             if (command.cdb[0] == scsi::InquiryOpcode && !fails) {
                 m_answers.foreign.removeAll(m_name);
-                if (!scsi::judgeInquiry(m_answers.family, data, length).vendorAccepted)
+                if (!scsi::judgeInquiry(m_answers.family, data, length).isBootLoader())
                     m_answers.foreign.append(m_name);
             }
         }

@@ -224,6 +224,16 @@ void FakeKernel::failOpen(const QString& devNode, int error)
     m_nodes[devNode].openError = error;
 }
 
+void FakeKernel::denyOpens(const QString& devNode, int count)
+{
+    m_nodes[devNode].deniedOpens = count;
+}
+
+void FakeKernel::setNodeAge(const QString& devNode, qint64 milliseconds)
+{
+    m_nodes[devNode].ageMs = milliseconds;
+}
+
 void FakeKernel::answerBusy(const QString& devNode, int count)
 {
     m_nodes[devNode].busyAnswers = count;
@@ -263,9 +273,18 @@ int FakeKernel::openNode(const QString& path)
         return -ENOENT;
     if (node->openError)
         return -node->openError;
+    if (node->deniedOpens > 0) {
+        --m_nodes[path].deniedOpens;
+        return -EACCES;
+    }
     const int fd = m_nextFd++;
     m_openFds.insert(fd, path);
     return fd;
+}
+
+qint64 FakeKernel::nodeAgeMs(const QString& path)
+{
+    return m_nodes.value(path).ageMs;
 }
 
 void FakeKernel::closeNode(int fd)

@@ -72,6 +72,11 @@ public:
     void unplugCamera(int nodeNumber, bool announce = false);
     // The next opens of this node fail with this errno (0: open again).
     void failOpen(const QString& devNode, int error);
+    // The next `count` opens of this node fail with EACCES, then it opens
+    // (udev giving the access a moment after the node appeared).
+    void denyOpens(const QString& devNode, int count);
+    // How long ago the node appeared, as nodeAgeMs() answers (-1: unknown).
+    void setNodeAge(const QString& devNode, qint64 milliseconds);
     // The next `count` control requests (V4L2 controls set or read, extension
     // unit queries) on this node answer EBUSY, as uvcvideo does while an
     // asynchronous control is still being carried out.
@@ -116,6 +121,7 @@ public:
     int openNode(const QString& path) override;
     void closeNode(int fd) override;
     int ioctl(int fd, unsigned long request, void* argument) override;
+    qint64 nodeAgeMs(const QString& path) override;
     int openHotplugMonitor() override;
     bool nextHotplugEvent(HotplugEvent* event) override;
     void closeHotplugMonitor() override;
@@ -132,6 +138,8 @@ private:
         int extensionUnitId = -1;
         bool hasHueAuto = false;
         int openError = 0;
+        int deniedOpens = 0;
+        qint64 ageMs = -1;
         std::shared_ptr<simbar::BootLoader> loader;  // an sg node
         int busyAnswers = 0;
         QHash<quint32, qint32> rawValues;

@@ -50,6 +50,7 @@ void FakeKernel::plugMassStorage(int sgNumber, std::shared_ptr<simbar::BootLoade
     // A boot ROM may enumerate under another USB vendor id than the bar's.
     const QString usbDevice = interfaceDir.section('/', 0, -2);
     writeFile(usbDevice + QStringLiteral("/idVendor"), "1234\n");
+    writeFile(usbDevice + QStringLiteral("/idProduct"), "5678\n");
     writeFile(usbDevice + QStringLiteral("/product"), "boot loader\n");
     writeFile(usbDevice + QStringLiteral("/power/control"), "on\n");
     const QString scsiDevice = interfaceDir + QStringLiteral("/host%1/target%1:0:0/%1:0:0:0").arg(sgNumber);

@@ -38,6 +38,9 @@ void TestLinuxSetup::rulesWhereUdevReadsThem()
     const QStringList expected{folder + "/70-velquarin-oria.rules"};
     QCOMPARE(facts.rulesFound, found ? expected : QStringList());
     QCOMPARE(facts.rulesElsewhere, found ? QStringList() : expected);
+    // make install's copy is the one to install from (the source tree is not in the fake root).
+    QCOMPARE(facts.rulesSource, found ? QString() : expected.first());
+    QVERIFY(!facts.user.isEmpty());
 }
 
 void TestLinuxSetup::kernelModules()
@@ -55,6 +58,16 @@ void TestLinuxSetup::kernelModules()
     QVERIFY(!facts.modules[1].loaded && facts.modules[1].available);
     QCOMPARE(facts.modules[2].name, QStringLiteral("sg"));  // "sg_extra" is another module
     QVERIFY(!facts.modules[2].loaded && !facts.modules[2].available);
+    QCOMPARE(facts.kernelRelease, QSysInfo::kernelVersion());
+    QVERIFY(facts.kernelModulesFound);
+    QVERIFY(!facts.container);
+
+    // A container sees the host's kernel without its modules.
+    FakeKernel container;
+    container.writeSystemFile("/run/systemd/container", "docker\n");
+    const SetupFacts inside = LinuxSetup(container).facts();
+    QVERIFY(inside.container);
+    QVERIFY(!inside.kernelModulesFound);
 }
 
 void TestLinuxSetup::usbDevicesWithTheirNodes()
@@ -82,6 +95,7 @@ void TestLinuxSetup::usbDevicesWithTheirNodes()
     const UsbDeviceFacts& bootLoader = facts.usbDevices[1];
     QCOMPARE(bootLoader.port, QStringLiteral("1-3"));
     QCOMPARE(bootLoader.vendorId, 0x1234u);
+    QCOMPARE(bootLoader.productId, 0x5678u);
     QCOMPARE(bootLoader.nodes.size(), 1);
     QCOMPARE(bootLoader.nodes[0].node, QStringLiteral("/dev/sg1"));
     QVERIFY(bootLoader.nodes[0].kind == NodeFacts::Kind::Upgrade);

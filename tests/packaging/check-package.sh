@@ -53,8 +53,10 @@ done
 if grep -q 'oria-sg-helper' <<<"$contents" || dpkg-deb -I "$deb" postinst | grep -q setcap; then
   fail "package carries a privileged helper or gives a capability"
 fi
-dpkg-deb -I "$deb" postinst | grep -q 'systemctl --global enable velquarin-oria-watch.service' \
+dpkg-deb -I "$deb" postinst | grep -q 'deb-systemd-helper --user enable velquarin-oria-watch.service' \
   || fail "postinst does not enable the profile keeper for the users"
+dpkg-deb -I "$deb" postinst | grep -q 'udevadm trigger --subsystem-match=usb ' \
+  || fail "postinst does not apply the power rule to the bars already plugged in"
 dpkg-deb -I "$deb" conffiles | grep -qx '/etc/xdg/autostart/velquarin-oria-watch.desktop' \
   || fail "the autostart entry is not a conffile"
 if command -v lintian >/dev/null 2>&1; then

@@ -23,6 +23,9 @@ public:
         QString name;
         QByteArray inquiry;  // 36 bytes
         bool opens = true;
+        QString usbPort;
+        int deniedOpens = 0;  // opens refused before udev gives the access
+        qint64 ageMs = -1;    // since the node appeared; -1: unknown
     };
 
     static QByteArray inquiry(const char* vendor, const QByteArray& product)
@@ -60,6 +63,18 @@ public:
             }
         }
         return false;
+    }
+    QString usbPort(const QString& name) override
+    {
+        for (const FakeDevice& candidate : devices)
+            if (candidate.name == name) return candidate.usbPort;
+        return QString();
+    }
+    qint64 nodeAgeMs(const QString& name) override
+    {
+        for (const FakeDevice& candidate : devices)
+            if (candidate.name == name) return candidate.ageMs;
+        return -1;
     }
 };
 
@@ -99,7 +114,11 @@ private:
 
 inline Status RecordingPort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
 {
-    for (const FakeDevice& candidate : devices) {
+    for (FakeDevice& candidate : devices) {
+        if (candidate.name == name && candidate.deniedOpens > 0) {
+            --candidate.deniedOpens;
+            return status::AccessDenied;
+        }
         if (candidate.name == name && candidate.opens) {
             device = std::make_unique<RecordingDevice>(*this, candidate);
             return status::Ok;

@@ -42,6 +42,7 @@ private slots:
     void foreignBarGetsOnlyAnInquiry();
     void unopenableNode_data();
     void unopenableNode();
+    void newNodeWaitsForUdevOnItsPort();
 };
 
 void TestLinuxMassStorage::listsUsbMassStorageNodesInNumberOrder()
@@ -157,6 +158,29 @@ void TestLinuxMassStorage::unopenableNode()
     ScsiTransport watcher(port);  // another caller on the same port
     QVERIFY(!watcher.probeDevice(1, probed));
     QCOMPARE(log.count("errno"), 1);  // the port logs an error once until it changes
+}
+
+// The bar's port is the USB device above the node's interface, and a node
+// that udev has not yet handed to the user is tried again until it has.
+void TestLinuxMassStorage::newNodeWaitsForUdevOnItsPort()
+{
+    FakeKernel kernel;
+    kernel.plugMassStorage(1, uBoot(1), "1-4.2");
+    kernel.plugMassStorage(3, uBoot(1), "2-1");
+    kernel.setNodeAge("/dev/sg1", 40);
+    kernel.denyOpens("/dev/sg1", 3);
+    LinuxMassStorage port(kernel);
+    QCOMPARE(port.usbPort("/dev/sg1"), QStringLiteral("1-4.2"));
+    QCOMPARE(port.usbPort("/dev/sg3"), QStringLiteral("2-1"));
+    QCOMPARE(port.nodeAgeMs("/dev/sg1"), qint64(40));
+    ScsiTransport transport(port);
+    transport.setBarPort("1-4.2");
+    int pauses = 0;
+    setUpgradeSleepHook([&pauses](int) { ++pauses; });
+    DeviceState state;
+    QVERIFY(transport.probeDevice(1, state));
+    QCOMPARE(pauses, 3);
+    QCOMPARE(kernel.openedNodes(), (QStringList(4, "/dev/sg1")));  // sg3, on another port, is left alone
 }
 
 QTEST_GUILESS_MAIN(TestLinuxMassStorage)

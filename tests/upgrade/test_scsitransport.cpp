@@ -34,7 +34,13 @@ private slots:
     void probe_data();
     void probe();
     void foreignDevicesGetOnlyAnInquiry();
-    void unrecognisedStageStopsTheProbe();
+    void barAmongOtherDisks_data();
+    void barAmongOtherDisks();
+    void severalBarsAreChosenByPortOnly_data();
+    void severalBarsAreChosenByPortOnly();
+    void waitsForUdevOnANewNode_data();
+    void waitsForUdevOnANewNode();
+    void aStopEndsTheWaitForUdev();
     void reprobingClosesTheEarlierDevice();
     void eachCallerKeepsItsOwnDevice();
     void chunks_data();
@@ -85,8 +91,12 @@ void TestScsiTransport::probe_data()
                                        << int(DeviceStateUnrecognised);
     QTest::newRow("family 2 takes nothing") << 2 << QByteArray("GC") << QByteArray("UBOOT") << false
                                             << int(DeviceStateUnrecognised);
-    QTest::newRow("UPx is no stage") << 0 << QByteArray("GC") << QByteArray("UPX") << true
+    QTest::newRow("UPx is no stage") << 0 << QByteArray("GC") << QByteArray("UPX") << false
                                      << int(DeviceStateUnrecognised);
+    QTest::newRow("a dock's product begins as the Updater's") << 1 << QByteArray("ORICO") << QByteArray("UPD-C Dock")
+                                                             << false << int(DeviceStateUnrecognised);
+    QTest::newRow("a disk's product begins as u-Boot's") << 0 << QByteArray("QX") << QByteArray("UBOOT DISK")
+                                                         << false << int(DeviceStateUnrecognised);
 }
 
 void TestScsiTransport::probe()
@@ -111,7 +121,7 @@ void TestScsiTransport::probe()
 void TestScsiTransport::foreignDevicesGetOnlyAnInquiry()
 {
     m_port.devices = {{"/dev/sg0", RecordingPort::inquiry("ATA", "DISK"), true},
-                      {"/dev/sg1", RecordingPort::inquiry("GC", "UBOOT"), false},  // another user's
+                      {"/dev/sg1", RecordingPort::inquiry("ORICO", "USB3.0 HDD"), false},  // another user's
                       {"/dev/sg2", RecordingPort::inquiry("GC", "UBOOT"), true}};
     ScsiTransport transport(m_port);
     DeviceState state;
@@ -125,15 +135,141 @@ void TestScsiTransport::foreignDevicesGetOnlyAnInquiry()
     QCOMPARE(m_port.sent.last().device, QString("/dev/sg2"));
 }
 
-void TestScsiTransport::unrecognisedStageStopsTheProbe()
+void TestScsiTransport::barAmongOtherDisks_data()
 {
-    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UPX"), true},
-                      {"/dev/sg2", RecordingPort::inquiry("QX", "UBOOT"), true}};
+    // Each device as "VENDOR/PRODUCT", in scan order; family 1 ("OR").
+    QTest::addColumn<QStringList>("devices");
+    QTest::addColumn<int>("bar");  // the index of the one found, -1: none
+    QTest::addColumn<int>("state");
+    QTest::newRow("an ORICO disk before the bar") << QStringList{"ORICO/USB3.0 HDD", "ORIA/UBOOT"} << 1
+                                                  << int(DeviceStateUBoot);
+    QTest::newRow("a dock and a flash disk before the bar")
+        << QStringList{"ORICO/UPD-C Dock", "GC/Flash Disk", "ORIA/UPDATER"} << 2 << int(DeviceStateUpdater);
+    QTest::newRow("disks before and after the bar")
+        << QStringList{"ORICO/UPD-C Dock", "GC/", "ORICO/USB3.0 HDD"} << 1 << int(DeviceStateRom);
+    QTest::newRow("a disk after the bar") << QStringList{"ORIA/UBOOT", "ORICO/USB3.0 HDD"} << 0
+                                          << int(DeviceStateUBoot);
+    QTest::newRow("another maker's UBOOT before the bar") << QStringList{"Linux/UBOOT", "ORIA/UBOOT"} << 1
+                                                          << int(DeviceStateUBoot);
+    QTest::newRow("disks only") << QStringList{"ORICO/USB3.0 HDD", "ORICO/UPD-C Dock", "GC/Flash Disk"} << -1
+                                << int(DeviceStateUnrecognised);
+}
+
+// Every device is asked, and only asked, what it is; the bar is found
+// wherever it stands, and nothing but INQUIRY goes to another device.
+void TestScsiTransport::barAmongOtherDisks()
+{
+    QFETCH(QStringList, devices);
+    QFETCH(int, bar);
+    QFETCH(int, state);
+    for (int i = 0; i < devices.size(); ++i) {
+        const QString vendor = devices.at(i).section('/', 0, 0);
+        m_port.devices.append({QStringLiteral("/dev/sg%1").arg(i),
+                               RecordingPort::inquiry(vendor.toLatin1().constData(), devices.at(i).section('/', 1).toLatin1()),
+                               true});
+    }
+    ScsiTransport transport(m_port);
+    DeviceState probed;
+    QCOMPARE(transport.probeDevice(1, probed), bar >= 0);
+    QCOMPARE(int(probed), state);
+    QCOMPARE(m_port.sent.size(), devices.size());  // one INQUIRY each
+    for (const RecordingPort::Sent& sent : m_port.sent)
+        QCOMPARE(sent.cdb.at(0), char(0x12));
+    QCOMPARE(m_port.closed, m_port.opened - (bar >= 0 ? 1 : 0));
+    if (bar < 0)
+        return;
+    QCOMPARE(transport.sendCommandText("saveenv", 7), 0);
+    QCOMPARE(m_port.sent.last().device, QStringLiteral("/dev/sg%1").arg(bar));
+}
+
+void TestScsiTransport::severalBarsAreChosenByPortOnly_data()
+{
+    QTest::addColumn<QString>("barPort");
+    QTest::addColumn<QString>("found");  // empty: none
+    QTest::addColumn<bool>("several");
+    QTest::addColumn<int>("inquiries");
+    QTest::newRow("no port: none, and both reported") << QString() << QString() << true << 3;
+    QTest::newRow("the second bar's port") << "1-2" << "/dev/sg2" << false << 1;
+    QTest::newRow("the first bar's port") << "1-1.4" << "/dev/sg0" << false << 1;
+    QTest::newRow("a port without a bar") << "1-3" << QString() << false << 0;
+}
+
+// Two bars in their boot loaders at once: the scan order never decides
+// which one is upgraded; only the bar's USB port does.
+void TestScsiTransport::severalBarsAreChosenByPortOnly()
+{
+    QFETCH(QString, barPort);
+    QFETCH(QString, found);
+    QFETCH(bool, several);
+    QFETCH(int, inquiries);
+    m_port.devices = {{"/dev/sg0", RecordingPort::inquiry("QX", "UBOOT"), true, "1-1.4"},
+                      {"/dev/sg1", RecordingPort::inquiry("ORICO", "USB3.0 HDD"), true, "2-1"},
+                      {"/dev/sg2", RecordingPort::inquiry("GC", QByteArray()), true, "1-2"}};
+    ScsiTransport transport(m_port);
+    transport.setBarPort(barPort);
+    DeviceState state;
+    LogCapture log;
+    QCOMPARE(transport.probeDevice(0, state), !found.isEmpty());
+    QCOMPARE(m_port.sent.size(), inquiries);
+    QCOMPARE(transport.severalBootLoaders(), several);
+    QCOMPARE(transport.isOpen(), !found.isEmpty());
+    if (several) {
+        QCOMPARE(transport.sightedPorts(), QString("1-1.4, 1-2"));
+        QVERIFY(transport.unopenableNode().isEmpty());
+        QVERIFY(!transport.probeDevice(0, state));
+        QCOMPARE(log.count("several bars are in their boot loaders"), 1);  // once while they stay
+    }
+    if (!found.isEmpty()) {
+        QCOMPARE(transport.sendCommandText("saveenv", 7), 0);
+        QCOMPARE(m_port.sent.last().device, found);
+    }
+}
+
+void TestScsiTransport::waitsForUdevOnANewNode_data()
+{
+    QTest::addColumn<QByteArray>("vendor");
+    QTest::addColumn<qint64>("age");        // of the node at the first open
+    QTest::addColumn<int>("deniedOpens");   // before udev gives the access
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("pauses");        // of 100 ms
+    QTest::newRow("open at once") << QByteArray("QX") << qint64(0) << 0 << true << 0;
+    QTest::newRow("access 300 ms after the node") << QByteArray("QX") << qint64(0) << 3 << true << 3;
+    QTest::newRow("access 2 s after the node") << QByteArray("QX") << qint64(20) << 20 << true << 20;
+    QTest::newRow("never: 5 s, then denied") << QByteArray("QX") << qint64(0) << 1000 << false << 50;
+    QTest::newRow("seen 4.5 s after it appeared") << QByteArray("QX") << qint64(4500) << 1000 << false << 5;
+    QTest::newRow("an old node is denied at once") << QByteArray("QX") << qint64(60000) << 1000 << false << 0;
+    QTest::newRow("age unknown: denied at once") << QByteArray("QX") << qint64(-1) << 1000 << false << 0;
+    QTest::newRow("a new foreign disk is not waited for") << QByteArray("ORICO") << qint64(0) << 1000 << false << 0;
+}
+
+// devtmpfs makes the node 0600 and udev gives the user its ACL a moment
+// later: a denied open of a bar's new node is tried again for up to 5 s
+// before it counts as the missing permission.
+void TestScsiTransport::waitsForUdevOnANewNode()
+{
+    QFETCH(QByteArray, vendor);
+    QFETCH(qint64, age);
+    QFETCH(int, deniedOpens);
+    QFETCH(bool, found);
+    QFETCH(int, pauses);
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry(vendor.constData(), "UBOOT"), true, "1-2", deniedOpens, age}};
     ScsiTransport transport(m_port);
     DeviceState state;
-    QVERIFY(transport.probeDevice(0, state));
-    QCOMPARE(int(state), int(DeviceStateUnrecognised));
-    QCOMPARE(m_port.sent.size(), 1);
+    QCOMPARE(transport.probeDevice(0, state), found);
+    QCOMPARE(m_sleeps, QVector<int>(pauses, 100));
+    const bool bar = vendor == "QX";
+    QCOMPARE(transport.accessDenied(), bar && !found);
+    QCOMPARE(transport.unopenableNode(), bar && !found ? QStringLiteral("/dev/sg1") : QString());
+}
+
+void TestScsiTransport::aStopEndsTheWaitForUdev()
+{
+    m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true, "1-2", 1000, 0}};
+    ScsiTransport transport(m_port);
+    transport.setStopCheck([this] { return m_sleeps.size() >= 2; });
+    DeviceState state;
+    QVERIFY(!transport.probeDevice(0, state));
+    QCOMPARE(m_sleeps.size(), 2);
 }
 
 void TestScsiTransport::reprobingClosesTheEarlierDevice()

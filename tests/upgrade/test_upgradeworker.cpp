@@ -49,6 +49,8 @@ private slots:
     void recoveryFromEachBootStage();
     void unopenableBootLoaderSaysWhatIsMissing_data();
     void unopenableBootLoaderSaysWhatIsMissing();
+    void severalBarsInTheirBootLoaders_data();
+    void severalBarsInTheirBootLoaders();
     void bootLoaderArrival_data();
     void bootLoaderArrival();
     void audioModuleFailureKeepsTheCamera_data();
@@ -164,6 +166,40 @@ void TestUpgradeWorker::unopenableBootLoaderSaysWhatIsMissing()
     QVERIFY(commandsOf(*loader).isEmpty());
     QVERIFY(loader->images().empty());
     QVERIFY(loader->rawImage().isEmpty());
+}
+
+void TestUpgradeWorker::severalBarsInTheirBootLoaders_data()
+{
+    QTest::addColumn<bool>("cameraOpen");  // the bench's bar, on port 1-1, is a camera
+    QTest::addColumn<QString>("barPort");
+    QTest::addColumn<int>("upgraded");  // 1: the bench's bar, 2: the other, 0: none
+    QTest::newRow("recovery without a port: refused, naming both") << false << QString() << 0;
+    QTest::newRow("recovery of the bar on port 1-2") << false << "1-2" << 2;
+    QTest::newRow("recovery of the bar on port 1-1") << false << "1-1" << 1;
+    QTest::newRow("the camera's upgrade beside a stuck bar") << true << "1-1" << 1;
+}
+
+// Two bars in their boot loaders at once: the run takes the one it was told
+// (the camera it switched, the port chosen for a recovery) and never the
+// other; without a port it touches neither and names both ports.
+void TestUpgradeWorker::severalBarsInTheirBootLoaders()
+{
+    QFETCH(bool, cameraOpen);
+    QFETCH(QString, barPort);
+    QFETCH(int, upgraded);
+    UpgradeBench bench;
+    const int otherId = bench.system().plugVideoBar(UpgradeBench::Family);
+    if (!cameraOpen)
+        bench.system().enterBootLoader(bench.barId, simbar::BootStage::Updater);
+    const auto other = bench.system().enterBootLoader(otherId, simbar::BootStage::UBoot);
+    bench.barPort = barPort;
+    const auto reports = bench.runUpgrade(cameraOpen);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].message, upgraded ? Done : UpgradeThread::severalBarsMessage("1-1, 1-2"));
+    QVERIFY(UpgradeThread::tellsWhatToDo(reports[0].message) == !upgraded);
+    QCOMPARE(commandsOf(*other).isEmpty(), upgraded != 2);
+    QCOMPARE(commandsOf(*bench.loader()).isEmpty(), upgraded != 1);
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), cameraOpen ? 50 : 0);
 }
 
 void TestUpgradeWorker::bootLoaderArrival_data()

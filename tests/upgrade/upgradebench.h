@@ -82,6 +82,7 @@ public:
         auto* thread = new QThread;
         auto* worker = new UpgradeThread(Family, cameraOpen, withoutExtensionUnit ? nullptr : unit.get());
         worker->setPackageFolder(packageFolder.isNull() ? package.path() : packageFolder);
+        worker->setBarPort(barPort);
         worker->moveToThread(thread);
         m_worker = worker;
         connect(thread, &QThread::started, worker, &UpgradeThread::start);
@@ -154,6 +155,7 @@ public:
     bool withoutExtensionUnit = false;  // the worker is given none
     QTemporaryDir package;
     QString packageFolder;  // the worker's, when not null; `package` otherwise
+    QString barPort;        // the USB port the worker is told to upgrade
     int barId = 0;
     bool opened = false;
     qint64 pausedMilliseconds = 0;

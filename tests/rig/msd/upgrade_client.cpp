@@ -6,8 +6,11 @@
 //
 // Usage: rig-upgrade-client --family N --user UID --phase transport
 //        rig-upgrade-client --family N --phase recover --stage 0|1
+//        rig-upgrade-client --family N --user UID --phase among
 // "transport" expects the boot loader in u-Boot; "recover" one in the given
-// stage (0 ROM, 1 Updater), which the worker takes to u-Boot and upgrades.
+// stage (0 ROM, 1 Updater), which the worker takes to u-Boot and upgrades;
+// "among" the boot loader in u-Boot on /dev/sg1 behind another maker's disk
+// on /dev/sg0.
 #include "../client/checklist.h"
 
 #include "cli/oriactl.h"
@@ -144,7 +147,7 @@ UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    const UpgradeRunResult result = runUpgradeWorker(family, false, nullptr, folder, outStream, errStream, false);
+    const UpgradeRunResult result = runUpgradeWorker(family, false, nullptr, QString(), folder, outStream, errStream, false);
     std::printf("rig-client: the worker's steps: %s\n", qPrintable(out.simplified()));
     return result;
 }
@@ -276,6 +279,71 @@ int recoverPhase(rig::Checklist& checks, int family, int stage)
     return 0;
 }
 
+// The bar's node is handed to the user `delayMs` after its inode changed,
+// as udev's ACL follows devtmpfs's 0600 node (-1: never). The user's probe:
+// 0 found, 2 the permission missing, 3 nothing found; and how long it took.
+std::pair<int, qint64> probeWhileUdevGrants(int family, uid_t user, const char* node, int delayMs)
+{
+    ::chmod(node, 0600);  // the node as devtmpfs makes it, this moment
+    QElapsedTimer took;
+    took.start();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0 || geteuid() == 0)
+            _exit(4);
+        RealLinuxSystem system;
+        LinuxMassStorage port(system);
+        ScsiTransport transport(port);
+        DeviceState state;
+        const bool found = transport.probeDevice(family, state);
+        _exit(found && state == DeviceStateUBoot ? 0 : transport.accessDenied() ? 2 : 3);
+    }
+    if (delayMs >= 0) {
+        QThread::msleep(static_cast<unsigned long>(delayMs));
+        ::chmod(node, 0666);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ::chmod(node, 0666);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 5, took.elapsed()};
+}
+
+int amongPhase(rig::Checklist& checks, int family, uid_t user)
+{
+    RealLinuxSystem system;
+    LinuxMassStorage port(system);
+    const QStringList names = port.deviceNames();
+    checks.check("msd: another maker's disk and the bar are listed, the disk first",
+                 names == (QStringList{QStringLiteral("/dev/sg0"), QStringLiteral("/dev/sg1")}),
+                 names.join(' ').toStdString());
+    {
+        ScsiTransport transport(port);
+        DeviceState state;
+        const bool found = transport.probeDevice(family, state);
+        const QString node = transport.sightings().isEmpty() ? QString() : transport.sightings().first().node;
+        checks.check("msd: behind another maker's disk, the probe finds the bar in u-Boot on /dev/sg1",
+                     found && state == DeviceStateUBoot && transport.sightings().size() == 1
+                         && node == QStringLiteral("/dev/sg1"),
+                     node.toStdString());
+    }
+    const QString package = QStringLiteral("/tmp/package-among");
+    if (!checks.check("msd: package written", writePackage(package, "setenv ota_upgrade_status 1\nsaveenv\n")))
+        return 1;
+    checks.check("msd: the script runs to its end on the bar, past the disk", runPackage(false, family, package) == 0);
+    for (const int delay : {0, 300, 2000}) {
+        const auto [result, took] = probeWhileUdevGrants(family, user, "/dev/sg1", delay);
+        checks.check("msd: as a user, the node handed out " + std::to_string(delay)
+                         + " ms after it appeared: the bar is found",
+                     result == 0, "result " + std::to_string(result) + " after " + std::to_string(took) + " ms");
+    }
+    const auto [result, took] = probeWhileUdevGrants(family, user, "/dev/sg1", -1);
+    checks.check("msd: as a user, a node never handed out is the missing permission after about 5 s",
+                 result == 2 && took >= 4500 && took < 15000,
+                 "result " + std::to_string(result) + " after " + std::to_string(took) + " ms");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -291,9 +359,9 @@ int main(int argc, char** argv)
     const QString phase = option("--phase");
     ScopedPlatform platform(createLinuxPlatform());
     rig::Checklist checks;
-    const int result = phase == QLatin1String("recover")
-                           ? recoverPhase(checks, family, option("--stage").toInt())
-                           : transportPhase(checks, family, option("--user").toUInt());
+    const int result = phase == QLatin1String("recover") ? recoverPhase(checks, family, option("--stage").toInt())
+                       : phase == QLatin1String("among") ? amongPhase(checks, family, option("--user").toUInt())
+                                                         : transportPhase(checks, family, option("--user").toUInt());
     std::printf("rig: %d of %d upgrade checks passed (%s)\n", checks.total() - checks.failures(), checks.total(),
                 qPrintable(phase));
     return result == 0 && checks.failures() == 0 ? 0 : 1;

@@ -46,8 +46,14 @@ mkdir -p "$tree"
 dpkg-deb -x "$deb" "$tree"
 rm -rf "$cache/download"
 
+# Debian 13's package keeps its modules under usr/lib/modules (merged /usr),
+# Debian 12's under lib/modules: the tree gets the merged layout's link, so
+# depmod, modprobe and the initramfs read lib/modules/VERSION in either.
+if [ ! -e "$tree/lib" ] && [ -d "$tree/usr/lib/modules/$version" ]; then
+    ln -s usr/lib "$tree/lib"
+fi
 if [ ! -f "$tree/boot/vmlinuz-$version" ] || [ ! -d "$tree/lib/modules/$version" ]; then
-    log "the unpacked $package has no boot/vmlinuz-$version or lib/modules/$version"
+    log "the unpacked $package has no boot/vmlinuz-$version, nor lib/modules/$version or usr/lib/modules/$version"
     exit 1
 fi
 depmod -b "$tree" "$version"

@@ -28,6 +28,11 @@ finish() {
     poweroff -f
 }
 
+# A guest sets MODULE_OPTIONS_<name> (dashes as underscores) before it
+# sources this file to give a module its parameters.
 for module in /modules/*.ko; do
-    insmod "$module" || { say "cannot load $module"; finish fail; }
+    name=${module##*/}; name=${name#*-}; name=${name%.ko}
+    eval "options=\${MODULE_OPTIONS_$(echo "$name" | tr - _):-}"
+    # shellcheck disable=SC2086  # the options are words
+    insmod "$module" $options || { say "cannot load $module"; finish fail; }
 done

@@ -39,10 +39,17 @@ n=0
 for module in $modules; do
     modprobe -d "$tree" -S "$version" --show-depends "$module" | while read -r verb path _; do
         [ "$verb" = insmod ] || continue
-        name=$(basename "$path")
+        # Debian 13 compresses its modules; busybox's insmod takes them plain.
+        name=$(basename "$path"); name=${name%.xz}; name=${name%.zst}; name=${name%.gz}
         ls "$root/modules" | grep -q -- "-$name\$" && continue
         n=$(ls "$root/modules" | wc -l)
-        cp "$path" "$root/modules/$(printf '%02d' "$n")-$name"
+        target=$root/modules/$(printf '%02d' "$n")-$name
+        case $path in
+            *.xz) xz -dc "$path" > "$target" ;;
+            *.zst) zstd -qdc "$path" > "$target" ;;
+            *.gz) gzip -dc "$path" > "$target" ;;
+            *) cp "$path" "$target" ;;
+        esac
     done
 done
 log "guest modules: $(ls "$root/modules" | tr '\n' ' ')"

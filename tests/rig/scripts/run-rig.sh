@@ -77,7 +77,7 @@ case $guest in
         # oriactl (its `check`) and udevadm (the udev rules on the boot
         # stages' sg nodes) run on the host's file system; the device
         # program and the client are packed.
-        modules="dummy_hcd configfs libcomposite usb_f_fs usb-storage sd_mod sg"
+        modules="dummy_hcd configfs libcomposite usb_f_fs usb_f_mass_storage usb-storage sd_mod sg"
         [ $# -eq 3 ] || fail "the upgrade guest takes the device program, the client and oriactl"
         packed=("$1" "$2")
         share_host_files RIG_HOST_ORIACTL="$3" RIG_HOST_RULES="$here/../../../packaging/70-velquarin-oria.rules"
