@@ -1,5 +1,7 @@
 #include "cli/oriactl.h"
 
+#include "cli/packagecheckrun.h"
+
 #include "cli/profilecommands.h"
 #include "cli/setupcheck.h"
 #include "cli/simulatorbridge.h"
@@ -14,7 +16,6 @@
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
-#include "upgrade/zip7z.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ const Command kCommands[] = {
      "Applies each bar's default profile when the bar appears and after a resume, until Ctrl-C\n"
      "      (the user service; while the window runs, the window does it)."},
     {"check", "check",
-     "Checks this computer before an upgrade: 7-Zip, the udev rules, the kernel modules, and for each bar its "
+     "Checks this computer before an upgrade: the udev rules, the kernel modules, and for each bar its "
      "nodes, whether this user may open them, and its USB power. Exit status 0 when all is well, 1 otherwise."},
 };
 
@@ -370,7 +371,12 @@ private:
     // bar in its boot loader does not tell its own). Empty unless usable.
     std::shared_ptr<StagedPackage> checkedPackage(const QString& archive, int model, QString* problem)
     {
-        const PackageCheck check = checkPackage(archive, model, packageFolder());
+        bool interrupted = false;
+        const PackageCheck check = runPackageCheck(archive, model, packageFolder(), &interrupted);
+        if (interrupted) {
+            *problem = QStringLiteral("the package check was stopped");
+            return nullptr;
+        }
         if (check.verdict == PackageVerdict::Usable)
             return check.staged;
         *problem = plainText(packageMessage(check));
@@ -386,6 +392,7 @@ private:
         case UpgradeLocks::Outcome::Taken: break;
         case UpgradeLocks::Outcome::BarBusy: return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
         case UpgradeLocks::Outcome::BootLoaderBusy: return fail(bar, BootLoaderBusy);
+        case UpgradeLocks::Outcome::FolderUnusable: return fail(bar, locks.problem());
         }
         QString problem;
         const auto package = checkedPackage(archive, ModelCatalogue::modelIndexForName(bar.entry.name), &problem);
@@ -436,8 +443,7 @@ private:
     int check()
     {
         Platform* platform = installedPlatform();
-        const QVector<CheckLine> lines =
-            checkSetup(platform->setup(), platform->massStorage(), m_family, Zip7z::toolPath());
+        const QVector<CheckLine> lines = checkSetup(platform->setup(), platform->massStorage(), m_family);
         bool allOk = true;
         QJsonArray checks;
         for (const CheckLine& line : lines) {
@@ -470,7 +476,7 @@ private:
     {
         UpgradeLocks locks;
         if (locks.take(QString()) != UpgradeLocks::Outcome::Taken) {
-            m_err << "oriactl: " << BootLoaderBusy << "\n";
+            m_err << "oriactl: " << (locks.problem().isEmpty() ? BootLoaderBusy : locks.problem()) << "\n";
             return ExitStatus::Failed;
         }
         QString problem;

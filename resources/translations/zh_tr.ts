@@ -319,6 +319,18 @@ Are you sure you want to reset your device to factory settings? The current sett
     </message>
     <message>
         <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ There is not enough space in %1 to unpack the upgrade file.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+%1 中没有足够的空间来解压升级文件。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ The upgrade file holds an encrypted entry, which cannot be unpacked.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+升级文件中含有加密的条目，无法解压。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
  Another program is upgrading this device.</source>
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 另一个程序正在升级此设备。</translation>
@@ -629,17 +641,6 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>The device&apos;s upgrade port cannot be opened: this user may not open it. The program&apos;s udev rules give the access; as root, install them with &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; and &quot;udevadm control --reload&quot; (the package installs them itself), then unplug and re-plug the device.</source>
         <translation>无法打开设备的升级端口：当前用户没有打开它的权限。本程序的 udev 规则会授予此权限；请以 root 身份执行 &quot;install -m 644 packaging/70-velquarin-oria.rules /etc/udev/rules.d/&quot; 和 &quot;udevadm control --reload&quot; 安装规则（安装软件包时会自动安装），然后拔下并重新插入设备。</translation>
-    </message>
-</context>
-<context>
-    <name>Zip7z</name>
-    <message>
-        <source>The file check is complete and normal.</source>
-        <translation>文件检查完成，一切正常。</translation>
-    </message>
-    <message>
-        <source>Unable to perform decompression</source>
-        <translation>无法解压</translation>
     </message>
 </context>
 </TS>
