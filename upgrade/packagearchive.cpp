@@ -22,9 +22,9 @@ namespace packagearchive {
 
 namespace {
 
-// The unit of reading and of writing: small enough that a stop is seen at
-// once, large enough that the calls cost nothing next to the inflating.
-constexpr size_t BlockSize = 64 * 1024;
+// The unit of reading: small enough that a stop is seen at once, large
+// enough that the calls cost little next to the writing.
+constexpr size_t BlockSize = 1024 * 1024;
 
 // The archive file as libarchive reads it: through the one descriptor, with
 // the stop looked at before every block.
@@ -267,40 +267,48 @@ private:
                 failure = {Outcome::Cancelled, QStringLiteral("cancelled")};
                 break;
             }
-            const la_ssize_t count = archive_read_data(reader, m_block.data(), m_block.size());
-            if (count == 0)
+            // The block as libarchive holds it: no copy on the way.
+            const void* block = nullptr;
+            size_t count = 0;
+            la_int64_t offset = 0;
+            const int status = archive_read_data_block(reader, &block, &count, &offset);
+            if (status == ARCHIVE_EOF)
                 break;
-            if (count < 0) {
+            if (status < ARCHIVE_OK) {
                 failure = archiveFailure(reader, QStringLiteral("the entry %1 cannot be unpacked").arg(entry));
                 break;
             }
-            if (entryBytes + count > m_bounds.entryBytes) {
+            if (offset != entryBytes) {
+                failure = wrongFormat(QStringLiteral("the entry %1 has holes").arg(entry));
+                break;
+            }
+            if (entryBytes + qint64(count) > m_bounds.entryBytes) {
                 failure = wrongFormat(
                     QStringLiteral("the entry %1 unpacks to more than %2 bytes").arg(entry).arg(m_bounds.entryBytes));
                 break;
             }
-            if (m_bytes + count > m_bounds.totalBytes) {
+            if (m_bytes + qint64(count) > m_bounds.totalBytes) {
                 failure = wrongFormat(QStringLiteral("more than %1 bytes unpacked").arg(m_bounds.totalBytes));
                 break;
             }
-            failure = writeAll(file, count, entry);
-            entryBytes += count;
-            m_bytes += count;
+            failure = writeAll(file, static_cast<const char*>(block), count, entry);
+            entryBytes += qint64(count);
+            m_bytes += qint64(count);
         }
         if (::close(file) != 0 && failure.outcome == Outcome::Unpacked)
             failure = writeFailure(errno, m_folder, entry);
         return failure;
     }
 
-    Failure writeAll(int file, la_ssize_t count, const QString& entry)
+    Failure writeAll(int file, const char* data, size_t count, const QString& entry)
     {
-        for (la_ssize_t done = 0; done < count;) {
-            const ssize_t written = ::write(file, m_block.data() + done, size_t(count - done));
+        for (size_t done = 0; done < count;) {
+            const ssize_t written = ::write(file, data + done, count - done);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
                 return writeFailure(written < 0 ? errno : ENOSPC, m_folder, entry);
-            done += written;
+            done += size_t(written);
         }
         return {Outcome::Unpacked, QString()};
     }
@@ -318,7 +326,6 @@ private:
     int m_root = -1;
     int m_written = 0;
     qint64 m_bytes = 0;
-    std::vector<char> m_block = std::vector<char>(BlockSize);
 };
 
 }  // namespace
