@@ -43,10 +43,6 @@ QString folderProblem(int fd)
     return QString();
 }
 
-}  // namespace
-
-namespace {
-
 // The folder opened without following a link, created 0700 when missing
 // (its parent too for the cache folder; the runtime folder exists or is not
 // ours to make); -1 with `problem` set unless it may hold the locks.
@@ -114,7 +110,13 @@ bool RuntimeLock::tryLock()
             return false;
         }
     }
-    return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK) {
+        m_problem = QStringLiteral("cannot use the lock folder %1: %2: %3").arg(m_folder, m_name, qt_error_string(errno));
+        qWarning().noquote() << m_problem;
+    }
+    return false;
 }
 
 void RuntimeLock::unlock()

@@ -199,12 +199,13 @@ private:
 
     Failure unpackEntry(archive* reader, archive_entry* entry)
     {
+        // A name that is no UTF-8 could be written, but not found again by
+        // name: the program reads file names as UTF-8.
         const char* utf8 = archive_entry_pathname_utf8(entry);
-        const char* raw = utf8 ? utf8 : archive_entry_pathname(entry);
-        if (!raw)
-            return wrongFormat(QStringLiteral("an entry without a readable name"));
-        const QByteArray name(raw);
+        const QByteArray name(utf8 ? utf8 : archive_entry_pathname(entry));
         const QString shown = QString::fromUtf8(name);
+        if (!utf8 || shown.toUtf8() != name)
+            return wrongFormat(QStringLiteral("an entry whose name is not UTF-8: ") + shown);
         if (archive_entry_is_encrypted(entry))
             return {Outcome::Encrypted, QStringLiteral("the entry %1 is encrypted").arg(shown)};
         QList<QByteArray> steps;

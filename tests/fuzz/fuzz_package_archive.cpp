@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -83,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Refused: nothing left. Unpacked: what was counted is what is there.
     if (!result.ok() && entries != 0)
         std::abort();
-    if (result.ok() && (bytes != result.bytes || entries != result.entries))
+    if (result.ok() && (bytes != result.bytes || entries != result.entries)) {
+        std::fprintf(stderr, "found %lld bytes in %d entries, counted %lld in %d\n", bytes, entries, result.bytes,
+                     result.entries);
         std::abort();
+    }
     int folder = ::open(QFile::encodeName(output()).constData(), O_RDONLY | O_DIRECTORY);
     if (folder < 0 || !removetree::removeContents(folder))
         std::abort();
