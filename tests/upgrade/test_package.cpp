@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -68,6 +69,7 @@ private slots:
     void unpacksIntoAFolderOfItsOwn();
     void refusedPackageLeavesNothing();
     void leftoversOfKilledRunsAreRemoved();
+    void fullDiskIsSaid();
     void uncreatableFolderIsSaid();
     void installedProgramUnpacksIntoTheUserCacheFolder();
     void requiredEntries_data();
@@ -396,6 +398,29 @@ void TestPackage::leftoversOfKilledRunsAreRemoved()
     ::close(living);  // the process ends: its folder is a leftover now
     StagedPackage third(parent);
     QCOMPARE(namesIn(parent), (QStringList{"kept.txt", QFileInfo(third.path()).fileName()}));
+}
+
+// A disk that fills up while the package is unpacked: said as such, with
+// the folder, and what was written goes.
+void TestPackage::fullDiskIsSaid()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can mount the small file system this needs");
+    QTemporaryDir app;
+    const QString disk = app.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("no tmpfs may be mounted here");
+    const QString package = app.filePath("large.zip");
+    QVERIFY(archivewriter::write(package, packageEntries("boot/filler.bin", QByteArray(1 << 20, '\0'))));
+    const QString parent = disk + "/package";
+    const PackageCheck check = checkPackage(package, 4, parent);
+    const QStringList left = namesIn(parent);
+    ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    QCOMPARE(int(check.verdict), int(PackageVerdict::NoSpace));
+    QVERIFY2(check.reason.contains(QStringLiteral("not enough space")), qPrintable(check.reason));
+    QVERIFY(packageMessage(check).contains(QStringLiteral("not enough space in %1").arg(parent)));
+    QCOMPARE(left, QStringList());
 }
 
 // Each check unpacks into a fresh folder, private to the user, below the
