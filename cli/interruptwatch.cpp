@@ -3,12 +3,15 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previous;
+// Ctrl-C, and the ends a terminal or a service manager asks for.
+constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_previous[std::size(Signals)];
 
 void onInterrupt(int)
 {
@@ -31,14 +34,16 @@ InterruptWatch::InterruptWatch(QObject* parent) : QObject(parent)
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &g_previous);
+    for (size_t i = 0; i < std::size(Signals); ++i)
+        sigaction(Signals[i], &action, &g_previous[i]);
 }
 
 InterruptWatch::~InterruptWatch()
 {
     if (!m_notifier)
         return;
-    sigaction(SIGINT, &g_previous, nullptr);
+    for (size_t i = 0; i < std::size(Signals); ++i)
+        sigaction(Signals[i], &g_previous[i], nullptr);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

@@ -4,9 +4,9 @@
 
 class QSocketNotifier;
 
-// Ctrl-C (SIGINT) as a Qt signal on the thread that made the watch: the
-// handler only writes to a pipe, read by the event loop. The previous
-// handler comes back when the watch goes.
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP as a Qt signal on the thread that
+// made the watch: the handler only writes to a pipe, read by the event
+// loop. The previous handlers come back when the watch goes.
 class InterruptWatch : public QObject {
     Q_OBJECT
 public:

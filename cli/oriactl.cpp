@@ -1,5 +1,7 @@
 #include "cli/oriactl.h"
 
+#include "cli/packagecheckrun.h"
+
 #include "cli/profilecommands.h"
 #include "cli/setupcheck.h"
 #include "cli/simulatorbridge.h"
@@ -14,7 +16,6 @@
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
-#include "upgrade/zip7z.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ const Command kCommands[] = {
      "Applies each bar's default profile when the bar appears and after a resume, until Ctrl-C\n"
      "      (the user service; while the window runs, the window does it)."},
     {"check", "check",
-     "Checks this computer before an upgrade: 7-Zip, the udev rules, the kernel modules, and for each bar its "
+     "Checks this computer before an upgrade: the udev rules, the kernel modules, and for each bar its "
      "nodes, whether this user may open them, and its USB power. Exit status 0 when all is well, 1 otherwise."},
 };
 
@@ -374,7 +375,12 @@ private:
     // bar in its boot loader does not tell its own). Empty unless usable.
     std::shared_ptr<StagedPackage> checkedPackage(const QString& archive, int model, QString* problem)
     {
-        const PackageCheck check = checkPackage(archive, model, packageFolder());
+        bool interrupted = false;
+        const PackageCheck check = runPackageCheck(archive, model, packageFolder(), &interrupted);
+        if (interrupted) {
+            *problem = QStringLiteral("the package check was stopped");
+            return nullptr;
+        }
         if (check.verdict == PackageVerdict::Usable)
             return check.staged;
         *problem = plainText(packageMessage(check));
@@ -390,6 +396,7 @@ private:
         case UpgradeLocks::Outcome::Taken: break;
         case UpgradeLocks::Outcome::BarBusy: return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
         case UpgradeLocks::Outcome::BootLoaderBusy: return fail(bar, BootLoaderBusy);
+        case UpgradeLocks::Outcome::FolderUnusable: return fail(bar, locks.problem());
         }
         QString problem;
         const auto package = checkedPackage(archive, ModelCatalogue::modelIndexForName(bar.entry.name), &problem);
@@ -442,8 +449,7 @@ private:
     int check()
     {
         Platform* platform = installedPlatform();
-        const QVector<CheckLine> lines =
-            checkSetup(platform->setup(), platform->massStorage(), m_family, Zip7z::toolPath());
+        const QVector<CheckLine> lines = checkSetup(platform->setup(), platform->massStorage(), m_family);
         bool allOk = true;
         QJsonArray checks;
         for (const CheckLine& line : lines) {
@@ -476,7 +482,7 @@ private:
     {
         UpgradeLocks locks;
         if (locks.take(QString()) != UpgradeLocks::Outcome::Taken) {
-            m_err << "oriactl: " << BootLoaderBusy << "\n";
+            m_err << "oriactl: " << (locks.problem().isEmpty() ? BootLoaderBusy : locks.problem()) << "\n";
             return ExitStatus::Failed;
         }
         QString problem;

@@ -178,17 +178,10 @@ CheckLine moduleLine(const SetupFacts& facts, const KernelModuleFacts& module)
 
 }  // namespace
 
-QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, int productFamily,
-                              const QString& sevenZip)
+QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, int productFamily)
 {
     QVector<CheckLine> lines;
     const SetupFacts facts = setup.facts();
-    if (sevenZip.isEmpty())
-        lines.append({QStringLiteral("7-Zip"), false, QStringLiteral("no 7z beside the program or on the path"),
-                      QStringLiteral("as root: apt install p7zip-full"), QString()});
-    else
-        lines.append({QStringLiteral("7-Zip"), true, sevenZip, QString(), QString()});
-
     CheckLine rules{QStringLiteral("udev rules"), !facts.rulesFound.isEmpty(), QString(), QString(), QString()};
     if (rules.ok) {
         rules.detail = facts.rulesFound.first();

@@ -64,6 +64,11 @@ QString SimulatorCommandServer::socketPath()
 
 bool SimulatorCommandServer::listen()
 {
+    QString problem;
+    if (!RuntimeLock::prepareFolder(&problem)) {
+        qWarning().noquote() << "oria-sim: cannot serve oriactl --sim-window:" << problem;
+        return false;
+    }
     // A socket left by an oria-sim that crashed; one that answers is another
     // oria-sim's, and this one does without.
     QLocalSocket probe;

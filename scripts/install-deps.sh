@@ -4,13 +4,7 @@
 # Idempotent: does nothing when every package is already installed.
 set -euo pipefail
 
-# Debian 12 (bookworm) and 13 (trixie): the names below are in both, apart
-# from the archive tool, chosen by release.
-. /etc/os-release
-case "${VERSION_CODENAME:-}" in
-  bookworm) archive_tool=p7zip-full ;;  # bookworm's 7zip has no "7z" command
-  *) archive_tool=7zip ;;               # trixie's p7zip-full is a transition to it
-esac
+# Debian 12 (bookworm) and 13 (trixie): the names below are in both.
 
 packages=(
   build-essential cmake pkg-config
@@ -19,7 +13,6 @@ packages=(
   libavformat-dev libavcodec-dev libavdevice-dev libavutil-dev libswscale-dev
   libudev-dev libasound2-dev libxcb1-dev  # libxcb: the start check for a reachable display
   desktop-file-utils dpkg-dev file  # the menu entry check and the Debian package (CPack scans with file)
-  "$archive_tool"
   librsvg2-bin imagemagick  # make artwork: renders resources/src
   xvfb xdotool  # trying the window by hand under xvfb-run
   fonts-noto-cjk

@@ -129,7 +129,9 @@ void MainWindow::startUpgrade()
     const UpgradeLocks::Outcome locked = m_upgrade->start(m_productFamily, m_camera.id(), usbPortOf(m_camera.id()),
                                                          m_camera.isOpen(), m_uvc);
     if (locked != UpgradeLocks::Outcome::Taken) {
-        showMessage(locked == UpgradeLocks::Outcome::BarBusy
+        showMessage(locked == UpgradeLocks::Outcome::FolderUnusable
+                        ? tr("<h3>Unable to upgrade. </h3>\r\n %1").arg(m_upgrade->lockProblem())
+                    : locked == UpgradeLocks::Outcome::BarBusy
                         ? tr("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading this device.")
                         : tr("<h3>Unable to upgrade. </h3>\r\n Another program is upgrading a device on this computer."),
                     false);

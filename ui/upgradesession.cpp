@@ -62,7 +62,7 @@ UpgradeSession::CheckFor UpgradeSession::endCheck()
 
 void UpgradeSession::cancelCheck()
 {
-    m_checkRunner.reset();  // cancels the check: 7-Zip is ended within a tenth of a second
+    m_checkRunner.reset();  // cancels the check: the unpacking ends within a tenth of a second
     if (m_checkFor == CheckFor::Recovery)
         m_recoveryOfferOpen = false;
 }
@@ -87,8 +87,10 @@ UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& ba
     m_upgradeLock.emplace();
     const UpgradeLocks::Outcome locked = m_upgradeLock->take(m_recoveryOfferOpen ? QString() : barId);
     if (locked != UpgradeLocks::Outcome::Taken) {
+        m_lockProblem = m_upgradeLock->problem();
         m_upgradeLock.reset();
-        qWarning() << "Upgrade refused: another process holds an upgrade lock.";
+        if (m_lockProblem.isEmpty())
+            qWarning() << "Upgrade refused: another process holds an upgrade lock.";
         m_upgrading = false;
         return locked;
     }

@@ -74,6 +74,8 @@ public:
     // unknown, and for a recovery): only its boot loader is upgraded.
     UpgradeLocks::Outcome start(int productFamily, const QString& barId, const QString& barPort, bool cameraOpen,
                                 UVCExtensionUnit* unit);
+    // Why the last start() found the locks unusable (FolderUnusable).
+    QString lockProblem() const { return m_lockProblem; }
     // The bar the running (or last) upgrade started on; empty for a recovery.
     const QString& upgradedBarId() const { return m_upgradedBarId; }
     // The largest step of the simulated progress, plus one.
@@ -111,6 +113,7 @@ private:
     // Held from an upgrade's start to its report: no other process upgrades
     // the same bar, or drives a boot loader, meanwhile.
     std::optional<UpgradeLocks> m_upgradeLock;
+    QString m_lockProblem;
     std::unique_ptr<WorkerRunner> m_detectRunner;
     CheckFor m_checkFor = CheckFor::None;
     QString m_checkCamera;

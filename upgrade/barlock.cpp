@@ -15,39 +15,56 @@
 
 namespace {
 
-// The user's runtime folder; without one (XDG_RUNTIME_DIR unset, a cron job
-// or an ssh session without a login manager) a folder of the user's own in
-// the cache folder, never one that other users can write in.
+// A folder of the program's own below the user's runtime folder; without
+// one (XDG_RUNTIME_DIR unset, a cron job or an ssh session without a login
+// manager) one in the user's cache folder. The runtime folder itself is
+// never changed.
 QString lockFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty())
-        return xdg;
+        return xdg + QStringLiteral("/velquarin-oria");
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
            + QStringLiteral("/velquarin-oria/locks");
 }
 
-// The folder opened without following a link, created 0700 when missing;
-// -1 unless it is the user's own and closed to everyone else.
-int openLockFolder(const QString& folder)
+// Why the folder, open at `fd`, cannot hold this user's locks, or empty: it
+// must be the user's own and closed to everyone else. Its mode is never
+// changed: a folder open to others may already hold their files.
+QString folderProblem(int fd)
+{
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0)
+        return qt_error_string(errno);
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user (uid %1)").arg(status.st_uid);
+    if ((status.st_mode & 077) != 0)
+        return QStringLiteral("it is open to other users (mode %1)").arg(status.st_mode & 0777, 4, 8, QLatin1Char('0'));
+    return QString();
+}
+
+// The folder opened without following a link, created 0700 when missing
+// (its parent too for the cache folder; the runtime folder exists or is not
+// ours to make); -1 with `problem` set unless it may hold the locks.
+int openLockFolder(const QString& folder, QString* problem)
 {
     const QByteArray path = QFile::encodeName(folder);
-    QDir().mkpath(QFileInfo(folder).path());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        QDir().mkpath(QFileInfo(folder).path());
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        qWarning().noquote() << "cannot create the folder of the upgrade locks" << folder << ":" << qt_error_string(errno);
+        *problem = qt_error_string(errno);
         return -1;
     }
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat status = {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || status.st_uid != ::geteuid()
-        || ((status.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)) {
-        qWarning().noquote() << "the folder of the upgrade locks" << folder
-                             << "is not a folder of this user's own; no upgrade can be locked";
-        if (fd >= 0)
-            ::close(fd);
+    if (fd < 0) {
+        *problem = errno == ENOTDIR || errno == ELOOP ? QStringLiteral("it is a link or not a folder") : qt_error_string(errno);
         return -1;
     }
-    return fd;
+    *problem = folderProblem(fd);
+    if (problem->isEmpty())
+        return fd;
+    ::close(fd);
+    return -1;
 }
 
 }  // namespace
@@ -62,20 +79,44 @@ RuntimeLock::~RuntimeLock()
     unlock();
 }
 
+bool RuntimeLock::prepareFolder(QString* problem)
+{
+    QString why;
+    const int fd = openLockFolder(lockFolder(), &why);
+    if (fd >= 0)
+        ::close(fd);
+    else if (problem)
+        *problem = QStringLiteral("cannot use the lock folder %1: %2").arg(lockFolder(), why);
+    return fd >= 0;
+}
+
 bool RuntimeLock::tryLock()
 {
+    m_problem.clear();
     if (m_fd < 0) {
-        const int folder = openLockFolder(m_folder);
-        if (folder < 0)
+        QString why;
+        const int folder = openLockFolder(m_folder, &why);
+        if (folder < 0) {
+            m_problem = QStringLiteral("cannot use the lock folder %1: %2").arg(m_folder, why);
+            qWarning().noquote() << m_problem;
             return false;
+        }
         m_fd = ::openat(folder, QFile::encodeName(m_name).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int error = errno;
         ::close(folder);
+        if (m_fd < 0) {
+            m_problem = QStringLiteral("cannot use the lock folder %1: %2: %3").arg(m_folder, m_name, qt_error_string(error));
+            qWarning().noquote() << m_problem;
+            return false;
+        }
     }
-    if (m_fd < 0) {
-        qWarning().noquote() << "cannot open the lock" << path() << ":" << qt_error_string(errno);
-        return false;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK) {
+        m_problem = QStringLiteral("cannot use the lock folder %1: %2: %3").arg(m_folder, m_name, qt_error_string(errno));
+        qWarning().noquote() << m_problem;
     }
-    return ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    return false;
 }
 
 void RuntimeLock::unlock()
@@ -95,18 +136,21 @@ BarLock::BarLock(const QString& barId)
 
 UpgradeLocks::Outcome UpgradeLocks::take(const QString& barId)
 {
+    m_problem.clear();
     if (!barId.isEmpty()) {
         m_bar.emplace(barId);
         if (!m_bar->tryLock()) {
+            m_problem = m_bar->problem();
             m_bar.reset();
-            return Outcome::BarBusy;
+            return m_problem.isEmpty() ? Outcome::BarBusy : Outcome::FolderUnusable;
         }
     }
     m_bootLoader.emplace(BarLock::bootLoaderId());
     if (!m_bootLoader->tryLock()) {
+        m_problem = m_bootLoader->problem();
         m_bootLoader.reset();
         m_bar.reset();
-        return Outcome::BootLoaderBusy;
+        return m_problem.isEmpty() ? Outcome::BootLoaderBusy : Outcome::FolderUnusable;
     }
     return Outcome::Taken;
 }
@@ -114,5 +158,7 @@ UpgradeLocks::Outcome UpgradeLocks::take(const QString& barId)
 bool UpgradeLocks::bootLoaderBusy()
 {
     BarLock probe(BarLock::bootLoaderId());
-    return !probe.tryLock();  // released again as the probe goes
+    // Released again as the probe goes. A folder that cannot hold locks
+    // holds no other run's either.
+    return !probe.tryLock() && probe.problem().isEmpty();
 }

@@ -2,8 +2,8 @@
 
 #include "platform/extensionunitprotocol.h"
 #include "upgrade/packagemodel.h"
+#include "upgrade/packagearchive.h"
 #include "upgrade/scriptplan.h"
-#include "upgrade/zip7z.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -29,6 +29,24 @@ QString audioImageProblem(const QString& folder)
             .arg(images.first().size())
             .arg(xu::MaxAudioImageSize);
     return QString();
+}
+
+PackageVerdict unpackVerdict(packagearchive::Outcome outcome)
+{
+    switch (outcome) {
+    case packagearchive::Outcome::Encrypted:
+        return PackageVerdict::Encrypted;
+    case packagearchive::Outcome::NoSpace:
+        return PackageVerdict::NoSpace;
+    case packagearchive::Outcome::CannotWrite:
+        return PackageVerdict::NoFolder;
+    case packagearchive::Outcome::Cancelled:
+        return PackageVerdict::Cancelled;
+    case packagearchive::Outcome::Unpacked:
+    case packagearchive::Outcome::WrongFormat:
+        break;
+    }
+    return PackageVerdict::WrongFormat;
 }
 
 PackageCheck refused(PackageVerdict verdict, const QString& reason)
@@ -71,17 +89,6 @@ QString packageFolder()
 void setPackageFolder(const QString& folder)
 {
     packageFolderOverride() = folder;
-}
-
-StagedPackage::StagedPackage(const QString& parentFolder)
-{
-    if (!QDir().mkpath(parentFolder)) {
-        m_error = QStringLiteral("cannot create the folder ") + parentFolder;
-        return;
-    }
-    m_folder = std::make_unique<QTemporaryDir>(parentFolder + QStringLiteral("/run-XXXXXX"));
-    if (!m_folder->isValid())
-        m_error = QStringLiteral("cannot create a folder in %1: %2").arg(parentFolder, m_folder->errorString());
 }
 
 bool pathExists(const QString& path)
@@ -152,12 +159,12 @@ PackageCheck checkPackage(const QString& archivePath, int currentModel, const QS
     if (!staged->isValid())
         return refused(PackageVerdict::NoFolder, staged->errorString());
     const QString folder = staged->path();
-    QString message;
-    const bool unpacked = Zip7z::extract(archivePath, folder, message, Zip7z::DefaultBoundMs, cancel);
-    if (cancel && cancel->load())
-        return refused(PackageVerdict::Cancelled, QStringLiteral("the check was cancelled"));
-    if (!unpacked)
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("cannot unpack: ") + message);
+    const packagearchive::Result unpacked = packagearchive::unpackFile(archivePath, folder, cancel);
+    if (!unpacked.ok()) {
+        PackageCheck check = refused(unpackVerdict(unpacked.outcome), QStringLiteral("cannot unpack: ") + unpacked.reason);
+        check.folder = parentFolder;
+        return check;
+    }
     if (!checkPackageFiles(folder))
         return refused(PackageVerdict::WrongFormat, QStringLiteral("an entry the package needs is missing"));
     const QString audioProblem = audioImageProblem(folder);
@@ -187,6 +194,10 @@ QString packageMessage(const PackageCheck& check)
         return packageModelMismatchMessage();
     case PackageVerdict::NoFolder:
         return QCoreApplication::translate("MainWindow", "<h3>Unable to upgrade. </h3>\r\n %1").arg(check.reason);
+    case PackageVerdict::NoSpace:
+        return packageNoSpaceMessage(check.folder);
+    case PackageVerdict::Encrypted:
+        return packageEncryptedMessage();
     case PackageVerdict::Usable:
     case PackageVerdict::Cancelled:
     case PackageVerdict::WrongFormat:
@@ -210,4 +221,19 @@ QString packageModelMismatchMessage()
 {
     return QCoreApplication::translate(
         "MainWindow", "<h3>Unable to upgrade. </h3>\r\n The upgrade version does not match this device.");
+}
+
+QString packageNoSpaceMessage(const QString& folder)
+{
+    return QCoreApplication::translate("MainWindow",
+                                       "<h3>Unable to upgrade. </h3>\r\n There is not enough space in %1 to unpack the "
+                                       "upgrade file.")
+        .arg(folder);
+}
+
+QString packageEncryptedMessage()
+{
+    return QCoreApplication::translate(
+        "MainWindow", "<h3>Unable to upgrade. </h3>\r\n The upgrade file holds an encrypted entry, which cannot be "
+                      "unpacked.");
 }

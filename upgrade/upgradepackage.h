@@ -1,8 +1,9 @@
 #pragma once
 
+#include "upgrade/stagedpackage.h"
+
 #include <QFileInfoList>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <memory>
@@ -21,22 +22,6 @@ QString packageFolderFor(const QString& applicationDir);
 // each run of a test has a folder of its own.
 void setPackageFolder(const QString& folder);
 
-// One run's folder: created empty (0700) below `parentFolder`, removed with
-// everything in it when the object goes. Nothing of an earlier package is
-// ever seen by a later run.
-class StagedPackage {
-public:
-    explicit StagedPackage(const QString& parentFolder);
-    bool isValid() const { return m_folder && m_folder->isValid(); }
-    QString path() const { return isValid() ? m_folder->path() : QString(); }
-    // Why the folder could not be created.
-    QString errorString() const { return m_error; }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    QString m_error;
-};
-
 // Deletes one file, link or directory tree; false when nothing was there.
 bool deletePath(const QString& path);
 // False for an empty path; a dangling link exists.
@@ -51,11 +36,12 @@ bool readPackageModel(const QString& folder, int& model);
 int findFilesBySuffix(const QString& folder, const QString& suffix, QFileInfoList& files);
 
 // What a package is worth for a bar.
-enum class PackageVerdict { Usable, WrongFormat, Corrupted, OtherModel, NoFolder, Cancelled };
+enum class PackageVerdict { Usable, WrongFormat, Corrupted, OtherModel, NoFolder, NoSpace, Encrypted, Cancelled };
 
 struct PackageCheck {
     PackageVerdict verdict = PackageVerdict::WrongFormat;
     QString reason;  // for the log and the command line
+    QString folder;  // where the package was unpacked: the parent of the run's folder
     std::shared_ptr<StagedPackage> staged;  // the unpacked package while it is Usable
 };
 
@@ -64,8 +50,8 @@ struct PackageCheck {
 // `parentFolder`, its entries, its audio image (one or none, within its
 // bound), a dry run of its whole script and its model, for a bar of
 // `currentModel` (-1: any model, for a bar in its boot loader, which does not
-// tell). Blocks for up to a minute (7-Zip's two bounded runs); `cancel`
-// ends it early.
+// tell). The archive is opened once and read once; `cancel` ends the check
+// within a tenth of a second.
 PackageCheck checkPackage(const QString& archivePath, int currentModel, const QString& parentFolder,
                           const std::atomic_bool* cancel = nullptr);
 
@@ -74,3 +60,5 @@ QString packageMessage(const PackageCheck& check);
 QString packageFormatMessage();
 QString packageCorruptedMessage();
 QString packageModelMismatchMessage();
+QString packageNoSpaceMessage(const QString& folder);
+QString packageEncryptedMessage();

@@ -374,6 +374,18 @@ Are you sure you want to reset your device to factory settings? The current sett
     </message>
     <message>
         <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ There is not enough space in %1 to unpack the upgrade file.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+%1 中没有足够的空间来解压升级文件。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
+ The upgrade file holds an encrypted entry, which cannot be unpacked.</source>
+        <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
+升级文件中含有加密的条目，无法解压。</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Unable to upgrade. &lt;/h3&gt;<byte value="xd"/>
  Another program is upgrading this device.</source>
         <translation>&lt;h3&gt;无法升级。 &lt;/h3&gt;<byte value="xd"/>
 另一个程序正在升级此设备。</translation>
@@ -812,17 +824,6 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Several devices are in their upgrade mode at once (USB ports %1). Recover one at a time: unplug the others, or name the port: &quot;oriactl recover PORT PACKAGE.zip&quot;.</source>
         <translation>有多台设备同时处于升级模式（USB 端口 %1）。请一次恢复一台：拔下其他设备，或指定端口：&quot;oriactl recover PORT PACKAGE.zip&quot;。</translation>
-    </message>
-</context>
-<context>
-    <name>Zip7z</name>
-    <message>
-        <source>The file check is complete and normal.</source>
-        <translation>文件检查完成，一切正常。</translation>
-    </message>
-    <message>
-        <source>Unable to perform decompression</source>
-        <translation>无法解压</translation>
     </message>
 </context>
 </TS>

@@ -79,6 +79,11 @@ private slots:
     void recoverAmongSeveralBars();
     void badPackageIsRefusedBeforeTheBar_data();
     void badPackageIsRefusedBeforeTheBar();
+    void hostileArchiveIsRefusedBeforeTheBar_data();
+    void hostileArchiveIsRefusedBeforeTheBar();
+    void backslashPackageUpgrades();
+    void signalDuringTheCheckEndsTheRun_data();
+    void signalDuringTheCheckEndsTheRun();
     void recoveryUsesOnlyItsOwnPackage();
     void interruptDuringTheAudioImage();
     void check_data();
@@ -224,7 +229,7 @@ void TestOriactlUpgrade::interrupt_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");  // what standard error says at the Ctrl-C
 
-    // Ctrl-C as soon as the run waits for its worker: it stops.
+    // Ctrl-C once the worker has begun with the audio module: it stops.
     QTest::newRow("before the point of no return") << false << 1 << "oriactl: stopping the upgrade\n";
     // Ctrl-C once the camera has left for its boot loader: it goes on to the end.
     QTest::newRow("after the point of no return")
@@ -248,13 +253,19 @@ void TestOriactlUpgrade::interrupt()
                 std::raise(SIGINT);
             }
         });
-    } else {
-        QTimer::singleShot(0, this, [&raised] {
+    }
+    // A Ctrl-C during the package check ends the run there (see
+    // signalDuringTheCheckEndsTheRun): this one waits for the worker.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!afterPointOfNoReturn && !raised && system().bar(m_bar)->receivedAudioImageSize() > 0) {
             raised = true;
             std::raise(SIGINT);
-        });
-    }
+        }
+    });
+    watch.start(1);
     const Result result = run({QStringLiteral("upgrade"), SamplePackage});
+    watch.stop();
     disconnect(&system(), &SimSystem::devicesChanged, this, nullptr);
     QVERIFY(raised);
     QCOMPARE(result.status, status);
@@ -402,6 +413,92 @@ void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar()
     QCOMPARE(system().bar(m_bar)->firmwareVersion().minor, before.minor);
 }
 
+void TestOriactlUpgrade::hostileArchiveIsRefusedBeforeTheBar_data()
+{
+    QTest::addColumn<Changes>("changes");  // to the sample package
+    QTest::addColumn<int>("format");       // archivewriter::Format
+    QTest::addColumn<QByteArray>("passphrase");
+    QTest::addColumn<QString>("message");
+    const QString format = QStringLiteral("The format of firmware file is not correct.");
+    Changes manyEntries;
+    for (int i = 0; i < 4096; ++i)
+        manyEntries.insert(QStringLiteral("boot/%1").arg(i), "x");
+    QTest::newRow("more than 4096 entries") << manyEntries << int(archivewriter::Format::Zip) << QByteArray() << format;
+    QTest::newRow("a tar") << Changes() << int(archivewriter::Format::Tar) << QByteArray() << format;
+    QTest::newRow("a 7z") << Changes() << int(archivewriter::Format::SevenZip) << QByteArray() << format;
+    QTest::newRow("encrypted") << Changes() << int(archivewriter::Format::Zip) << QByteArray("secret")
+                               << QStringLiteral("The upgrade file holds an encrypted entry");
+}
+
+// The archive itself refused: the bar gets nothing and the run folder goes.
+void TestOriactlUpgrade::hostileArchiveIsRefusedBeforeTheBar()
+{
+    QFETCH(Changes, changes);
+    QFETCH(int, format);
+    QFETCH(QByteArray, passphrase);
+    QFETCH(QString, message);
+    QTemporaryDir work;
+    archivewriter::Options options;
+    options.format = archivewriter::Format(format);
+    options.passphrase = passphrase;
+    const QString package = derivePackage(SamplePackage, work.path(), QStringLiteral("hostile"), changes, options);
+    QVERIFY(!package.isEmpty());
+    const simbar::VersionTriple before = system().bar(m_bar)->firmwareVersion();
+    const Result result = run({QStringLiteral("upgrade"), package});
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QVERIFY2(!result.err.contains(QStringLiteral("7-Zip")), qPrintable(result.err));
+    QCOMPARE(int(system().bar(m_bar)->receivedAudioImageSize()), 0);
+    QVERIFY(!system().bootLoader(m_bar));
+    QCOMPARE(system().bar(m_bar)->firmwareVersion().minor, before.minor);
+}
+
+// A zip made on Windows, its folders separated by backslashes, upgrades the
+// bar as the sample does.
+void TestOriactlUpgrade::backslashPackageUpgrades()
+{
+    QTemporaryDir work;
+    const QString package = derivePackage(SamplePackage, work.path(), QStringLiteral("windows"), Changes(),
+                                          archivewriter::Options(), true);
+    QVERIFY(!package.isEmpty());
+    const Result result = run({QStringLiteral("upgrade"), package});
+    QVERIFY2(result.status == 0, qPrintable(result.err));
+    QVERIFY(result.out.contains(QStringLiteral("Upgrade done.\n")));
+}
+
+void TestOriactlUpgrade::signalDuringTheCheckEndsTheRun_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("Ctrl-C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A signal while the package is unpacked ends the run at once, its run
+// folder removed (cleanup() looks), and the bar untouched.
+void TestOriactlUpgrade::signalDuringTheCheckEndsTheRun()
+{
+    QFETCH(int, signal);
+    QElapsedTimer sinceSignal;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!sinceSignal.isValid() && !leftInThePackageFolder().isEmpty()) {
+            sinceSignal.start();
+            std::raise(signal);
+        }
+    });
+    watch.start(1);
+    // 200 MB of zeros behind a package's entries.
+    const Result result = run({QStringLiteral("upgrade"), QStringLiteral(ORIA_TEST_ARCHIVES "/slow.zip")});
+    watch.stop();
+    QVERIFY(sinceSignal.isValid());
+    QVERIFY2(sinceSignal.elapsed() < 1000, qPrintable(QString::number(sinceSignal.elapsed())));
+    QCOMPARE(result.status, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("the package check was stopped")), qPrintable(result.err));
+    QCOMPARE(int(system().bar(m_bar)->receivedAudioImageSize()), 0);
+    QVERIFY(!system().bootLoader(m_bar));
+}
+
 // A recovery whose package has no first-stage loader cannot use the one an
 // earlier package brought: each run sees its own files only.
 void TestOriactlUpgrade::recoveryUsesOnlyItsOwnPackage()
@@ -482,7 +579,7 @@ void TestOriactlUpgrade::check()
     const Result text = run({QStringLiteral("check")});
     QCOMPARE(text.status, status);
     QVERIFY2(text.out.contains(line), qPrintable(text.out));
-    QVERIFY(text.out.startsWith(QStringLiteral("ok       7-Zip: ")));
+    QVERIFY(!text.out.contains(QStringLiteral("7-Zip")));  // the program reads packages itself
 
     const Result json = run({QStringLiteral("check"), QStringLiteral("--json")});
     QCOMPARE(json.status, status);

@@ -1,11 +1,9 @@
 // The package's system image: any content, read through the 5 MiB window,
-// gives one of the catalogue's model indexes or none. And 7-Zip's listing of
-// any archive is either refused or names only entries inside the folder.
+// gives one of the catalogue's model indexes or none. (The archive reader
+// has a target of its own, fuzz_package_archive.)
 //
-// Input: one byte choosing the reader (even: the system image, odd: the
-// archive listing), then the content.
+// Input: the system image.
 #include "tests/fuzz/fuzzinput.h"
-#include "upgrade/archivelisting.h"
 #include "upgrade/packagemodel.h"
 
 #include <QBuffer>
@@ -20,18 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzInput input(data, size);
-    const bool listing = input.byte() & 1;
-    QByteArray content = input.bytes(size);
-    if (listing) {
-        const ArchiveListing checked = checkArchiveListing(content);
-        if (checked.refusal.isEmpty()) {
-            for (const QString& name : checked.topLevelNames)
-                if (name.isEmpty() || name == QLatin1String("..") || name.startsWith('/') || name.contains('\\'))
-                    std::abort();
-        }
-        return 0;
-    }
+    QByteArray content(reinterpret_cast<const char*>(data), int(size));
     QBuffer image(&content);
     image.open(QIODevice::ReadOnly);
     const QByteArray window = packagemodel::readWindow(image);

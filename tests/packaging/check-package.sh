@@ -44,12 +44,14 @@ while read -r entry; do
   grep -qxF "$entry" <<<"$entries" || fail "Depends lacks the scanned '$entry': $depends"
 done <<<"$scanned"
 for library in 'libqt[56]widgets' 'libqt[56]core' 'libavformat[0-9]' 'libavcodec[0-9]' 'libswscale[0-9]' \
-               'libudev1' 'libasound2'; do
+               'libudev1' 'libasound2' 'libarchive1[0-9]'; do
   grep -q "^$library" <<<"$scanned" || fail "the scanned dependencies lack $library: $depends"
 done
-for tool in '7zip | p7zip-full' 'udev'; do
-  grep -qxF "$tool" <<<"$entries" || fail "Depends lacks '$tool': $depends"
-done
+grep -qxF 'udev' <<<"$entries" || fail "Depends lacks 'udev': $depends"
+# The package is read in the program (libarchive): no archive tool.
+if grep -q '7zip' <<<"$entries"; then
+  fail "Depends names an archive tool: $depends"
+fi
 if grep -q 'oria-sg-helper' <<<"$contents" || dpkg-deb -I "$deb" postinst | grep -q setcap; then
   fail "package carries a privileged helper or gives a capability"
 fi

@@ -404,8 +404,8 @@ void TestUpgradeFlow::windowAnswersWhileAPackageIsChecked()
     QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 0);
 }
 
-// Closing the window while a package is checked stops the check (7-Zip is
-// ended) and nothing of the package stays behind.
+// Closing the window while a package is checked stops the check (the
+// unpacking ends) and nothing of the package stays behind.
 void TestUpgradeFlow::closingWhileAPackageIsCheckedCancelsTheCheck()
 {
     m_rig->system().plugVideoBar(0);
@@ -413,7 +413,7 @@ void TestUpgradeFlow::closingWhileAPackageIsCheckedCancelsTheCheck()
     m_package = SlowPackage;
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QTRY_VERIFY(!m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
-    QTest::qWait(300);  // 7-Zip is at work
+    QTest::qWait(100);  // the package is being unpacked
     QElapsedTimer closing;
     closing.start();
     QVERIFY(window.close());

@@ -1,21 +1,23 @@
 #pragma once
 
+#include "archivewriter.h"
 #include "packagefiles.h"
-#include "upgrade/zip7z.h"
+#include "upgrade/packagearchive.h"
 
+#include <QDirIterator>
 #include <QMap>
-#include <QProcess>
 
 // A package made from another (the sample, say) by replacing, adding or
-// (with a null content) removing entries, zipped into `folder` as NAME.zip.
-// Empty when 7-Zip fails.
+// (with a null content) removing entries, written into `folder` as NAME.zip
+// with `options` (a zip by default), its folders separated by backslashes
+// when asked (as zips made on Windows may be). Empty when the other cannot
+// be unpacked or the archive written.
 inline QString derivePackage(const QString& from, const QString& folder, const QString& name,
-                             const QMap<QString, QByteArray>& changes)
+                             const QMap<QString, QByteArray>& changes,
+                             const archivewriter::Options& options = archivewriter::Options(), bool backslashes = false)
 {
     const QString tree = folder + QStringLiteral("/") + name;
-    QProcess sevenZip;
-    sevenZip.start(Zip7z::toolPath(), {"x", "-y", "-bd", "-bso0", from, "-o" + tree});
-    if (!sevenZip.waitForFinished(30000) || sevenZip.exitCode() != 0)
+    if (!QDir().mkpath(tree) || !packagearchive::unpackFile(from, tree).ok())
         return QString();
     for (auto change = changes.begin(); change != changes.end(); ++change) {
         const QString path = tree + QStringLiteral("/") + change.key();
@@ -24,10 +26,18 @@ inline QString derivePackage(const QString& from, const QString& folder, const Q
         else
             writeFile(path, change.value());
     }
+    QVector<archivewriter::Entry> entries;
+    QDirIterator it(tree, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray entry = QDir(tree).relativeFilePath(path).toUtf8();
+        if (backslashes)
+            entry.replace('/', '\\');
+        entries.append(archivewriter::file(entry, file.readAll()));
+    }
     const QString archive = tree + QStringLiteral(".zip");
-    sevenZip.setWorkingDirectory(tree);
-    sevenZip.start(Zip7z::toolPath(), {"a", "-tzip", "-bd", "-bso0", archive, "."});
-    if (!sevenZip.waitForFinished(60000) || sevenZip.exitCode() != 0)
-        return QString();
-    return archive;
+    return archivewriter::write(archive, entries, options) ? archive : QString();
 }

@@ -1,17 +1,28 @@
-// The upgrade package: unpacking with 7-Zip into the package folder, hostile
-// archives, the file and model tests, and the removal after an upgrade.
+// The upgrade package: unpacking into a run's own folder, hostile archives
+// and the bounds on what they write, the leftovers of killed runs, the file
+// and model tests, and the removal after an upgrade.
+#include "archivewriter.h"
 #include "packagefiles.h"
-#include "upgrade/archivelisting.h"
+#include "upgrade/packagearchive.h"
+#include "upgrade/packagecheckthread.h"
 #include "upgrade/packagemodel.h"
+#include "upgrade/removetree.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/zip7z.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,7 +49,7 @@ QMap<QString, QByteArray> snapshot(const QString& root, const QString& skip = QS
     return files;
 }
 
-QString archive(const char* name)
+QString checkedIn(const char* name)
 {
     return QStringLiteral(ORIA_TEST_ARCHIVES "/") + QLatin1String(name);
 }
@@ -49,15 +60,18 @@ class TestPackage : public QObject {
     Q_OBJECT
 
 private slots:
-    void listingRefusals_data();
-    void listingRefusals();
+    void initTestCase();
+    void unpacking_data();
+    void unpacking();
+    void backslashesSeparateFolders();
+    void cancelledUnpackingStopsAtOnce_data();
+    void cancelledUnpackingStopsAtOnce();
     void unpacksIntoAFolderOfItsOwn();
     void refusedPackageLeavesNothing();
+    void leftoversOfKilledRunsAreRemoved();
+    void fullDiskIsSaid();
     void uncreatableFolderIsSaid();
-    void unpackedLinkIsFound();
     void installedProgramUnpacksIntoTheUserCacheFolder();
-    void hostileArchives_data();
-    void hostileArchives();
     void requiredEntries_data();
     void requiredEntries();
     void model_data();
@@ -65,64 +79,29 @@ private slots:
     void modelOfLargeImageIsReadFromItsLastWindow();
     void missingImageIsNoModel();
     void deletingALinkLeavesItsTarget();
+    void emptyingAFolderTwiceThroughOneDescriptor();
     void findsFilesBySuffixIgnoringCase();
-    void toolOnThePath_data();
-    void toolOnThePath();
+
+private:
+    QString generated(const QString& name) const { return m_generated.filePath(name); }
+    QTemporaryDir m_generated;
 };
-
-void TestPackage::listingRefusals_data()
-{
-    QTest::addColumn<QByteArray>("listing");
-    QTest::addColumn<bool>("refused");
-    const QByteArray file = "Attributes = V 01800000 0rw-------\n";
-    QTest::newRow("plain entries") << "Path = auto_update.txt\n" + file + "\nPath = scripts/a.txt\n" + file << false;
-    QTest::newRow("a dotted name is no step up") << "Path = a..b/..c\n" + file << false;
-    QTest::newRow("step up") << "Path = ../x\n" + file << true;
-    QTest::newRow("nested step up") << "Path = scripts/../../x\n" + file << true;
-    QTest::newRow("backslash step up") << "Path = scripts\\..\\..\\x\n" + file << true;
-    QTest::newRow("absolute") << "Path = /etc/x\n" + file << true;
-    QTest::newRow("drive letter") << "Path = C:\\x\n" + file << true;
-    QTest::newRow("link by mode") << QByteArray("Path = boot\nAttributes =  lrwxrwxrwx\n") << true;
-    QTest::newRow("link by key") << QByteArray("Path = boot\nSymbolic Link = /etc\n") << true;
-    QTest::newRow("hard link") << QByteArray("Path = boot\nHard Link = kernel\n") << true;
-    QTest::newRow("line that is no key") << "Path = a\n../../b\n" + file << true;
-    QTest::newRow("no entries") << QByteArray("\n") << true;
-    const auto entries = [&file](int count, qint64 size) {
-        QByteArray listing;
-        for (int i = 0; i < count; ++i)
-            listing += "Path = f" + QByteArray::number(i) + "\nSize = " + QByteArray::number(size) + "\n" + file + "\n";
-        return listing;
-    };
-    QTest::newRow("as many entries as a package may have") << entries(archivelisting::MaxEntries, 1) << false;
-    QTest::newRow("one entry more") << entries(archivelisting::MaxEntries + 1, 1) << true;
-    QTest::newRow("as many bytes as a package may have") << entries(4, archivelisting::MaxUnpackedBytes / 4) << false;
-    QTest::newRow("one byte more") << entries(4, archivelisting::MaxUnpackedBytes / 4) + entries(1, 1) << true;
-    QTest::newRow("size that is no number") << "Path = a\nSize = many\n" + file << true;
-}
-
-void TestPackage::listingRefusals()
-{
-    QFETCH(QByteArray, listing);
-    QFETCH(bool, refused);
-    QCOMPARE(!checkArchiveListing(listing).refusal.isEmpty(), refused);
-}
 
 namespace {
 
 // A complete package for model 4 ("KV05-000"), with one more entry.
+QVector<archivewriter::Entry> packageEntries(const QByteArray& extra, const QByteArray& extraData)
+{
+    return {archivewriter::file("scripts/s1.txt", "setenv a 1\ntftp 0x21000000 kernel\n"),
+            archivewriter::file("auto_update.txt", "estar scripts/s1.txt\nreset\n"), archivewriter::file("kernel", "k"),
+            archivewriter::file("miservice.ubifs", "..KV05-000.."), archivewriter::file(extra, extraData)};
+}
+
 QString writePackage(const QTemporaryDir& dir, const QString& name, const QByteArray& extra)
 {
-    const QString tree = dir.filePath(name);
-    writeFile(tree + "/scripts/s1.txt", "setenv a 1\ntftp 0x21000000 kernel\n");
-    writeFile(tree + "/auto_update.txt", "estar scripts/s1.txt\nreset\n");
-    writeFile(tree + "/kernel", "k");
-    writeFile(tree + "/miservice.ubifs", "..KV05-000..");
-    writeFile(tree + "/" + QString::fromUtf8(extra), "from " + name.toUtf8());
-    QProcess sevenZip;
-    sevenZip.setWorkingDirectory(tree);
-    sevenZip.start(Zip7z::toolPath(), {"a", "-tzip", tree + ".zip", "."});
-    sevenZip.waitForFinished(30000);
-    return tree + ".zip";
+    const QString path = dir.filePath(name + ".zip");
+    const bool written = archivewriter::write(path, packageEntries(extra, "from " + name.toUtf8()));
+    return written ? path : QString();
 }
 
 QStringList namesIn(const QString& folder)
@@ -131,6 +110,318 @@ QStringList namesIn(const QString& folder)
 }
 
 }  // namespace
+
+namespace {
+
+using Entries = QVector<archivewriter::Entry>;
+using Outcome = packagearchive::Outcome;
+
+archivewriter::Entry linkEntry(const QByteArray& name, const QByteArray& target)
+{
+    return {name, target, archivewriter::Entry::Kind::Link};
+}
+
+// `count` one-byte files.
+Entries manyFiles(int count)
+{
+    Entries entries;
+    for (int i = 0; i < count; ++i)
+        entries.append(archivewriter::file("f/" + QByteArray::number(i), "x"));
+    return entries;
+}
+
+// Sets the unpacked size the central directory gives `name` to `size`: the
+// entry lists small and inflates to what its data holds.
+void listAsSmall(const QString& path, const QByteArray& name, quint32 size)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray zip = file.readAll();
+    bool patched = false;
+    for (int at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const int nameLength = quint8(zip[at + 28]) | quint8(zip[at + 29]) << 8;
+        if (zip.mid(at + 46, nameLength) != name)
+            continue;
+        for (int i = 0; i < 4; ++i)
+            zip[at + 24 + i] = char(size >> (8 * i));
+        patched = true;
+    }
+    QVERIFY(patched);
+    file.seek(0);
+    file.write(zip);
+}
+
+}  // namespace
+
+// The archives a hostile user would try, written once for the whole run.
+void TestPackage::initTestCase()
+{
+    QVERIFY(m_generated.isValid());
+    const Entries package = packageEntries("extra.txt", "x");
+    QVERIFY(archivewriter::write(generated("deflated.zip"), package));
+    archivewriter::Options stored;
+    stored.deflate = false;
+    QVERIFY(archivewriter::write(generated("stored.zip"), package, stored));
+    archivewriter::Options zip64;
+    zip64.zip64 = true;
+    QVERIFY(archivewriter::write(generated("zip64.zip"), package, zip64));
+    archivewriter::Options encrypted;
+    encrypted.passphrase = "secret";
+    QVERIFY(archivewriter::write(generated("encrypted.zip"), package, encrypted));
+    for (const auto& [name, format] : {std::pair{"tar.zip", archivewriter::Format::Tar},
+                                       std::pair{"7z.zip", archivewriter::Format::SevenZip}}) {
+        archivewriter::Options other;
+        other.format = format;
+        QVERIFY(archivewriter::write(generated(name), package, other));
+    }
+    // Thirty gzip members of 1 MiB of zeros each, one after the other.
+    archivewriter::Options gzip;
+    gzip.format = archivewriter::Format::Gzip;
+    QVERIFY(archivewriter::write(generated("member.gz"), {archivewriter::file("data", QByteArray(1 << 20, '\0'))}, gzip));
+    const QByteArray member = readFile(generated("member.gz"));
+    QFile members(generated("gzip-members.zip"));
+    QVERIFY(members.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 30; ++i)
+        members.write(member);
+    members.close();
+
+    QVERIFY(archivewriter::write(generated("entries-4096.zip"), manyFiles(4095)));  // and their folder
+    QVERIFY(archivewriter::write(generated("entries-4097.zip"), manyFiles(4096)));
+    // Deeper than the longest path a name can give.
+    QVERIFY(archivewriter::write(generated("deep-folders.zip"),
+                                 {archivewriter::file((QByteArray(100, 'd') + '/').repeated(100) + "f", "x")}));
+    const QByteArray halfMiB(512 << 10, '\0');
+    QVERIFY(archivewriter::write(generated("file-at-bound.zip"), {archivewriter::file("boot/a", halfMiB)}));
+    QVERIFY(archivewriter::write(generated("file-beyond-bound.zip"), {archivewriter::file("boot/a", halfMiB + "x")}));
+    QVERIFY(archivewriter::write(generated("files-beyond-total.zip"),
+                                 {archivewriter::file("a", halfMiB), archivewriter::file("b", halfMiB),
+                                  archivewriter::file("c", "x")}));
+    QVERIFY(archivewriter::write(generated("lists-small.zip"), {archivewriter::file("boot/a", QByteArray(4 << 20, '\0'))}));
+    listAsSmall(generated("lists-small.zip"), "boot/a", 10);
+
+    QVERIFY(archivewriter::write(generated("link.zip"), package + Entries{linkEntry("boot", "/etc")}));
+    QVERIFY(archivewriter::write(generated("link-then-file.zip"),
+                                 package + Entries{linkEntry("boot", ".."), archivewriter::file("boot/escaped.txt", "x")}));
+    QVERIFY(archivewriter::write(generated("drive-letter.zip"), package + Entries{archivewriter::file("C:\\x", "x")}));
+    QVERIFY(archivewriter::write(generated("twice.zip"), package + Entries{archivewriter::file("kernel", "again")}));
+    QVERIFY(archivewriter::write(generated("file-and-folder.zip"), package + Entries{archivewriter::file("kernel/a", "x")}));
+    QVERIFY(archivewriter::write(generated("empty.zip"), {}));
+}
+
+void TestPackage::unpacking_data()
+{
+    QTest::addColumn<QString>("archivePath");
+    QTest::addColumn<qint64>("entryBytes");  // the bounds of the run; 0: the program's
+    QTest::addColumn<qint64>("totalBytes");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("outcome");
+    const auto row = [](const char* name, const QString& path, Outcome outcome, qint64 entryBytes = 0,
+                        qint64 totalBytes = 0, int entries = 0) {
+        QTest::newRow(name) << path << entryBytes << totalBytes << entries << int(outcome);
+    };
+    row("deflated", generated("deflated.zip"), Outcome::Unpacked);
+    row("stored", generated("stored.zip"), Outcome::Unpacked);
+    row("zip64", generated("zip64.zip"), Outcome::Unpacked);
+    // Named like the program's files, a complete package otherwise.
+    row("program files", checkedIn("program-files.zip"), Outcome::Unpacked);
+
+    row("as many entries as a package may have", generated("entries-4096.zip"), Outcome::Unpacked);
+    row("one entry more", generated("entries-4097.zip"), Outcome::WrongFormat);
+    // The folders a name makes count as entries (here a bound of 64).
+    row("a name of 100 folders", generated("deep-folders.zip"), Outcome::WrongFormat, 1 << 20, 1 << 20, 64);
+    row("a name of 100 folders, within the bound", generated("deep-folders.zip"), Outcome::Unpacked, 1 << 20, 1 << 20, 101);
+    const qint64 half = 512 << 10;
+    row("a file at its bound", generated("file-at-bound.zip"), Outcome::Unpacked, half, 2 * half);
+    row("a file one byte beyond", generated("file-beyond-bound.zip"), Outcome::WrongFormat, half, 2 * half);
+    row("files one byte beyond the total", generated("files-beyond-total.zip"), Outcome::WrongFormat, half, 2 * half);
+    // Counted as written: what the archive says of its sizes does not matter.
+    row("a file that lists 10 bytes and inflates 4 MiB", generated("lists-small.zip"), Outcome::WrongFormat, half, 2 * half);
+
+    row("step up", checkedIn("traversal.zip"), Outcome::WrongFormat);
+    row("nested step up", checkedIn("traversal-nested.zip"), Outcome::WrongFormat);
+    row("backslash step up", checkedIn("traversal-backslash.zip"), Outcome::WrongFormat);
+    row("absolute path", checkedIn("absolute.zip"), Outcome::WrongFormat);
+    row("drive letter", generated("drive-letter.zip"), Outcome::WrongFormat);
+    row("file link", checkedIn("symlink.zip"), Outcome::WrongFormat);
+    row("link to a system folder", generated("link.zip"), Outcome::WrongFormat);
+    row("folder link and a file through it", checkedIn("symlink-folder.zip"), Outcome::WrongFormat);
+    row("folder link and a file through it, libarchive's", generated("link-then-file.zip"), Outcome::WrongFormat);
+    row("an entry twice", generated("twice.zip"), Outcome::WrongFormat);
+    row("a file and a folder of one name", generated("file-and-folder.zip"), Outcome::WrongFormat);
+
+    row("encrypted entries", generated("encrypted.zip"), Outcome::Encrypted);
+    row("damaged system image", checkedIn("damaged.zip"), Outcome::WrongFormat);
+    row("not a zip", checkedIn("not-a-zip.zip"), Outcome::WrongFormat);
+    row("a tar named .zip", generated("tar.zip"), Outcome::WrongFormat);
+    row("a 7z named .zip", generated("7z.zip"), Outcome::WrongFormat);
+    row("30 gzip members named .zip", generated("gzip-members.zip"), Outcome::WrongFormat);
+    row("a zip without entries", generated("empty.zip"), Outcome::WrongFormat);
+    row("missing archive", checkedIn("no-such.zip"), Outcome::WrongFormat);
+    row("a folder", QStringLiteral(ORIA_TEST_ARCHIVES), Outcome::WrongFormat);
+}
+
+// Whatever an archive holds, nothing lands outside the output folder, the
+// bounds hold on the bytes really written, and a refused archive leaves the
+// folder empty.
+void TestPackage::unpacking()
+{
+    QFETCH(QString, archivePath);
+    QFETCH(qint64, entryBytes);
+    QFETCH(qint64, totalBytes);
+    QFETCH(int, entries);
+    QFETCH(int, outcome);
+    QTemporaryDir root;
+    const QString app = root.filePath("app");
+    writeFile(app + "/product.ini", "[product_model]\nmain=1\n");
+    writeFile(app + "/oria", "program");
+    const QString folder = app + "/package/run";
+    QVERIFY(QDir().mkpath(folder));
+    const QMap<QString, QByteArray> before = snapshot(root.path(), folder);
+    packagearchive::Bounds bounds;
+    if (entryBytes > 0) {
+        bounds.entryBytes = entryBytes;
+        bounds.totalBytes = totalBytes;
+    }
+    if (entries > 0)
+        bounds.entries = entries;
+
+    const packagearchive::Result result = packagearchive::unpackFile(archivePath, folder, nullptr, bounds);
+    QVERIFY2(int(result.outcome) == outcome, qPrintable(result.reason));
+    QCOMPARE(snapshot(root.path(), folder), before);
+    QVERIFY(!QFile::exists("/tmp/oria-absolute-entry.txt"));
+    QVERIFY(result.bytes <= bounds.totalBytes);
+    QVERIFY(result.entries <= bounds.entries);
+    if (result.ok()) {
+        QVERIFY(result.reason.isEmpty());
+        QVERIFY(!namesIn(folder).isEmpty());
+        // Plain files and folders only, private to the user.
+        for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+            QVERIFY(!info.isSymLink() && (info.isFile() || info.isDir()));
+        // Removed whatever its depth, as a run's folder is.
+        QVERIFY(removetree::removeTree(folder));
+        QVERIFY(!QFileInfo::exists(folder));
+    } else {
+        QVERIFY(!result.reason.isEmpty());
+        QCOMPARE(namesIn(folder), QStringList());
+    }
+}
+
+// A zip made on Windows may separate folders with backslashes: "a\b" is the
+// file b in the folder a, and such a package is as good as any.
+void TestPackage::backslashesSeparateFolders()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("backslashes.zip");
+    QVERIFY(archivewriter::write(path, {archivewriter::file("scripts\\deep\\s1.txt", "setenv a 1\ntftp 0x21000000 kernel\n"),
+                                        archivewriter::file("auto_update.txt", "estar scripts/deep/s1.txt\nreset\n"),
+                                        archivewriter::file("kernel", "k"),
+                                        archivewriter::file("miservice.ubifs", "..KV05-000..")}));
+    const QString folder = dir.filePath("out");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(packagearchive::unpackFile(path, folder).ok());
+    QCOMPARE(namesIn(folder), (QStringList{"auto_update.txt", "kernel", "miservice.ubifs", "scripts"}));
+    QCOMPARE(readFile(folder + "/scripts/deep/s1.txt"), QByteArray("setenv a 1\ntftp 0x21000000 kernel\n"));
+    QCOMPARE(int(checkPackage(path, 4, dir.filePath("package")).verdict), int(PackageVerdict::Usable));
+}
+
+void TestPackage::cancelledUnpackingStopsAtOnce_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("before the start") << 0;
+    QTest::newRow("while it writes") << 30;
+}
+
+// A stop at any moment ends the unpacking within a tenth of a second and
+// leaves nothing; through the check's worker as well.
+void TestPackage::cancelledUnpackingStopsAtOnce()
+{
+    QFETCH(int, afterMs);
+    QTemporaryDir dir;
+    std::atomic_bool cancel{afterMs == 0};
+    QElapsedTimer sinceCancel;
+    QThread* stopper = QThread::create([&] {
+        QThread::msleep(afterMs);
+        sinceCancel.start();
+        cancel = true;
+    });
+    stopper->start();
+    // 200 MB of zeros behind a package's entries.
+    const packagearchive::Result result = packagearchive::unpackFile(checkedIn("slow.zip"), dir.path(), &cancel);
+    stopper->wait();
+    delete stopper;
+    QCOMPARE(int(result.outcome), int(Outcome::Cancelled));
+    QVERIFY2(sinceCancel.elapsed() < 100, qPrintable(QString::number(sinceCancel.elapsed())));
+    QCOMPARE(namesIn(dir.path()), QStringList());
+
+    const QString parent = dir.filePath("package");
+    PackageCheckThread check(checkedIn("slow.zip"), 4, parent);
+    PackageCheck checked;
+    connect(&check, &PackageCheckThread::onPackageChecked, this, [&checked](const PackageCheck& c) { checked = c; });
+    QThread* checkStopper = QThread::create([&] {
+        QThread::msleep(afterMs);
+        check.stop();
+    });
+    checkStopper->start();
+    check.start();
+    checkStopper->wait();
+    delete checkStopper;
+    QCOMPARE(int(checked.verdict), int(PackageVerdict::Cancelled));
+    QCOMPARE(namesIn(parent), QStringList());
+}
+
+// A run that was killed leaves its folder; the next run removes it, and
+// leaves alone the folder of a run that still lives.
+void TestPackage::leftoversOfKilledRunsAreRemoved()
+{
+    QTemporaryDir app;
+    const QString parent = app.filePath("package");
+    writeFile(parent + "/run-killed/kernel", "left by a killed run");
+    writeFile(parent + "/run-killed/scripts/s1.txt", "x");
+    writeFile(parent + "/kept.txt", "not a run's");
+    // A run of another process: its folder is locked as long as it lives.
+    writeFile(parent + "/run-living/kernel", "in use");
+    const int living = ::open(QFile::encodeName(parent + "/run-living").constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(living >= 0);
+    QCOMPARE(::flock(living, LOCK_EX | LOCK_NB), 0);
+    {
+        StagedPackage first(parent);
+        QVERIFY(first.isValid());
+        QCOMPARE(namesIn(parent), (QStringList{"kept.txt", QFileInfo(first.path()).fileName(), "run-living"}));
+        // This run's own folder is locked while it lives.
+        const int own = ::open(QFile::encodeName(first.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(::flock(own, LOCK_EX | LOCK_NB) != 0);
+        ::close(own);
+        StagedPackage second(parent);
+        QVERIFY(QFileInfo::exists(first.path()));
+    }
+    QCOMPARE(namesIn(parent), (QStringList{"kept.txt", "run-living"}));
+    ::close(living);  // the process ends: its folder is a leftover now
+    StagedPackage third(parent);
+    QCOMPARE(namesIn(parent), (QStringList{"kept.txt", QFileInfo(third.path()).fileName()}));
+}
+
+// A disk that fills up while the package is unpacked: said as such, with
+// the folder, and what was written goes.
+void TestPackage::fullDiskIsSaid()
+{
+    if (::geteuid() != 0)
+        QSKIP("only the superuser can mount the small file system this needs");
+    QTemporaryDir app;
+    const QString disk = app.filePath("disk");
+    QVERIFY(QDir().mkpath(disk));
+    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=256k") != 0)
+        QSKIP("no tmpfs may be mounted here");
+    const QString package = app.filePath("large.zip");
+    QVERIFY(archivewriter::write(package, packageEntries("boot/filler.bin", QByteArray(1 << 20, '\0'))));
+    const QString parent = disk + "/package";
+    const PackageCheck check = checkPackage(package, 4, parent);
+    const QStringList left = namesIn(parent);
+    ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    QCOMPARE(int(check.verdict), int(PackageVerdict::NoSpace));
+    QVERIFY2(check.reason.contains(QStringLiteral("not enough space")), qPrintable(check.reason));
+    QVERIFY(packageMessage(check).contains(QStringLiteral("not enough space in %1").arg(parent)));
+    QCOMPARE(left, QStringList());
+}
 
 // Each check unpacks into a fresh folder, private to the user, below the
 // package folder; it holds that package's entries only and goes with the
@@ -169,8 +460,8 @@ void TestPackage::refusedPackageLeavesNothing()
     const QString package = writePackage(app, "p", "extra.txt");
     const QString parent = app.filePath("package");
     QCOMPARE(int(checkPackage(package, 2, parent).verdict), int(PackageVerdict::OtherModel));
-    QCOMPARE(int(checkPackage(archive("traversal.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
-    QCOMPARE(int(checkPackage(archive("damaged.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
+    QCOMPARE(int(checkPackage(checkedIn("traversal.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
+    QCOMPARE(int(checkPackage(checkedIn("damaged.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
     QCOMPARE(namesIn(parent), QStringList());
     // A bar in its boot loader does not tell its model: any model is taken.
     QCOMPARE(int(checkPackage(package, -1, parent).verdict), int(PackageVerdict::Usable));
@@ -180,21 +471,10 @@ void TestPackage::uncreatableFolderIsSaid()
 {
     QTemporaryDir app;
     writeFile(app.filePath("cache"), "a file where the cache folder should be");
-    const PackageCheck check = checkPackage(archive("program-files.zip"), 4, app.filePath("cache/package"));
+    const PackageCheck check = checkPackage(checkedIn("program-files.zip"), 4, app.filePath("cache/package"));
     QCOMPARE(int(check.verdict), int(PackageVerdict::NoFolder));
     QVERIFY2(check.reason.contains(app.filePath("cache/package")), qPrintable(check.reason));
     QVERIFY(packageMessage(check).contains(check.reason));
-}
-
-// An unpacking may make a link its listing did not show; one deep in a
-// folder is found as well as one at the top.
-void TestPackage::unpackedLinkIsFound()
-{
-    QTemporaryDir folder;
-    writeFile(folder.filePath("scripts/deep/s1.txt"), "x");
-    QCOMPARE(Zip7z::firstOddEntry(folder.path()), QString());
-    QVERIFY(QFile::link("/etc/passwd", folder.filePath("scripts/deep/passwd")));
-    QCOMPARE(Zip7z::firstOddEntry(folder.path()), folder.filePath("scripts/deep/passwd"));
 }
 
 void TestPackage::installedProgramUnpacksIntoTheUserCacheFolder()
@@ -210,51 +490,6 @@ void TestPackage::installedProgramUnpacksIntoTheUserCacheFolder()
 
     const QTemporaryDir writable;
     QCOMPARE(packageFolderFor(writable.path()), writable.path() + "/package");
-}
-
-void TestPackage::hostileArchives_data()
-{
-    QTest::addColumn<QString>("archivePath");
-    QTest::addColumn<int>("boundMs");
-    QTest::addColumn<bool>("usable");
-    QTest::newRow("step up") << archive("traversal.zip") << 30000 << false;
-    QTest::newRow("nested step up") << archive("traversal-nested.zip") << 30000 << false;
-    QTest::newRow("backslash step up") << archive("traversal-backslash.zip") << 30000 << false;
-    QTest::newRow("absolute path") << archive("absolute.zip") << 30000 << false;
-    QTest::newRow("file link") << archive("symlink.zip") << 30000 << false;
-    QTest::newRow("folder link and a file through it") << archive("symlink-folder.zip") << 30000 << false;
-    QTest::newRow("not a zip") << archive("not-a-zip.zip") << 30000 << false;
-    QTest::newRow("missing archive") << archive("no-such.zip") << 30000 << false;
-    QTest::newRow("outlasts its bound") << archive("slow.zip") << 150 << false;
-    QTest::newRow("damaged system image") << archive("damaged.zip") << 30000 << false;
-    // Named like the program's files, a complete package otherwise.
-    QTest::newRow("program files") << archive("program-files.zip") << 30000 << true;
-}
-
-void TestPackage::hostileArchives()
-{
-    QFETCH(QString, archivePath);
-    QFETCH(int, boundMs);
-    QFETCH(bool, usable);
-    QTemporaryDir root;
-    const QString app = root.filePath("app");
-    writeFile(app + "/product.ini", "[product_model]\nmain=1\n");
-    writeFile(app + "/oria", "program");
-    writeFile(app + "/zh_tr.qm", "translation");
-    const QString folder = app + "/package";
-    writeFile(folder + "/usb_updater.bin", "kept from an earlier package");
-    const QMap<QString, QByteArray> before = snapshot(root.path(), folder);
-
-    QString message;
-    const bool unpacked = Zip7z::extract(archivePath, folder, message, boundMs);
-    QCOMPARE(unpacked && checkPackageFiles(folder), usable);
-    QCOMPARE(snapshot(root.path(), folder), before);
-    QVERIFY(!QFile::exists("/tmp/oria-absolute-entry.txt"));
-    if (!usable) {
-        // Nothing of the archive is left for a later step to use.
-        for (const QString& entry : snapshot(folder).keys())
-            QVERIFY2(entry == folder + "/usb_updater.bin", qPrintable(entry));
-    }
 }
 
 void TestPackage::requiredEntries_data()
@@ -360,6 +595,28 @@ void TestPackage::deletingALinkLeavesItsTarget()
     QVERIFY(!pathExists(QString()));
 }
 
+// A folder emptied, filled again and emptied through the same descriptor
+// (a listing leaves the descriptor's position at its end); a link inside
+// goes, its target stays.
+void TestPackage::emptyingAFolderTwiceThroughOneDescriptor()
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("run");
+    writeFile(root.filePath("outside/keep.txt"), "keep");
+    QVERIFY(QDir().mkpath(folder));
+    const int run = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(run >= 0);
+    for (int round = 0; round < 2; ++round) {
+        writeFile(folder + "/scripts/deep/s1.txt", "x");
+        writeFile(folder + "/kernel", "k");
+        QVERIFY(QFile::link(root.filePath("outside"), folder + "/boot"));
+        QVERIFY(removetree::removeContents(run));
+        QCOMPARE(namesIn(folder), QStringList());
+    }
+    ::close(run);
+    QCOMPARE(readFile(root.filePath("outside/keep.txt")), QByteArray("keep"));
+}
+
 void TestPackage::findsFilesBySuffixIgnoringCase()
 {
     QTemporaryDir folder;
@@ -377,32 +634,4 @@ void TestPackage::findsFilesBySuffixIgnoringCase()
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
-void TestPackage::toolOnThePath_data()
-{
-    QTest::addColumn<QStringList>("installed");
-    QTest::addColumn<QString>("chosen");
-    QTest::newRow("p7zip-full, or Debian 13's 7zip") << QStringList{"7z"} << "7z";
-    QTest::newRow("Debian 12's 7zip") << QStringList{"7zz"} << "7zz";
-    QTest::newRow("both") << QStringList{"7zz", "7z"} << "7z";
-    QTest::newRow("none") << QStringList{} << QString();
-}
-
-void TestPackage::toolOnThePath()
-{
-    QFETCH(QStringList, installed);
-    QFETCH(QString, chosen);
-    QTemporaryDir bin;
-    for (const QString& name : installed) {
-        QFile tool(bin.filePath(name));
-        QVERIFY(tool.open(QIODevice::WriteOnly));
-        tool.write("#!/bin/sh\n");
-        tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
-    }
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.path().toLocal8Bit());
-    const QString found = Zip7z::toolPath();
-    qputenv("PATH", path);
-    QCOMPARE(found, chosen.isEmpty() ? QString() : bin.filePath(chosen));
-}
-
 #include "test_package.moc"

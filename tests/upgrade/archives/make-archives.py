@@ -38,16 +38,16 @@ write("program-files.zip", [("product.ini", "[product_model]\nmain=1\n"), ("oria
                             ("zh_tr.qm", "x")])
 with open("not-a-zip.zip", "wb") as f:
     f.write(b"PK\x03\x04 this is not an archive " * 40)
-# Unpacks for longer than the tests' bound: 200 MB of zeros behind the
-# package's entries, so a stopped unpacking has already written them.
+# Unpacks for long enough to be stopped on the way: 200 MB of zeros behind
+# the package's entries, so a stopped unpacking has already written them.
 with zipfile.ZipFile("slow.zip", "w", zipfile.ZIP_DEFLATED) as z:
     package(z)
     with z.open("boot/filler.bin", "w", force_zip64=True) as f:
         block = bytes(1 << 20)
         for _ in range(200):
             f.write(block)
-# A complete package whose system image fails its CRC: 7-Zip unpacks the
-# damaged bytes and exits with code 2.
+# A complete package whose system image fails its CRC: the damage shows only
+# once the entry has been inflated.
 write("damaged.zip", [])
 with open("damaged.zip", "r+b") as f:
     data = bytearray(f.read())
