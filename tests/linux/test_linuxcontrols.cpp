@@ -1,6 +1,7 @@
 // The camera and colour properties over V4L2 controls on a fake kernel: ranges
 // in the program's units, transfers, failures as statuses, changes made
 // elsewhere, and busy controls tried again.
+#include "platform/hotplug.h"  // Guid as a column of a test table
 #include "platform/linux/busyretry.h"
 #include "platform/linux/v4l2controls.h"
 #include "tests/linux/linuxplatformfixtures.h"
