@@ -1,6 +1,7 @@
 #include "upgrade/packagearchive.h"
 
 #include "upgrade/removetree.h"
+#include "upgrade/scriptplan.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace packagearchive {
+
+static_assert(Bounds().entryBytes == script::MaxImageSize, "a file of the package may be as large as an image");
 
 namespace {
 

@@ -396,8 +396,19 @@ void TestPackage::leftoversOfKilledRunsAreRemoved()
     }
     QCOMPARE(namesIn(parent), (QStringList{"kept.txt", "run-living"}));
     ::close(living);  // the process ends: its folder is a leftover now
+    // Another user's leftover is theirs to remove (only the superuser can
+    // make one here, and only the superuser could remove it).
+    const bool otherUser = ::geteuid() == 0;
+    if (otherUser) {
+        writeFile(parent + "/run-other/kernel", "another user's");
+        QCOMPARE(::chown(QFile::encodeName(parent + "/run-other").constData(), 65534, 65534), 0);
+    }
     StagedPackage third(parent);
-    QCOMPARE(namesIn(parent), (QStringList{"kept.txt", QFileInfo(third.path()).fileName()}));
+    QStringList expected{"kept.txt", QFileInfo(third.path()).fileName()};
+    if (otherUser)
+        expected.append("run-other");
+    expected.sort();
+    QCOMPARE(namesIn(parent), expected);
 }
 
 // A disk that fills up while the package is unpacked: said as such, with
