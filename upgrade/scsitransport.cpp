@@ -101,14 +101,14 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
         if (m_sightings.size() == 1)
             found = std::move(device);
     }
-    if (m_sightings.isEmpty())
-        return false;
     if (m_sightings.size() > 1) {
         // Which bar to upgrade is the user's choice, never the scan order's.
         logSeveral();
         return false;
     }
     m_loggedSeveral.clear();
+    if (m_sightings.isEmpty())
+        return false;
     const Sighting& sighting = m_sightings.first();
     if (!found) {
         noteUnopenable(sighting);

@@ -9,6 +9,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -124,9 +125,9 @@ void TestSetupCheck::situations()
     FakeSetup setup;
     SetupFacts& facts = setup.given;
     facts.rulesFile = kRules;
-    facts.rulesFolders = {QStringLiteral("/etc/udev/rules.d"), QStringLiteral("/usr/lib/udev/rules.d")};
+    facts.rulesFolders = QStringList{QStringLiteral("/etc/udev/rules.d"), QStringLiteral("/usr/lib/udev/rules.d")};
     if (rulesInstalled)
-        facts.rulesFound = {QStringLiteral("/usr/lib/udev/rules.d/") + kRules};
+        facts.rulesFound = QStringList{QStringLiteral("/usr/lib/udev/rules.d/") + kRules};
     facts.rulesSource = rulesSource;
     facts.user = QStringLiteral("alice");
     facts.container = container;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package CPack builds: its name, contents, maintainer script and
 # the run-time dependencies it declares; where lintian is installed, Debian's
-# own checks: no error, and every binary hardened.
+# own checks (pedantic ones too): no error or warning, and every binary hardened.
 # Usage: check-package.sh BUILD_DIR [FORTIFIED]
 # FORTIFIED "no": the build leaves out the fortified libc calls on purpose
 # (sanitizer and Debug builds), so lintian's tag for them is not a fault.
@@ -62,16 +62,17 @@ dpkg-deb -I "$deb" postinst | grep -q 'udevadm trigger --subsystem-match=usb ' \
 dpkg-deb -I "$deb" conffiles | grep -qx '/etc/xdg/autostart/velquarin-oria-watch.desktop' \
   || fail "the autostart entry is not a conffile"
 if command -v lintian >/dev/null 2>&1; then
-  # Informational tags too: the hardening ones are among them.
-  report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges') \
-    || true
+  # Informational, experimental and pedantic tags too: the hardening ones
+  # are among them.
+  report=$(lintian --display-info --display-experimental --pedantic --tag-display-limit 0 "$deb" 2>&1 \
+    | grep -v 'running with root privileges') || true
   if [ "$fortified" = no ]; then
     report=$(grep -v ': hardening-no-fortify-functions ' <<<"$report" || true)
   fi
-  if grep -E '^E: |: (hardening-no-|no-manual-page)' <<<"$report"; then
-    fail "lintian: $(grep -cE '^E: ' <<<"$report") errors"
+  if grep -E '^[EW]: |: (hardening-no-|no-manual-page)' <<<"$report"; then
+    fail "lintian: $(grep -cE '^E: ' <<<"$report") errors, $(grep -cE '^W: ' <<<"$report") warnings"
   fi
-  checked="lintian without errors"
+  checked="lintian without errors or warnings"
 else
   checked="lintian is not installed: Debian's checks skipped"
 fi

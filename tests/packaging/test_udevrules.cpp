@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 
 // A device as udev sees it on "add".
@@ -166,7 +167,7 @@ Device interfaceNode(const QString& subsystem, quint32 vendor, quint32 product)
 {
     Device device;
     device.subsystem = subsystem;
-    device.subsystems = {subsystem, QStringLiteral("usb")};
+    device.subsystems = QStringList{subsystem, QStringLiteral("usb")};
     device.parents = {{QStringLiteral("idVendor"), hex4(vendor)}, {QStringLiteral("idProduct"), hex4(product)}};
     device.usbId = usbIdOf(vendor, product);
     return device;
@@ -177,12 +178,12 @@ Device usbDevice(quint32 vendor, quint32 product, const QString& deviceClass)
 {
     Device device;
     device.subsystem = QStringLiteral("usb");
-    device.subsystems = {QStringLiteral("usb")};
+    device.subsystems = QStringList{QStringLiteral("usb")};
     device.env = {{QStringLiteral("DEVTYPE"), QStringLiteral("usb_device")}};
     device.attributes = {{QStringLiteral("idVendor"), hex4(vendor)},
                          {QStringLiteral("idProduct"), hex4(product)},
                          {QStringLiteral("bDeviceClass"), deviceClass}};
-    device.files = {QStringLiteral("power/control")};
+    device.files = QStringList{QStringLiteral("power/control")};
     return device;
 }
 
@@ -193,7 +194,7 @@ Device sgNode(quint32 vendor, quint32 product, const QByteArray& scsiVendor, con
 {
     Device device;
     device.subsystem = QStringLiteral("scsi_generic");
-    device.subsystems = {QStringLiteral("scsi_generic"), QStringLiteral("scsi"),
+    device.subsystems = QStringList{QStringLiteral("scsi_generic"), QStringLiteral("scsi"),
                          vendor ? QStringLiteral("usb") : QStringLiteral("pci")};
     device.parents = {{QStringLiteral("vendor"), QString::fromLatin1(scsiVendor.leftJustified(8, ' '))},
                       {QStringLiteral("model"), QString::fromLatin1(scsiModel.leftJustified(16, ' '))}};

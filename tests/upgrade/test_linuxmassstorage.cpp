@@ -180,7 +180,7 @@ void TestLinuxMassStorage::newNodeWaitsForUdevOnItsPort()
     DeviceState state;
     QVERIFY(transport.probeDevice(1, state));
     QCOMPARE(pauses, 3);
-    QCOMPARE(kernel.openedNodes(), (QStringList(4, "/dev/sg1")));  // sg3, on another port, is left alone
+    QCOMPARE(kernel.openedNodes(), (QStringList{"/dev/sg1", "/dev/sg1", "/dev/sg1", "/dev/sg1"}));  // not sg3, on another port
 }
 
 QTEST_GUILESS_MAIN(TestLinuxMassStorage)
