@@ -150,7 +150,7 @@ void TestSetupCheck::situations()
                             opens, QStringLiteral("1-3")}};
     const int family = ids.startsWith(QLatin1String("1d6b")) ? 0 : 1;
 
-    const QVector<CheckLine> lines = checkSetup(setup, massStorage, family, QStringLiteral("/usr/bin/7z"));
+    const QVector<CheckLine> lines = checkSetup(setup, massStorage, family);
     const auto line = std::find_if(lines.begin(), lines.end(), [&](const CheckLine& l) { return l.subject == subject; });
     QVERIFY2(line != lines.end(), qPrintable(subject));
     QCOMPARE(line->ok, ok);
