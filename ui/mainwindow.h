@@ -195,6 +195,12 @@ private:
     QIcon themeListIcon() const;
     QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
     QListWidgetItem* listItemOf(const QString& id) const;
+    // Empties the list, or moves its current row, without opening a bar.
+    void clearCameraList();
+    void showListItemSelected(QListWidgetItem* item);
+    // The current row moved (the keyboard, a press): that bar is opened as a click opens it.
+    void followListSelection(QListWidgetItem* current);
+    bool m_listChanging = false;  // the window itself changes the list's rows
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
     ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
@@ -275,6 +281,8 @@ private:
     QString linkText(const QLabel* link, const QString& colour, bool hovered) const;
     void updateLinkColors(const QString& colour);
     void openSupportLink(const QString& address);
+    // The outcome of the last upgrade (the text of its message), kept on the page.
+    void showLastUpgrade(bool success, const QString& outcome);
     bool m_devInfoExpanded = true;
     bool m_devUpdateExpanded = true;
     bool m_devSupportExpanded = true;

@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QIcon>
 #include <QListWidget>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 #include "app/language.h"
 #include "app/modelcatalogue.h"
@@ -58,6 +60,9 @@ void MainWindow::wireDeviceList()
     connect(this, &MainWindow::onCameraState, this, &MainWindow::slotOnCameraState, Qt::DirectConnection);
     connect(ui->listWidgetCamera, &QListWidget::itemClicked, this, &MainWindow::slotOnSingleClickedCameraItem);
     connect(ui->listWidgetCamera, &QListWidget::currentItemChanged, this, &MainWindow::slotIconChangge);
+    // The keyboard moves the current row without a click: the row shown
+    // selected is always the bar the window controls.
+    connect(ui->listWidgetCamera, &QListWidget::currentItemChanged, this, &MainWindow::followListSelection);
     refreshCameraList();
 }
 
@@ -113,7 +118,7 @@ void MainWindow::refreshCameraList()
     }
 
     fillCameraList(entries);
-    ui->listWidgetCamera->setCurrentRow(0);
+    showListItemSelected(ui->listWidgetCamera->item(0));
     if (QListWidgetItem* current = ui->listWidgetCamera->currentItem())
         current->setIcon(currentItemIcon());
     if (QListWidgetItem* first = ui->listWidgetCamera->item(0))
@@ -240,10 +245,39 @@ void MainWindow::slotOnCameraPlugged(bool plug, QString path)
         qDebug() << "plug out reset param";
         m_camera.forget();
     }
+    clearCameraList();
+    refreshCameraList();
+}
+
+void MainWindow::clearCameraList()
+{
+    const QScopedValueRollback<bool> quiet(m_listChanging, true);
     const int rows = ui->listWidgetCamera->count();
     for (int i = 0; i < rows; ++i)
         delete ui->listWidgetCamera->takeItem(0);
-    refreshCameraList();
+}
+
+void MainWindow::showListItemSelected(QListWidgetItem* item)
+{
+    const QScopedValueRollback<bool> quiet(m_listChanging, true);
+    ui->listWidgetCamera->setCurrentItem(item);
+}
+
+void MainWindow::followListSelection(QListWidgetItem* current)
+{
+    if (m_listChanging || !current)
+        return;
+    if (m_upgrade->isUpgrading()) {
+        // The bar being upgraded stays the selected one, as a click is refused;
+        // once the list has finished with the key or the press.
+        qDebug() << "Camera list selection kept during the upgrade.";
+        QTimer::singleShot(0, this, [this] {
+            if (QListWidgetItem* upgraded = listItemOf(m_camera.id()))
+                showListItemSelected(upgraded);
+        });
+        return;
+    }
+    slotOnSingleClickedCameraItem(current);
 }
 
 void MainWindow::slotOnCameraState(int state, QString name)

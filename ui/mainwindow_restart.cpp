@@ -42,7 +42,7 @@ void MainWindow::showRestarting()
     QListWidgetItem* item = listItemOf(m_restartWatch->id());
     if (!item)  // away from the bus: it keeps its place in the list
         item = addListItem(-1, m_restartWatch->id(), m_restartWatch->name(), m_restartWatch->toolTip());
-    ui->listWidgetCamera->setCurrentItem(item);
+    showListItemSelected(item);
     markRestarting(ui->listWidgetCamera, true);
     emit onCameraState(ModelCatalogue::kStateRestarting, m_restartWatch->name());
 }
@@ -59,7 +59,7 @@ void MainWindow::listWhileRestarting(const QList<CameraEntry>& entries)
     }
     qInfo().noquote() << "The upgraded bar is back:" << m_restartWatch->name();
     endRestartWatch();
-    ui->listWidgetCamera->setCurrentItem(back);
+    showListItemSelected(back);
     openListedCamera(back);
 }
 
@@ -80,6 +80,6 @@ void MainWindow::restartGaveUp()
                    "upgrade. Please unplug and re-plug it.")
                     .arg(m_restartWatch->boundSeconds()),
                 false);
-    ui->listWidgetCamera->clear();
+    clearCameraList();
     refreshCameraList();
 }

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QTranslator>
 #include <QtTest>
 
 #include "app/language.h"
+#include "device/camerapropertycache.h"
 #include "platform/knownguids.h"
 #include "simwindowrig.h"
 
@@ -50,6 +52,7 @@ private slots:
     void hdModeRestartIsFollowed();
     void stateTextsInChinese();
     void removalWithNoCameraOpened();
+    void keyboardOpensTheSelectedBar();
     void identicalBarsDifferInTheirToolTips_data();
     void identicalBarsDifferInTheirToolTips();
 };
@@ -318,6 +321,34 @@ void TestDeviceList::removalWithNoCameraOpened()
     QCOMPARE(rig.widget<QLabel>("labelDevice")->text(), QString());
     QCOMPARE(SimWindowRig::logCount("plug out reset param"), 1);
     QVERIFY(!controlsEnabled(rig));
+}
+
+// Down moves the list's current row to the second bar: that bar opens, and
+// a setting changed afterwards reaches it and not the first one.
+void TestDeviceList::keyboardOpensTheSelectedBar()
+{
+    SimWindowRig rig;
+    const int first = rig.plugBar("QX KV05 Room A");
+    const int second = rig.plugBar("QX KV05 Room B");
+    rig.open();
+    auto* list = rig.widget<QListWidget>("listWidgetCamera");
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
+    const int firstBrightness = rig.system().bar(first)->propertyValue(simbar::CameraProperty::Brightness);
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room B"));
+    QVERIFY(controlsEnabled(rig));
+
+    auto* brightness = rig.widget<QSlider>("sliderBrightness");
+    const int value = brightness->value() == brightness->maximum() ? brightness->value() - 2 : brightness->value() + 2;
+    brightness->setValue(value);
+    QCOMPARE(rig.system().bar(second)->propertyValue(simbar::CameraProperty::Brightness), value);
+    QCOMPARE(rig.system().bar(first)->propertyValue(simbar::CameraProperty::Brightness), firstBrightness);
+
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(openedName(rig), QStringLiteral("QX KV05 Room A"));
 }
 
 QTEST_MAIN(TestDeviceList)
