@@ -2,6 +2,7 @@
 
 #include "app/constants.h"
 #include "ui/packagechooser.h"
+#include "ui/dialogdefaults.h"
 #include "ui/roundedmask.h"
 #include "ui_formabnormal.h"
 
@@ -10,13 +11,16 @@ FormAbnormal::FormAbnormal(QWidget* parent) : QDialog(parent), ui(new Ui::FormAb
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     ui->labelPrompt->setOpenExternalLinks(true);
+    // Tab reaches the link, Enter opens it.
+    ui->labelPrompt->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     ui->labelPrompt->setText(
         tr("<h3>Unknown Exception Detected</h3>\r\nUpgrade was interrupted by an unknown exception, please try "
            "again.<br><br><b>The audio module will not be upgraded</b> if the status is abnormal.<p>For the latest "
            "application and firmware, ") +
         QStringLiteral("<a style='color:#57b994;' href='%1'>").arg(Constants::kProductResourcesUrl) + tr("please click here.") +
         QStringLiteral("</a></p>"));
-    ui->btnUpgrade->setFocus();
+    DialogDefaults::nameDialog(this, ui->labelPrompt->text());
+    DialogDefaults::makeCancelTheDefault(ui->btnCancel, ui->btnUpgrade);
 }
 
 FormAbnormal::~FormAbnormal()

@@ -1,7 +1,10 @@
 #include "ui/formcustomizemessagebox.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
+#include "ui/dialogdefaults.h"
 #include "ui/roundedmask.h"
 #include "ui_formcustomizemessagebox.h"
 
@@ -17,6 +20,7 @@ FormCustomizeMessagebox::FormCustomizeMessagebox(const QString& text, int button
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
 
+    DialogDefaults::nameDialog(this, m_text);
     ui->labeltext->setText(m_text);
     ui->labeltext->adjustSize();
     ui->labeltext->setWordWrap(true);
@@ -85,18 +89,29 @@ void FormCustomizeMessagebox::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
+void FormCustomizeMessagebox::setCancelByDefault()
+{
+    DialogDefaults::makeCancelTheDefault(ui->btnCancel, ui->btnOK);
+}
+
 void FormCustomizeMessagebox::setTextSelectable()
 {
     ui->labeltext->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-int execCentredOver(QDialog& dialog, QWidget& window)
+int execCentredOver(QDialog& dialog, QWidget& window, QWidget* opener)
 {
+    // The focus goes back where it was, or to the button that asked: not to
+    // whatever Qt finds next once the dialog's own focus goes away.
+    const QPointer<QWidget> returnTo = opener ? opener : QApplication::focusWidget();
     // Modal to the window alone: the program's other windows (the
     // Simulator's, say) stay usable while the dialog is open.
     dialog.setParent(&window, dialog.windowFlags());
     dialog.setWindowModality(Qt::WindowModal);
     dialog.move(window.x() + (window.width() - dialog.width()) / 2,
                 window.y() + (window.height() - dialog.height()) / 2);
-    return dialog.exec();
+    const int result = dialog.exec();
+    if (returnTo && returnTo->isVisible() && returnTo->isEnabled())
+        returnTo->setFocus(Qt::OtherFocusReason);
+    return result;
 }

@@ -21,6 +21,8 @@ public:
     ~FormCustomizeMessagebox() override;
 
     static QString countdownText(int seconds);
+    // For questions whose OK changes the device: Enter answers Cancel.
+    void setCancelByDefault();
     // The text can be selected and copied (an address, say).
     void setTextSelectable();
 
@@ -44,5 +46,6 @@ private:
 };
 
 // Centres a dialog over a window, makes it modal to that window and runs it;
-// returns the dialog's result.
-int execCentredOver(QDialog& dialog, QWidget& window);
+// returns the dialog's result. The focus then returns to `opener`, or to the
+// widget that had it when the dialog opened.
+int execCentredOver(QDialog& dialog, QWidget& window, QWidget* opener = nullptr);

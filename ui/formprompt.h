@@ -17,6 +17,9 @@ public:
     explicit FormPrompt(QWidget* parent = nullptr);
     ~FormPrompt() override;
 
+    // The arrow's tip: 5 pixels from the left edge, at this fraction of the height.
+    static constexpr double kArrowPosition = 0.4;
+
     void setText(const QString& text);
     void setBackgroundColor(const QColor& colour);
 
@@ -26,5 +29,5 @@ protected:
 private:
     Ui::FormPrompt* ui;
     QColor m_background{220, 220, 220, 255};
-    double m_arrowPosition = 0.4;
+    double m_arrowPosition = kArrowPosition;
 };

@@ -1,5 +1,6 @@
 #include "ui/formupgrade.h"
 
+#include "ui/dialogdefaults.h"
 #include "ui/roundedmask.h"
 #include "ui_formupgrade.h"
 
@@ -7,11 +8,13 @@ FormUpgrade::FormUpgrade(QWidget* parent) : QDialog(parent), ui(new Ui::FormUpgr
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
-    ui->textEditPrompt->setText(
+    const QString prompt =
         tr("<h3>Get Ready to Upgrade.</h3>Make sure your device is not being used by another application before "
            "upgrading.<br><br>This process may take several minutes. <br><br><b>Do not disconnect your device</b> "
-           "during the upgrade process."));
-    ui->btnOK->setFocus();
+           "during the upgrade process.");
+    ui->textEditPrompt->setText(prompt);
+    DialogDefaults::nameDialog(this, prompt);
+    DialogDefaults::makeCancelTheDefault(ui->btnCancel, ui->btnOK);
 }
 
 FormUpgrade::~FormUpgrade()

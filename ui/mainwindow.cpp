@@ -12,6 +12,7 @@
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
+#include "ui/accessiblecontrols.h"
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
@@ -19,6 +20,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 {
     createCameraChannels();
     m_upgrade = new UpgradeSession(this);
+    // Before the form: its controls are described to screen readers as they are made.
+    AccessibleControls::install();
     ui->setupUi(this);
     m_preview = new PreviewPane({ui->labPreview, ui->labelTips, ui->labelStop, ui->labelloading, ui->labPreview_up,
                                  ui->labPreview_down, ui->labPreviewBusy},
@@ -124,6 +127,7 @@ void MainWindow::initWidgets()
     ui->btnDevSupportExtend->setCheckable(true);
     ui->progressBarUpdate->setRange(0, 100);
     ui->progressBarUpdate->hide();
+    ui->labelLastUpgrade->hide();  // until an upgrade has ended
 
     for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
                          ui->labelHyperlinksContactSupport}) {

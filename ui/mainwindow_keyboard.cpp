@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/constants.h"
+#include "ui/accessiblecontrols.h"
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
@@ -26,6 +27,10 @@ void MainWindow::initKeyboard()
     ui->widgetDirectionBg->installEventFilter(this);
     // The title bar's buttons first, then the device list.
     setTabOrder(ui->widgetTitlebar->findChild<QPushButton*>(QStringLiteral("btnCloseWindow")), ui->listWidgetCamera);
+    // Screen readers hear the support labels as links.
+    for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
+                         ui->labelHyperlinksContactSupport})
+        AccessibleControls::markAsLink(link);
 }
 
 // True when the key was the watched control's to act on.

@@ -1,6 +1,8 @@
 #include "ui/mainwindow.h"
 
-#include <QCursor>
+#include <QDateTime>
+#include <QStyle>
+#include <QTextDocumentFragment>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QDebug>
@@ -138,9 +140,15 @@ void MainWindow::on_btnAudioVersionPrompt_clicked()
     if (m_prompt->isHidden())
         m_prompt->show();
     m_prompt->setText(tr("Audio Version:%1").arg(ui->label_xmosVer->text()));
-    const QPoint cursor = mapFromGlobal(QCursor::pos());
-    const int height = m_prompt->height();
-    m_prompt->move(cursor.x() + 5, cursor.y() - height + 10 + height / 2);
+    // Its arrow points at the button, whether the mouse or the keyboard
+    // pressed it; the window's edges keep it inside.
+    const QWidget* button = ui->btnAudioVersionPrompt;
+    const QPoint anchor = button->mapTo(this, QPoint(button->width(), button->height() / 2));
+    const QPoint arrowTip(5, qRound(m_prompt->height() * FormPrompt::kArrowPosition));
+    QPoint place = anchor + QPoint(2, 0) - arrowTip;
+    place.setX(qBound(0, place.x(), width() - m_prompt->width()));
+    place.setY(qBound(0, place.y(), height() - m_prompt->height()));
+    m_prompt->move(place);
 }
 
 void MainWindow::on_btnRestoreDefaults_clicked()
@@ -153,8 +161,9 @@ void MainWindow::on_btnRestoreDefaults_clicked()
            "Please keep your device connected during the whole resetting process."),
         1, false);
     question.setFixedSize(kResetQuestionSize);
+    question.setCancelByDefault();
     qDebug() << "dlg.width():" << question.width() << "dlg.height():" << question.height();
-    if (execCentredOver(question, *this) != QDialog::Accepted)
+    if (execCentredOver(question, *this, ui->btnRestoreDefaults) != QDialog::Accepted)
         return;
     if (!m_uvc->RestoreFactoryDefaults()) {
         qDebug() << "Reset default params failed.";
@@ -162,4 +171,18 @@ void MainWindow::on_btnRestoreDefaults_clicked()
     }
     showMessage(tr("To complete this process, your device may take a few seconds to restart."), true);
     qDebug() << "Config default info";
+}
+
+// The box with the outcome closes itself; the Support page keeps it, with
+// its time, until the next upgrade starts.
+void MainWindow::showLastUpgrade(bool success, const QString& outcome)
+{
+    const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString body = QTextDocumentFragment::fromHtml(outcome.section(QStringLiteral("</h3>"), 1)).toPlainText();
+    ui->labelLastUpgrade->setText((success ? tr("Last upgrade: done, %1.") : tr("Last upgrade: failed, %1.")).arg(when) +
+                                  QLatin1Char(' ') + body.simplified());
+    ui->labelLastUpgrade->setProperty("failed", !success);
+    ui->labelLastUpgrade->style()->unpolish(ui->labelLastUpgrade);
+    ui->labelLastUpgrade->style()->polish(ui->labelLastUpgrade);
+    ui->labelLastUpgrade->show();
 }

@@ -96,7 +96,7 @@ void MainWindow::slotOnPackageChecked(PackageCheck check)
 void MainWindow::confirmAndStartUpgrade()
 {
     FormUpgrade confirm;
-    if (execCentredOver(confirm, *this) == 1) {
+    if (execCentredOver(confirm, *this, ui->btnUpgrade) == 1) {
         startUpgrade();
     } else {
         qDebug() << "FormUpgrade rejected.";
@@ -136,6 +136,7 @@ void MainWindow::startUpgrade()
     }
     ui->progressBarUpdate->setValue(0);
     ui->progressBarUpdate->show();
+    ui->labelLastUpgrade->hide();  // the last outcome stays until this run has its own
     ui->btnUpgrade->setEnabled(false);
     // The worker has the extension unit now: the camera's controls and the
     // factory reset would send over it at the same time.
@@ -167,6 +168,7 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     // The upgraded bar restarts with its new firmware: it is waited for.
     if (success && !m_upgrade->upgradedBarId().isEmpty() && m_upgrade->upgradedBarId() == m_camera.id())
         beginRestartWatch();
+    showLastUpgrade(success, text);
     showMessage(text, true);
     m_upgrade->becomeIdle();
     ui->progressBarUpdate->setValue(0);

@@ -156,7 +156,7 @@ void TestSupportPage::audioVersionBubbleFitsItsText_data()
 }
 
 // The bubble shows its whole text on one line, without a scroll bar, next
-// to the cursor; it goes when its section folds or the page changes.
+// to its button, pressed from the keyboard; it goes when its section folds or the page changes.
 void TestSupportPage::audioVersionBubbleFitsItsText()
 {
     QFETCH(bool, chinese);
@@ -168,11 +168,16 @@ void TestSupportPage::audioVersionBubbleFitsItsText()
     }
     SupportPage page;
     MainWindow& window = page.rig.window();
+    window.setMinimumSize(0, 0);
+    window.resize(1440, 860);
     window.show();
     for (const char* closer : {"btnDevInfoExtend", "btnNavControl"}) {
         page.widget<QAbstractButton>("btnNavSupport")->click();
-        QCursor::setPos(window.mapToGlobal(QPoint(300, 200)));
-        page.widget<QAbstractButton>("btnAudioVersionPrompt")->click();
+        // Wherever the pointer is: the bubble belongs to its button.
+        QCursor::setPos(window.mapToGlobal(QPoint(window.width() - 5, window.height() - 5)));
+        auto* button = page.widget<QAbstractButton>("btnAudioVersionPrompt");
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
         auto* bubble = window.findChild<FormPrompt*>();
         QVERIFY(bubble);
         QVERIFY(bubble->isVisible());
@@ -181,8 +186,11 @@ void TestSupportPage::audioVersionBubbleFitsItsText()
         QCOMPARE(content->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(content->verticalScrollBar()->maximum(), 0);
         QVERIFY(bubble->rect().contains(content->geometry()));
-        const QPoint cursor = window.mapFromGlobal(QCursor::pos());
-        QCOMPARE(bubble->pos(), cursor + QPoint(5, 10 - bubble->height() + bubble->height() / 2));
+        // The arrow's tip is just right of the button, at its middle; all of the bubble is inside the window.
+        const QPoint tip = bubble->pos() + QPoint(5, qRound(bubble->height() * FormPrompt::kArrowPosition));
+        const QRect beside = QRect(button->mapTo(&window, QPoint(button->width(), 0)), QSize(6, button->height()));
+        QVERIFY2(beside.contains(tip), qPrintable(QStringLiteral("tip at %1,%2").arg(tip.x()).arg(tip.y())));
+        QVERIFY(window.rect().contains(bubble->geometry()));
 
         page.widget<QAbstractButton>(closer)->click();
         QVERIFY2(!window.findChild<FormPrompt*>(), closer);

@@ -7,6 +7,7 @@
 #include "simwindowrig.h"
 
 #include <QAbstractButton>
+#include <QDate>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -212,12 +213,28 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QVERIFY(m_rig->messageBoxes().contains(Done));
     QVERIFY(progress->isHidden());
     QCOMPARE(progress->value(), 0);
+    // The box closes itself; the page keeps the outcome.
+    auto* outcome = m_rig->widget<QLabel>("labelLastUpgrade");
+    QVERIFY(!outcome->isHidden());
+    QVERIFY2(outcome->text().startsWith(QStringLiteral("Last upgrade: done, %1").arg(QDate::currentDate().toString(Qt::ISODate))),
+             qPrintable(outcome->text()));
+    QVERIFY(outcome->text().endsWith(QStringLiteral("The device is initializing, don't power off.")));
     QVERIFY(packageFolderEmpty());
     QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 54);
 
     // The bar boots back with the new firmware, and the window opens it again.
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
     QVERIFY(m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
+
+    // The next upgrade clears the last outcome as it starts.
+    m_holdThreads = true;
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_COMPARE(m_confirmations, 2);
+    QVERIFY(upgrading());
+    QVERIFY(outcome->isHidden());
+    m_holdThreads = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
+    QVERIFY(!outcome->isHidden());
 }
 
 void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState_data()
@@ -260,6 +277,13 @@ void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
     QVERIFY(m_rig->widget<QProgressBar>("progressBarUpdate")->isHidden());
     QVERIFY(packageFolderEmpty());
     Q_UNUSED(barId);
+
+    // The page keeps the failure and its message until the next upgrade starts.
+    auto* outcome = m_rig->widget<QLabel>("labelLastUpgrade");
+    QVERIFY(!outcome->isHidden());
+    const QString body = message.section(QStringLiteral("</h3>"), 1).simplified();
+    QVERIFY2(outcome->text().contains(chinese ? message : body), qPrintable(outcome->text()));
+    QVERIFY(outcome->text().contains(chinese ? QStringLiteral("失败") : QStringLiteral("failed")));
 }
 
 void TestUpgradeFlow::upgradeOfALockedBarIsRefused_data()
@@ -537,6 +561,11 @@ void TestUpgradeFlow::windowLeavesTheBarToTheUpgrade()
     QCOMPARE(g_languageCN, chinese);
 
     emit list->itemClicked(list->item(1));
+    QCOMPARE(SimWindowRig::logCount("Camera list click ignored during the upgrade."), 1);
+    // The keyboard is refused as the click is: the upgraded bar stays the selected one.
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTRY_COMPARE(list->currentRow(), 0);
     QCOMPARE(SimWindowRig::logCount("Camera list click ignored during the upgrade."), 1);
 
     system.plugVideoBar(0);
