@@ -3,6 +3,7 @@
 #include "platform/sim/simsystem.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,14 +27,20 @@ BarPropertyPanel::BarPropertyPanel(SimSystem& system, QWidget* parent)
     auto* resume = new QPushButton(tr("Suspend and resume"), this);
     resume->setObjectName(QStringLiteral("suspendAndResume"));
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(tr("Property:"), this));
-    row->addWidget(m_property);
-    row->addWidget(m_value);
-    row->addWidget(m_set);
-    row->addStretch();
-    row->addWidget(resume);
+    m_property->setAccessibleName(tr("Property"));
+    m_value->setAccessibleName(tr("Property value"));
+
+    // Two rows: narrow enough for the Simulator's window.
+    auto* rows = new QGridLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* propertyRow = new QHBoxLayout;
+    propertyRow->addWidget(new QLabel(tr("Property:"), this));
+    propertyRow->addWidget(m_property);
+    propertyRow->addWidget(m_value);
+    propertyRow->addStretch();
+    rows->addLayout(propertyRow, 0, 0, 1, 2);
+    rows->addWidget(m_set, 1, 0);
+    rows->addWidget(resume, 1, 1);
 
     connect(m_property, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BarPropertyPanel::showSelectedProperty);

@@ -106,7 +106,8 @@ int SimSystem::plugDevice(const DeviceDescription& description)
 bool SimSystem::unplug(int id)
 {
     Device* device = find(id);
-    if (device == nullptr || !device->isPlugged()) return false;
+    if (device == nullptr) return false;
+    if (!device->isPlugged()) return pullBootLoader(id);
     *device->presence = false;
     device->presence.reset();
     if (device->bar) device->bar->detach();
@@ -194,6 +195,20 @@ void SimSystem::onBootedBack(int id, simbar::VersionTriple firmware)
         return;
     }
     if (!replug(id)) emit devicesChanged();
+}
+
+bool SimSystem::pullBootLoader(int id)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_bootLoaderMutex);
+        const auto entry = std::find_if(m_bootLoaders.begin(), m_bootLoaders.end(),
+                                        [id](const auto& candidate) { return candidate.first == id; });
+        if (entry == m_bootLoaders.end()) return false;
+        entry->second->pullCable();  // an upgrade that holds it sees it gone
+        forgetBootLoader(id);
+    }
+    emit devicesChanged();
+    return true;
 }
 
 void SimSystem::forgetBootLoader(int id)

@@ -71,7 +71,8 @@ public:
     // after a restart), or only what survives a loss of power (a bar
     // unplugged by hand: see SimBar::powerOn).
     enum class Power { Kept, Cycled };
-    // False for an unknown id or a device already in that state.
+    // False for an unknown id or a device already in that state. A bar in
+    // a stage of its boot loader can be unplugged too: the boot loader goes.
     bool unplug(int id);
     bool replug(int id, Power power = Power::Kept);
     // Drops the device off the bus and brings it back after the restart delay.
@@ -129,6 +130,7 @@ private:
     void onBarEvent(int id, simbar::BarEvent event);
     void onBootedBack(int id, simbar::VersionTriple firmware);
     void forgetBootLoader(int id);  // with m_bootLoaderMutex held
+    bool pullBootLoader(int id);    // the bar's boot loader leaves the bus
 
     std::vector<Device> m_devices;
     int m_nextId = 1;

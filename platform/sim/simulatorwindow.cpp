@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -94,38 +95,41 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     m_audioWorkSeconds->setRange(0, 200);
     m_audioWorkSeconds->setSuffix(tr(" s"));
 
-    auto* plugRow = new QHBoxLayout;
-    for (QPushButton* button : {plugBar0, plugBar1, plugOther})
-        plugRow->addWidget(button);
-    auto* deviceRow = new QHBoxLayout;
-    for (QPushButton* button : {m_unplug, m_replug, m_restart})
-        deviceRow->addWidget(button);
-    // Two rows keep the window narrow enough to sit beside the main window.
-    auto* faultRow = new QHBoxLayout;
-    faultRow->addWidget(new QLabel(tr("Transfers:"), this));
-    faultRow->addWidget(m_faultCount);
-    for (QPushButton* button : {m_fail, m_timeOut})
-        faultRow->addWidget(button);
-    auto* faultRow2 = new QHBoxLayout;
-    for (QPushButton* button : {m_garble, m_drop, m_clearFaults})
-        faultRow2->addWidget(button);
-    auto* bootRow = new QHBoxLayout;
-    bootRow->addWidget(m_bootStage);
-    bootRow->addWidget(m_bootLoader);
-    bootRow->addStretch();
+    // Screen readers name each control by what it sets.
+    m_table->setAccessibleName(tr("Simulated devices"));
+    m_faultCount->setAccessibleName(tr("Transfers"));
+    m_bootStage->setAccessibleName(tr("Boot loader stage"));
+    m_audioWorkSeconds->setAccessibleName(tr("Audio module works for"));
+    // At least three rows of devices show, whatever the language's fonts.
+    m_table->setMinimumHeight(m_table->horizontalHeader()->sizeHint().height() +
+                              3 * m_table->verticalHeader()->defaultSectionSize() + 2 * m_table->frameWidth());
+
+    // Two controls a row keep the window narrow enough to sit beside the
+    // main window on a 1920 x 1080 screen.
+    auto* buttons = new QGridLayout;
+    const QList<QWidget*> pairs = {plugBar0, plugBar1, plugOther, m_unplug, m_replug, m_restart,
+                                   m_bootStage, m_bootLoader};
+    for (int i = 0; i < pairs.size(); ++i)
+        buttons->addWidget(pairs[i], i / 2, i % 2);
+    auto* faultCountRow = new QHBoxLayout;
+    faultCountRow->addWidget(new QLabel(tr("Transfers:"), this));
+    faultCountRow->addWidget(m_faultCount);
+    faultCountRow->addStretch();
+    auto* faults = new QGridLayout;
+    const QList<QWidget*> faultButtons = {m_fail, m_timeOut, m_garble, m_drop, m_clearFaults};
+    for (int i = 0; i < faultButtons.size(); ++i)
+        faults->addWidget(faultButtons[i], i / 2, i % 2);
     auto* audioRow = new QHBoxLayout;
-    audioRow->addWidget(m_audioFails);
     audioRow->addWidget(new QLabel(tr("Audio module works for:"), this));
     audioRow->addWidget(m_audioWorkSeconds);
     audioRow->addStretch();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_table);
-    layout->addLayout(plugRow);
-    layout->addLayout(deviceRow);
-    layout->addLayout(bootRow);
-    layout->addLayout(faultRow);
-    layout->addLayout(faultRow2);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(buttons);
+    layout->addLayout(faultCountRow);
+    layout->addLayout(faults);
+    layout->addWidget(m_audioFails);
     layout->addLayout(audioRow);
     m_properties = new BarPropertyPanel(m_system, this);
     layout->addWidget(m_properties);
@@ -148,7 +152,7 @@ SimulatorWindow::SimulatorWindow(SimSystem& system, QWidget* parent)
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &SimulatorWindow::updateControls);
     connect(&m_system, &SimSystem::devicesChanged, this, &SimulatorWindow::refresh);
 
-    resize(640, 360);
+    resize(minimumSizeHint().width(), sizeHint().height());
     refresh();
 }
 
@@ -163,12 +167,14 @@ void SimulatorWindow::openBesideMainWindow(SimSystem& system)
         if (topLevel != window && topLevel->inherits("MainWindow"))
             mainWindow = topLevel;
     }
-    if (mainWindow && !mainWindow->isMaximized() && !mainWindow->isFullScreen()) {
+    if (mainWindow) {
         // The size the window will show at, its layout's minimum included.
-        window->resize(window->size().expandedTo(window->minimumSizeHint()));
         const QRect screen = mainWindow->screen()->availableGeometry();
-        const Placement placed = placeBeside(screen, mainWindow->frameGeometry(), window->size());
-        if (placed.mainWindow != mainWindow->frameGeometry().topLeft())
+        window->resize(window->size().expandedTo(window->minimumSizeHint()).boundedTo(screen.size()));
+        // A maximised main window fills the screen: nothing moves it.
+        const bool fills = mainWindow->isMaximized() || mainWindow->isFullScreen();
+        const Placement placed = placeBeside(screen, fills ? screen : mainWindow->frameGeometry(), window->size());
+        if (!fills && placed.mainWindow != mainWindow->frameGeometry().topLeft())
             mainWindow->move(placed.mainWindow);
         window->move(placed.simulator);
     }
@@ -177,8 +183,9 @@ void SimulatorWindow::openBesideMainWindow(SimSystem& system)
 
 // Right of the main window, else left of it; where neither side has room,
 // the main window moves over on its screen to make it; where the screen is
-// too narrow for both, the Simulator keeps to the screen's bottom-right
-// corner. It always stays whole on the screen.
+// too narrow for both, the Simulator keeps to the middle of the screen's
+// bottom edge, below the preview, clear of the device list on the left and
+// the controls on the right. It always stays whole on the screen.
 SimulatorWindow::Placement SimulatorWindow::placeBeside(const QRect& screen, const QRect& mainFrame,
                                                         const QSize& size)
 {
@@ -189,7 +196,7 @@ SimulatorWindow::Placement SimulatorWindow::placeBeside(const QRect& screen, con
         main.moveLeft(screen.left());
         placed.mainWindow = main.topLeft();
     }
-    QPoint at(screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height());
+    QPoint at(screen.left() + (screen.width() - size.width()) / 2, screen.bottom() + 1 - size.height());
     if (main.right() + size.width() <= screen.right())
         at = QPoint(main.right() + 1, main.top());
     else if (main.left() - size.width() >= screen.left())
@@ -304,6 +311,9 @@ void SimulatorWindow::refresh()
         if (device.id == selected)
             m_table->selectRow(row);
     }
+    // The highlighted row is the selected one from the start: the buttons act on it at once.
+    if (m_table->selectedItems().isEmpty() && m_table->rowCount() > 0)
+        m_table->selectRow(qBound(0, m_table->currentRow(), m_table->rowCount() - 1));
     updateControls();
 }
 
@@ -312,8 +322,9 @@ void SimulatorWindow::updateControls()
     const SimSystem::Device* device = m_system.device(selectedId());
     const bool plugged = device && device->isPlugged();
     const bool bar = device && device->bar && device->description.kind == SimSystem::DeviceKind::VideoBar;
-    m_unplug->setEnabled(plugged);
-    m_replug->setEnabled(device && !plugged);
+    const bool inBootLoader = device && m_system.bootLoader(device->id);
+    m_unplug->setEnabled(plugged || inBootLoader);
+    m_replug->setEnabled(device && !plugged && !inBootLoader);
     m_restart->setEnabled(plugged && bar);
     for (QPushButton* button : {m_fail, m_timeOut, m_garble, m_drop, m_clearFaults})
         button->setEnabled(device && device->bar);

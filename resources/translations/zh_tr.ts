@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BarPropertyPanel</name>
+    <message>
+        <source>Pan</source>
+        <translation>水平</translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation>俯仰</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>变焦</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>色调</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>饱和度</translation>
+    </message>
+    <message>
+        <source>Sharpness</source>
+        <translation>锐度</translation>
+    </message>
+    <message>
+        <source>Set on the bar</source>
+        <translation>在视频条上设置</translation>
+    </message>
+    <message>
+        <source>Suspend and resume</source>
+        <translation>休眠并唤醒</translation>
+    </message>
+    <message>
+        <source>Property:</source>
+        <translation>属性：</translation>
+    </message>
+    <message>
+        <source>Property</source>
+        <translation>属性</translation>
+    </message>
+    <message>
+        <source>Property value</source>
+        <translation>属性值</translation>
+    </message>
+</context>
+<context>
     <name>CameraEntry</name>
     <message>
         <source>USB location: %1</source>
@@ -421,6 +476,106 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>&lt;h3&gt;设备未能重新连接。&lt;/h3&gt;<byte value="xd"/>
  升级后 %1 秒内设备未完成重启。请拔下设备后重新插入。</translation>
     </message>
+    <message>
+        <source>Video bars</source>
+        <translation>视频条</translation>
+    </message>
+    <message>
+        <source>Tracking mode</source>
+        <translation>跟踪模式</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>变焦</translation>
+    </message>
+    <message>
+        <source>Preset 1: save the position</source>
+        <translation>预置位 1：保存位置</translation>
+    </message>
+    <message>
+        <source>Preset 1: go to the position</source>
+        <translation>预置位 1：转到该位置</translation>
+    </message>
+    <message>
+        <source>Preset 2: save the position</source>
+        <translation>预置位 2：保存位置</translation>
+    </message>
+    <message>
+        <source>Preset 2: go to the position</source>
+        <translation>预置位 2：转到该位置</translation>
+    </message>
+    <message>
+        <source>Tracking effect</source>
+        <translation>跟踪效果</translation>
+    </message>
+    <message>
+        <source>Tracking speed</source>
+        <translation>跟踪速度</translation>
+    </message>
+    <message>
+        <source>Anti-flicker</source>
+        <translation>抗闪烁</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>对比度</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>色调</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>饱和度</translation>
+    </message>
+    <message>
+        <source>Sharpness</source>
+        <translation>锐度</translation>
+    </message>
+    <message>
+        <source>Automatic brightness</source>
+        <translation>自动亮度</translation>
+    </message>
+    <message>
+        <source>Automatic contrast</source>
+        <translation>自动对比度</translation>
+    </message>
+    <message>
+        <source>Automatic hue</source>
+        <translation>自动色调</translation>
+    </message>
+    <message>
+        <source>Automatic saturation</source>
+        <translation>自动饱和度</translation>
+    </message>
+    <message>
+        <source>Automatic sharpness</source>
+        <translation>自动锐度</translation>
+    </message>
+    <message>
+        <source>Application and Firmware</source>
+        <translation>应用程序和固件</translation>
+    </message>
+    <message>
+        <source>Documentation</source>
+        <translation>文档</translation>
+    </message>
+    <message>
+        <source>Contact Support</source>
+        <translation>联系支持</translation>
+    </message>
+    <message>
+        <source>Last upgrade: done, %1.</source>
+        <translation>上次升级：已完成，%1。</translation>
+    </message>
+    <message>
+        <source>Last upgrade: failed, %1.</source>
+        <translation>上次升级：失败，%1。</translation>
+    </message>
 </context>
 <context>
     <name>SimulatorWindow</name>
@@ -559,6 +714,22 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Serial number</source>
         <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Simulated devices</source>
+        <translation>模拟设备</translation>
+    </message>
+    <message>
+        <source>Transfers</source>
+        <translation>传输次数</translation>
+    </message>
+    <message>
+        <source>Boot loader stage</source>
+        <translation>引导程序阶段</translation>
+    </message>
+    <message>
+        <source>Audio module works for</source>
+        <translation>音频模块工作时长</translation>
     </message>
 </context>
 <context>

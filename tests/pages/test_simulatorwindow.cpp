@@ -1,5 +1,9 @@
 // The Simulator window of oria-sim drives the simulated system.
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTranslator>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -65,6 +69,11 @@ private slots:
     void stateColumnFitsItsText();
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
+    void highlightedRowIsUsableAtOnce();
+    void barInAnyBootStageCanBeUnplugged_data();
+    void barInAnyBootStageCanBeUnplugged();
+    void fitsBesideTheMainWindowInBothLanguages_data();
+    void fitsBesideTheMainWindowInBothLanguages();
 };
 
 void TestSimulatorWindow::plugsUnplugsAndRestarts()
@@ -236,8 +245,8 @@ void TestSimulatorWindow::placedBesideTheMainWindow_data()
     // to the screen's left edge and the Simulator goes beside it.
     QTest::newRow("room made by moving the main window")
         << QRect(240, 154, 1440, 772) << QPoint(0, 154) << QPoint(1440, 154);
-    // Too wide for both: the bottom-right corner, whole on the screen.
-    QTest::newRow("no room at all") << QRect(0, 0, 1700, 1000) << QPoint(0, 0) << QPoint(1470, 680);
+    // Too wide for both: the middle of the bottom edge, whole on the screen.
+    QTest::newRow("no room at all") << QRect(0, 0, 1700, 1000) << QPoint(0, 0) << QPoint(735, 680);
     QTest::newRow("kept on the screen") << QRect(100, 900, 1200, 700) << QPoint(100, 900) << QPoint(1300, 680);
 }
 
@@ -250,6 +259,113 @@ void TestSimulatorWindow::placedBesideTheMainWindow()
         SimulatorWindow::placeBeside(QRect(0, 0, 1920, 1080), mainFrame, QSize(450, 400));
     QCOMPARE(placed.mainWindow, mainAfter);
     QCOMPARE(placed.simulator, simulator);
+}
+
+// The first device plugged is the selected row: the buttons act on it
+// without a click on the row that already looks chosen.
+void TestSimulatorWindow::highlightedRowIsUsableAtOnce()
+{
+    SimSystem system;
+    SimulatorWindow window(system);
+    window.show();
+    const int id = system.plugVideoBar(0);
+    auto* table = window.findChild<QTableWidget*>();
+    QVERIFY(table->item(0, 0)->isSelected());
+    QVERIFY(button(window, "Unplug")->isEnabled());
+    button(window, "Unplug")->click();
+    QVERIFY(!system.device(id)->isPlugged());
+}
+
+void TestSimulatorWindow::barInAnyBootStageCanBeUnplugged_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::newRow("ROM") << int(simbar::BootStage::Rom);
+    QTest::newRow("Updater") << int(simbar::BootStage::Updater);
+    QTest::newRow("u-Boot") << int(simbar::BootStage::UBoot);
+}
+
+// Pulling the cable of a bar stuck in its boot loader takes the boot loader
+// off the bus; an upgrade that holds it sees it gone. Plugged back, it is a camera.
+void TestSimulatorWindow::barInAnyBootStageCanBeUnplugged()
+{
+    QFETCH(int, stage);
+    SimSystem system;
+    SimulatorWindow window(system);
+    const int id = system.plugVideoBar(0);
+    const auto loader = system.enterBootLoader(id, simbar::BootStage(stage));
+    QVERIFY(loader);
+    window.findChild<QTableWidget*>()->selectRow(0);
+    QVERIFY(button(window, "Unplug")->isEnabled());
+    QVERIFY(!button(window, "Plug back")->isEnabled());
+    button(window, "Unplug")->click();
+    QVERIFY(!system.bootLoader(id));
+    QVERIFY(system.massStorageDevices().empty());
+    const std::uint8_t inquiry[6] = {0x12, 0, 0, 0, 36, 0};
+    std::uint8_t data[36];
+    QCOMPARE(loader->execute(inquiry, 6, true, data, 36), status::NotConnected);
+    QCOMPARE(cell(window.findChild<QTableWidget*>(), 0, 3), QStringLiteral("unplugged"));
+    button(window, "Plug back")->click();
+    QVERIFY(system.device(id)->isPlugged());
+}
+
+void TestSimulatorWindow::fitsBesideTheMainWindowInBothLanguages_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Chinese") << true;
+}
+
+// Beside a 1440 x 772 main window on a 1920 x 1080 screen, whole; on a
+// 1366 x 768 screen that the main window fills, whole as well; three rows
+// of devices show; in Chinese every text is translated.
+void TestSimulatorWindow::fitsBesideTheMainWindowInBothLanguages()
+{
+    QFETCH(bool, chinese);
+    QStringList english;
+    {
+        SimSystem system;
+        SimulatorWindow window(system);
+        for (QAbstractButton* control : window.findChildren<QAbstractButton*>())
+            english << control->text();
+        for (QLabel* label : window.findChildren<QLabel*>())
+            english << label->text();
+        auto* table = window.findChild<QTableWidget*>();
+        for (int column = 0; column < table->columnCount(); ++column)
+            english << table->horizontalHeaderItem(column)->text();
+    }
+    QTranslator translator;
+    if (chinese) {
+        QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+        QCoreApplication::installTranslator(&translator);
+    }
+    SimSystem system;
+    SimulatorWindow window(system);
+    const QSize size = window.size().expandedTo(window.minimumSizeHint());
+
+    const QRect wide(0, 0, 1920, 1080);
+    const QRect mainFrame(240, 154, 1440, 772);
+    const SimulatorWindow::Placement placed = SimulatorWindow::placeBeside(wide, mainFrame, size);
+    const QRect simulator(placed.simulator, size);
+    QVERIFY2(wide.contains(simulator), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QVERIFY(!simulator.intersects(mainFrame.translated(placed.mainWindow - mainFrame.topLeft())));
+    const QRect small(0, 0, 1366, 768);
+    QVERIFY(small.contains(QRect(SimulatorWindow::placeBeside(small, small, size).simulator, size)));
+
+    window.resize(size);
+    window.show();
+    QCoreApplication::processEvents();
+    auto* table = window.findChild<QTableWidget*>();
+    QVERIFY(table->viewport()->height() >= 3 * table->verticalHeader()->defaultSectionSize());
+
+    if (chinese) {
+        for (QAbstractButton* control : window.findChildren<QAbstractButton*>())
+            QVERIFY2(control->text().isEmpty() || !english.contains(control->text()), qPrintable(control->text()));
+        for (QLabel* label : window.findChildren<QLabel*>())
+            QVERIFY2(label->text().isEmpty() || !english.contains(label->text()), qPrintable(label->text()));
+        for (int column = 0; column < table->columnCount(); ++column)
+            QVERIFY(!english.contains(table->horizontalHeaderItem(column)->text()));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 QTEST_MAIN(TestSimulatorWindow)

@@ -267,6 +267,14 @@ void BootLoader::arriveAfterListings(int listings)
     m_absentListings = std::max(0, listings);
 }
 
+void BootLoader::pullCable()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_present = false;
+    m_absentListings = 0;
+    m_bootPending = false;
+}
+
 void BootLoader::setBootListener(BootListener listener)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -48,6 +48,8 @@ public:
     // Off the bus for the next `listings` listings, as a device still
     // starting up.
     void arriveAfterListings(int listings);
+    // Its cable is pulled: off the bus for good, whatever it was doing.
+    void pullCable();
     void setBootListener(BootListener listener);
 
     BootStage stage() const;
