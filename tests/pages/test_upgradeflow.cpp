@@ -88,6 +88,7 @@ private slots:
     void progressSpeedAfterARecovery();
     void windowLeavesTheBarToTheUpgrade();
     void simulatorUsableWhileTheOfferIsOpen();
+    void simulatorUsableWhileTheFileChooserIsOpen();
     void upgradedBarIsKeptWhileItRestarts_data();
     void upgradedBarIsKeptWhileItRestarts();
 
@@ -119,6 +120,7 @@ private:
     int m_closeAttempts = 0;
     QByteArray m_holdOpen;
     std::function<void()> m_onOffer;  // runs as the recovery offer is answered
+    std::function<void()> m_onChooser;  // runs as the file chooser is answered
     // While set, every pause of the worker and the watcher waits (bounded).
     std::atomic_bool m_holdThreads{false};
 };
@@ -144,6 +146,7 @@ void TestUpgradeFlow::init()
     m_offers = m_confirmations = m_closeAttempts = 0;
     m_holdOpen.clear();
     m_onOffer = nullptr;
+    m_onChooser = nullptr;
     m_package = SamplePackage;
     connect(&m_answerer, &QTimer::timeout, this, &TestUpgradeFlow::answerDialogs, Qt::UniqueConnection);
     m_answerer.start(5);
@@ -169,6 +172,8 @@ void TestUpgradeFlow::answerDialogs()
             continue;
         QPushButton* answer = nullptr;
         if (auto* files = qobject_cast<QFileDialog*>(top)) {
+            if (m_onChooser)
+                m_onChooser();
             // The chooser fills in its file name field only while the field
             // has no focus, and it may have taken it by now.
             if (QWidget* focused = files->focusWidget())
@@ -611,6 +616,34 @@ void TestUpgradeFlow::simulatorUsableWhileTheOfferIsOpen()
     QVERIFY(mainBlocked);
     QVERIFY(!simulatorBlocked);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Failed), 30000);
+}
+
+// The file chooser too is modal to the main window alone.
+void TestUpgradeFlow::simulatorUsableWhileTheFileChooserIsOpen()
+{
+    SimSystem& system = m_rig->system();
+    system.plugVideoBar(0);
+    SimulatorWindow simulator(system);
+    simulator.show();
+    WindowBlockedWatch simulatorWatch, mainWatch;
+    simulator.installEventFilter(&simulatorWatch);
+    MainWindow& window = m_rig->open();
+    window.installEventFilter(&mainWatch);
+    window.show();
+    bool asked = false;
+    bool simulatorBlocked = true;
+    bool mainBlocked = false;
+    m_confirm = false;
+    m_onChooser = [&] {
+        asked = true;
+        simulatorBlocked = simulatorWatch.blocked;
+        mainBlocked = mainWatch.blocked;
+    };
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_COMPARE(m_confirmations, 1);
+    QVERIFY(asked);
+    QVERIFY(mainBlocked);
+    QVERIFY(!simulatorBlocked);
 }
 
 void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts_data()
