@@ -195,6 +195,8 @@ private:
     QIcon themeListIcon() const;
     QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
     QListWidgetItem* listItemOf(const QString& id) const;
+    // One bar among others of its model: its serial number, else its USB port.
+    QString shortPlaceText(const CameraEntry& entry) const;
     // Empties the list, or moves its current row, without opening a bar.
     void clearCameraList();
     void showListItemSelected(QListWidgetItem* item);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QIcon>
 #include <QListWidget>
+#include <QMap>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -127,14 +128,33 @@ void MainWindow::refreshCameraList()
 
 void MainWindow::fillCameraList(const QList<CameraEntry>& entries)
 {
+    QList<CameraEntry> listed;
+    QMap<QString, int> sameText;  // display text -> how many listed bars show it
     for (const CameraEntry& entry : entries) {
         if (!CameraListRules::listsCamera(m_productFamily, entry.id, entry.name))
             continue;
-        qDebug().noquote() << "Camera name:" << entry.name;
-        // Two bars of one model share the text; where each is plugged (and
-        // its serial number, where it has one) tells them apart.
-        addListItem(entry.index, entry.id, entry.name, entry.name + QLatin1Char('\n') + entry.placeText());
+        listed.append(entry);
+        ++sameText[CameraListRules::displayName(entry.name)];
     }
+    for (const CameraEntry& entry : listed) {
+        qDebug().noquote() << "Camera name:" << entry.name;
+        // Two bars of one model share the text: a second line tells them
+        // apart by serial number, or by port where a bar has none. The tool
+        // tip has the whole name, should the list cut it.
+        QListWidgetItem* item =
+            addListItem(entry.index, entry.id, entry.name, entry.name + QLatin1Char('\n') + entry.placeText());
+        if (sameText.value(item->text()) > 1)
+            item->setText(item->text() + QLatin1Char('\n') + shortPlaceText(entry));
+    }
+}
+
+QString MainWindow::shortPlaceText(const CameraEntry& entry) const
+{
+    if (!entry.serial.isEmpty())
+        return tr("Serial %1").arg(entry.serial);
+    if (!entry.port.isEmpty())
+        return tr("USB port %1").arg(entry.port);
+    return entry.placeText();
 }
 
 QListWidgetItem* MainWindow::addListItem(int index, const QString& id, const QString& name, const QString& toolTip)
@@ -286,6 +306,7 @@ void MainWindow::slotOnCameraState(int state, QString name)
         QStringLiteral("QLabel{background-image:url(:/qss/light/kv-05-pic.png);center no-repeat;}"));
     ui->labelIcon->show();
     ui->labelDevice->setText(QStringLiteral("%1").arg(CameraListRules::displayName(name)));
+    ui->labelDevice->setToolTip(name);  // the whole name, should the label cut it
     ui->labelState->setText(QStringLiteral("%1").arg(ModelCatalogue::connectionStateText(state, g_languageCN)));
     ui->labelState->setStyleSheet(state == ModelCatalogue::kStateConnected    ? QStringLiteral("color: #57b994;")
                                   : state == ModelCatalogue::kStateRestarting ? QStringLiteral("color: #9b9b9b;")
@@ -296,6 +317,7 @@ void MainWindow::slotOnCameraState(int state, QString name)
     ui->labelDevVer->setText(QString());
     ui->label_xmosVer->setText(QString());
     ui->labelDevice->setText(QString());
+    ui->labelDevice->setToolTip(QString());
     ui->labelIcon->hide();
     ui->btnAudioVersionPrompt->hide();
     closePrompt();

@@ -270,20 +270,24 @@ void TestDeviceList::identicalBarsDifferInTheirToolTips_data()
     QTest::addColumn<bool>("chinese");
     QTest::addColumn<QString>("withSerial");  // %1 the port, %2 the serial number
     QTest::addColumn<QString>("withoutSerial");
+    QTest::addColumn<QString>("serialLine");  // the list's second lines
+    QTest::addColumn<QString>("portLine");
     QTest::newRow("English") << false << "QX KV05-000 Video Bar\nUSB port %1, serial number %2"
-                             << "QX KV05-000 Video Bar\nUSB port %1";
+                             << "QX KV05-000 Video Bar\nUSB port %1" << "Serial %1" << "USB port %1";
     QTest::newRow("Chinese") << true << "QX KV05-000 Video Bar\nUSB 端口 %1，序列号 %2"
-                             << "QX KV05-000 Video Bar\nUSB 端口 %1";
+                             << "QX KV05-000 Video Bar\nUSB 端口 %1" << "序列号 %1" << "USB 端口 %1";
 }
 
-// Two bars of one model have the same text in the list; the tool tip tells
-// them apart by the USB port each is plugged into and, where the bar has
-// one, its serial number.
+// Two bars of one model have the same name: a second line in the list
+// tells them apart by serial number, or by USB port where a bar has none;
+// the tool tip has the whole name, the port and the serial number.
 void TestDeviceList::identicalBarsDifferInTheirToolTips()
 {
     QFETCH(bool, chinese);
     QFETCH(QString, withSerial);
     QFETCH(QString, withoutSerial);
+    QFETCH(QString, serialLine);
+    QFETCH(QString, portLine);
     QTranslator translator;
     if (chinese) {
         QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
@@ -295,9 +299,11 @@ void TestDeviceList::identicalBarsDifferInTheirToolTips()
     rig.open();
     auto* list = rig.widget<QListWidget>("listWidgetCamera");
     QCOMPARE(list->count(), 2);
-    QCOMPARE(list->item(0)->text(), list->item(1)->text());
     const SimSystem::Device* one = rig.system().device(first);
     const SimSystem::Device* other = rig.system().device(second);
+    // The list itself tells them apart on a second line.
+    QCOMPARE(list->item(0)->text(), "KV05-000 Video Bar\n" + serialLine.arg(one->description.serialNumber));
+    QCOMPARE(list->item(1)->text(), "KV05-000 Video Bar\n" + portLine.arg(other->usbPortPath));
     QVERIFY(!one->description.serialNumber.isEmpty());
     QVERIFY(one->usbPortPath != other->usbPortPath);
     QCOMPARE(list->item(0)->toolTip(), withSerial.arg(one->usbPortPath, one->description.serialNumber));
