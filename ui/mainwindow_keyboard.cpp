@@ -11,6 +11,7 @@
 
 #include "app/constants.h"
 #include "ui/accessiblecontrols.h"
+#include "ui/focusring.h"
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
@@ -25,6 +26,8 @@ void MainWindow::initKeyboard()
     ui->scrollArea_Controls->setFocusPolicy(Qt::NoFocus);
     ui->scrollAreaSupport->setFocusPolicy(Qt::NoFocus);
     ui->widgetDirectionBg->installEventFilter(this);
+    // The picture covers the preview area's own border: its ring is drawn over it.
+    new FocusRing(ui->labPreview);
     // The title bar's buttons first, then the device list.
     setTabOrder(ui->widgetTitlebar->findChild<QPushButton*>(QStringLiteral("btnCloseWindow")), ui->listWidgetCamera);
     // Screen readers hear the support labels as links.

@@ -11,6 +11,9 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include "device/camerapropertycache.h"
 #include "simwindowrig.h"
 #include "tests/activewindow.h"
@@ -85,6 +88,7 @@ private slots:
     void spaceStartsAndStopsThePreview();
     void iconOnlyControlsAreNamed_data();
     void iconOnlyControlsAreNamed();
+    void previewRingShowsOverThePicture();
 };
 
 void TestKeyboard::tabVisitsEachPageInOrder_data()
@@ -257,6 +261,39 @@ void TestKeyboard::iconOnlyControlsAreNamed()
             QVERIFY2(control->toolTip() != english[name], qPrintable(name + " is not translated"));
     }
     QCoreApplication::removeTranslator(&translator);
+}
+
+namespace {
+
+// The contrast ratio of two colours as WCAG defines it (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+// The picture fills the preview area; the ring that shows its focus is
+// drawn over it, not under it.
+void TestKeyboard::previewRingShowsOverThePicture()
+{
+    KeyboardWindow w;
+    auto* preview = w.widget<QLabel>("labPreview");
+    preview->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(preview, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(!labelPixmap(*preview).isNull(), 10000);
+    preview->setFocus(Qt::TabFocusReason);
+    const QImage focused = preview->grab().toImage();
+    const QColor ring = focused.pixelColor(1, focused.height() / 2);
+    QVERIFY2(contrast(ring, QColor(0x1f, 0x8a, 0x63)) < 1.3, qPrintable(ring.name()));
+    w.widget("btnCloseWindow")->setFocus(Qt::TabFocusReason);
+    QVERIFY(preview->grab().toImage().pixelColor(1, focused.height() / 2) != ring);
+    QTest::keyClick(preview, Qt::Key_Return);
 }
 
 QTEST_MAIN(TestKeyboard)
