@@ -2,7 +2,8 @@
 // Weston for it): it opens, lists its bars, and a drag on its title bar asks
 // the window system to move it, which a compositor does for its windows (a
 // window that moves itself is not moved there).
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QtTest>
 
@@ -34,7 +35,10 @@ void TestWaylandWindow::opensWithItsBarsAndDragsThroughTheCompositor()
     QWidget* titleBar = rig.widget<QWidget>("widgetTitlebar");
     const QPoint grip(titleBar->width() / 3, titleBar->height() / 2);
     QTest::mousePress(titleBar, Qt::LeftButton, Qt::NoModifier, grip);
-    QTest::mouseMove(titleBar, grip + QPoint(40, 30));
+    // Sent as the window system would (a compositor lets no client place the pointer).
+    const QPoint to = grip + QPoint(40, 30);
+    QMouseEvent move(QEvent::MouseMove, to, titleBar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(titleBar, &move);
     QTest::mouseRelease(titleBar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(40, 30));
     // The compositor takes the drag where it has a pointer (a seat) to take
     // it with; the headless one has none, and Qt says so.
