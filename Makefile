@@ -76,10 +76,12 @@ rig: configure
 artwork: deps
 	bash scripts/render-artwork.sh
 
-# Renders the main window in light and dark, English and Chinese, to docs/.
+# Renders the main window in light and dark, English and Chinese, to docs/,
+# the Simulator in Chinese, and the window on a screen scaled 200 %.
 screenshots: configure
 	cmake --build $(BUILD) --target render_screenshots -j$(JOBS)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/render_screenshots docs
+	QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 $(BUILD)/tests/render_screenshots docs scale2
 
 # Builds a minimal Debian 13 in ORIA_TRIXIE_DIR (/var/tmp/oria-trixie) with
 # debootstrap, runs the two set-up commands and `make test` there (the kernel

@@ -105,7 +105,7 @@ QString plainText(QString html)
 
 QString describe(const ListedBar& bar)
 {
-    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.entry.name, bar.entry.placeText());
+    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.entry.name, bar.entry.placeText(CameraEntry::Language::English));
 }
 
 class Run {
@@ -264,7 +264,7 @@ private:
             array.append(object);
             if (!m_json)
                 m_out << bar.entry.index << "  " << bar.entry.name << "  model " << bar.model << "  firmware "
-                      << firmware << "  audio " << audio << "  " << bar.entry.placeText() << "\n";
+                      << firmware << "  audio " << audio << "  " << bar.entry.placeText(CameraEntry::Language::English) << "\n";
         }
         if (m_json)
             m_out << QJsonDocument(array).toJson(QJsonDocument::Indented);

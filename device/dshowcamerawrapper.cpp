@@ -105,13 +105,17 @@ bool DShowCameraWrapper::enumerate(std::vector<std::unique_ptr<VideoInputDevice>
     return true;
 }
 
-QString CameraEntry::placeText() const
+QString CameraEntry::placeText(Language language) const
 {
+    const auto text = [language](const char* source) {
+        return language == Language::English ? QString::fromLatin1(source)
+                                             : QCoreApplication::translate("CameraEntry", source);
+    };
     if (port.isEmpty())
-        return QCoreApplication::translate("CameraEntry", "USB location: %1").arg(id);
+        return text(QT_TRANSLATE_NOOP("CameraEntry", "USB location: %1")).arg(id);
     if (serial.isEmpty())
-        return QCoreApplication::translate("CameraEntry", "USB port %1").arg(port);
-    return QCoreApplication::translate("CameraEntry", "USB port %1, serial number %2").arg(port, serial);
+        return text(QT_TRANSLATE_NOOP("CameraEntry", "USB port %1")).arg(port);
+    return text(QT_TRANSLATE_NOOP("CameraEntry", "USB port %1, serial number %2")).arg(port, serial);
 }
 
 int DShowCameraWrapper::ListCameras(QList<CameraEntry>& cameras)

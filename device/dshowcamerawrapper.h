@@ -20,11 +20,14 @@ struct CameraEntry {
     QString port;
     QString serial;
 
-    // Where the camera is plugged in and which one it is, in one line of the
-    // current language: "USB port 1-2.3, serial number VQ00012345", without
-    // the serial for a device that has none, and the device id where the
-    // platform knows no port. The device list's tool tip and oriactl use it.
-    QString placeText() const;
+    // Where the camera is plugged in and which one it is, in one line: "USB
+    // port 1-2.3, serial number VQ00012345", without the serial for a device
+    // that has none, and the device id where the platform knows no port. In
+    // the interface's language for the device list's tool tip; in English
+    // for oriactl, whose other lines are English too (it may run inside
+    // oria-sim, whose interface may be Chinese).
+    enum class Language { Interface, English };
+    QString placeText(Language language = Language::Interface) const;
 };
 
 // Finds the connected cameras, binds the chosen one and reads and writes its

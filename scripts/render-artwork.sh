@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders the program's pictures from their SVG sources in resources/src/:
-#   src/light/*.svg, src/dark/*.svg  -> qss/light/*.png, qss/dark/*.png
+#   src/light/*.svg, src/dark/*.svg  -> qss/light/*.png, qss/dark/*.png (and *@2x.png)
 #   src/<theme>/loading.svg          -> qss/<theme>/loading.gif (12 turned frames)
-#   src/image/*.svg                  -> image/*.png
+#   src/image/*.svg                  -> image/*.png (and *@2x.png)
 #   src/main.svg                     -> main.ico (16 to 256 pixels)
 # The rendered files are committed, so a normal build does not need these tools
 # (librsvg2-bin and imagemagick, installed by scripts/install-deps.sh).
@@ -26,9 +26,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 render_png() { # svg png
+  local double="${2%.png}@2x.png"
   rsvg-convert --format=png --output="$2" "$1"
+  # Twice the pixels for screens scaled 200 %: Qt picks NAME@2x.png there.
+  rsvg-convert --format=png --zoom=2 --output="$double" "$1"
   # Drop the time stamps so re-rendering an unchanged source gives the same bytes.
   "$magick" "$2" -define png:exclude-chunks=date,time -strip "$2"
+  "$magick" "$double" -define png:exclude-chunks=date,time -strip "$double"
 }
 
 render_gif() { # svg gif

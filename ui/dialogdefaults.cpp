@@ -1,8 +1,36 @@
 #include "ui/dialogdefaults.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
+
+namespace {
+
+// Gives the button the focus each time its dialog shows: the focus set
+// before does not survive the dialog being given its parent window.
+class FocusOnShow : public QObject
+{
+public:
+    FocusOnShow(QWidget* dialog, QWidget* button)
+        : QObject(dialog)
+        , m_button(button)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_button->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+
+private:
+    QWidget* m_button;
+};
+
+}  // namespace
 
 void DialogDefaults::makeCancelTheDefault(QPushButton* cancel, QPushButton* ok)
 {
@@ -11,6 +39,7 @@ void DialogDefaults::makeCancelTheDefault(QPushButton* cancel, QPushButton* ok)
     cancel->setAutoDefault(true);
     cancel->setDefault(true);
     cancel->setFocus();
+    new FocusOnShow(cancel->window(), cancel);
 }
 
 QString DialogDefaults::nameOf(const QString& richText)

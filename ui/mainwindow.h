@@ -304,6 +304,8 @@ private:
     bool m_mousePressed = false;  // left button went down on the window
     int m_PressedCount = 0;       // moves while pressed on the maximised window
     QPoint m_dragOffset;          // cursor minus window position at the press
+    bool m_systemMoveTried = false;  // this drag asked the window system to move the window
+    void moveWithCursor(const QPoint& cursor);
 
     // --- firmware upgrade (mainwindow_upgrade.cpp) ---
     // The package is checked on a thread of its own, with the busy cursor.

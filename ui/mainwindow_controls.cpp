@@ -296,6 +296,7 @@ void MainWindow::setControlsEnabled(bool enable)
 void MainWindow::queryAllSettings()
 {
     ui->labelDevModel->setText(m_camera.name());
+    ui->labelDevModel->setToolTip(m_camera.name());  // whole, should the page cut it
     QString version;
     if (m_uvc->QueryFirmwareVersion(version)) {
         m_firmwareVersion = version;

@@ -322,6 +322,7 @@ void MainWindow::slotOnCameraState(int state, QString name)
     if (state != ModelCatalogue::kStateDisconnected)
         return;
     ui->labelDevModel->setText(QString());
+    ui->labelDevModel->setToolTip(QString());
     ui->labelDevVer->setText(QString());
     ui->label_xmosVer->setText(QString());
     ui->labelDevice->setText(QString());

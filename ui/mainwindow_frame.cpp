@@ -9,6 +9,7 @@
 #include <QMovie>
 #include <QPalette>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/language.h"
 #include "app/productsettings.h"
@@ -132,6 +133,7 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
     // Every drag of the maximised window gets the full threshold, not only
     // the first one after start.
     m_PressedCount = 0;
+    m_systemMoveTried = false;
     qDebug() << "mousePressEvent::m_mousePressed->" << m_mousePressed;
     m_dragOffset = globalMousePosition(*event) - pos();
     QMainWindow::mousePressEvent(event);
@@ -142,7 +144,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
     if (m_mousePressed) {
         const QPoint cursor = globalMousePosition(*event);
         if (!isMaximized()) {
-            move(cursor - m_dragOffset);
+            moveWithCursor(cursor);
         } else {
             ++m_PressedCount;
             qDebug() << "mouseMoveEvent::m_PressedCount->" << m_PressedCount;
@@ -160,6 +162,23 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event)
         }
     }
     QMainWindow::mouseMoveEvent(event);
+}
+
+// The window system moves the window where it offers to (X11 and Wayland,
+// whose compositors ignore a window that moves itself); elsewhere the
+// window follows the cursor on its own.
+void MainWindow::moveWithCursor(const QPoint& cursor)
+{
+    if (!m_systemMoveTried) {
+        m_systemMoveTried = true;
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            qDebug() << "Title bar drag: the window system moves the window.";
+            m_mousePressed = false;  // the window system has the pointer until the button is up
+            return;
+        }
+        qDebug() << "Title bar drag: no system move offered, the window moves itself.";
+    }
+    move(cursor - m_dragOffset);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event)

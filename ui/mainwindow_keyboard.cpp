@@ -5,9 +5,11 @@
 #include "ui/mainwindow.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 #include "app/constants.h"
 #include "ui/accessiblecontrols.h"
@@ -26,6 +28,11 @@ void MainWindow::initKeyboard()
     ui->scrollArea_Controls->setFocusPolicy(Qt::NoFocus);
     ui->scrollAreaSupport->setFocusPolicy(Qt::NoFocus);
     ui->widgetDirectionBg->installEventFilter(this);
+    // The selectors' lists draw their rows with the style sheets' item rules
+    // (Qt's default menu-like rows ignore them): the row the arrow keys reach
+    // shows in both themes.
+    for (QComboBox* selector : findChildren<QComboBox*>())
+        selector->setItemDelegate(new QStyledItemDelegate(selector));
     // The picture covers the preview area's own border: its ring is drawn over it.
     new FocusRing(ui->labPreview);
     // The title bar's buttons first, then the device list.

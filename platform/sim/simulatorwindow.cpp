@@ -305,6 +305,7 @@ void SimulatorWindow::refresh()
             device.usbPortPath, device.description.serialNumber};
         for (int column = 0; column < ColumnCount; ++column) {
             auto* item = new QTableWidgetItem(cells[column]);
+            item->setToolTip(cells[column]);  // whole, where the column cuts it
             item->setData(Qt::UserRole, device.id);
             m_table->setItem(row, column, item);
         }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -39,6 +40,7 @@ private slots:
     void cleanup();
 
     void listShowsOnlyTheBarsWithWhatTellsThemApart();
+    void linesStayEnglishInAChineseProgram();
     void showReadsEverySetting();
     void setAppliesPairsInOrder();
     void setFailures_data();
@@ -108,6 +110,26 @@ void TestOriactl::listShowsOnlyTheBarsWithWhatTellsThemApart()
              qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).endsWith(QStringLiteral("  USB port %1").arg(m_desk->portOf(m_desk->secondBar))),
              qPrintable(lines.at(1)));
+}
+
+// Run by oria-sim for its Simulator (oriactl --sim-window), oriactl shares
+// a process whose interface may be Chinese: its lines stay in one language.
+void TestOriactl::linesStayEnglishInAChineseProgram()
+{
+    system().replug(m_desk->secondBar);
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const Result listed = run(args("list"));
+    const Result ambiguous = run(args("set mirror on"));  // two bars: one must be named
+    QCoreApplication::removeTranslator(&chinese);
+    for (const QString& text : {listed.out, ambiguous.err}) {
+        QVERIFY(!text.isEmpty());
+        for (const QChar c : text)
+            QVERIFY2(c.unicode() < 0x80, qPrintable(text));
+    }
+    QVERIFY(listed.out.contains(QStringLiteral("USB port")));
+    QVERIFY(ambiguous.err.contains(QStringLiteral("USB port")));
 }
 
 void TestOriactl::showReadsEverySetting()

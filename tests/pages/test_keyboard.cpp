@@ -3,6 +3,7 @@
 // pad, the switches and the preview work from the keyboard; the controls
 // that show only an icon have a name and a tool tip in both languages.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -89,6 +90,8 @@ private slots:
     void iconOnlyControlsAreNamed_data();
     void iconOnlyControlsAreNamed();
     void previewRingShowsOverThePicture();
+    void openSelectorShowsItsHighlightedRow_data();
+    void openSelectorShowsItsHighlightedRow();
 };
 
 void TestKeyboard::tabVisitsEachPageInOrder_data()
@@ -294,6 +297,40 @@ void TestKeyboard::previewRingShowsOverThePicture()
     w.widget("btnCloseWindow")->setFocus(Qt::TabFocusReason);
     QVERIFY(preview->grab().toImage().pixelColor(1, focused.height() / 2) != ring);
     QTest::keyClick(preview, Qt::Key_Return);
+}
+
+void TestKeyboard::openSelectorShowsItsHighlightedRow_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// The row the arrow keys reach in an open selector stands out from the
+// other rows, and its white text from it.
+void TestKeyboard::openSelectorShowsItsHighlightedRow()
+{
+    QFETCH(bool, dark);
+    KeyboardWindow w;
+    if (dark)
+        w.widget<QAbstractButton>("btnModeLight")->click();
+    auto* selector = w.widget<QComboBox>("comboBoxAntiFlicker");
+    selector->setFocus(Qt::TabFocusReason);
+    selector->showPopup();
+    QAbstractItemView* rows = selector->view();
+    QTRY_VERIFY(rows->isVisible());
+    QTest::keyClick(rows, Qt::Key_Down);
+    const int highlighted = rows->currentIndex().row();
+    const int other = highlighted == 0 ? 1 : 0;
+    const QImage shown = rows->viewport()->grab().toImage();
+    const auto background = [&](int row) {
+        const QRect area = rows->visualRect(rows->model()->index(row, 0));
+        return shown.pixelColor(qMin(area.right(), shown.width() - 1) - 4, area.center().y());
+    };
+    QVERIFY2(contrast(background(highlighted), background(other)) >= 2.0,
+             qPrintable(background(highlighted).name() + " on " + background(other).name()));
+    QVERIFY2(contrast(background(highlighted), Qt::white) >= 4.5, qPrintable(background(highlighted).name()));
+    selector->hidePopup();
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -54,6 +54,24 @@ const QString LanguageQuestion = QStringLiteral("VelQuarin Oria needs to restart
 const QString AbnormalReport = QStringLiteral("Detect camera abnormal, state:");
 const QString RecoveryStarts = QStringLiteral("Enter the upgrade process of the camera in an abnormal state.");
 
+// oria-sim's two windows, each watched for the modal dialogs that block it.
+struct SimulatorBeside
+{
+    SimulatorWindow simulator;
+    WindowBlockedWatch simulatorWatch;
+    WindowBlockedWatch mainWatch;
+
+    explicit SimulatorBeside(SimWindowRig& rig)
+        : simulator(rig.system())
+    {
+        simulator.show();
+        simulator.installEventFilter(&simulatorWatch);
+        MainWindow& window = rig.open();
+        window.installEventFilter(&mainWatch);
+        window.show();
+    }
+};
+
 }  // namespace
 
 // How a bar came to sit in its boot loader.
@@ -601,18 +619,13 @@ void TestUpgradeFlow::simulatorUsableWhileTheOfferIsOpen()
     SimSystem& system = m_rig->system();
     const int barId = system.plugVideoBar(0);
     system.enterBootLoader(barId, simbar::BootStage::UBoot);
-    SimulatorWindow simulator(system);
-    simulator.show();
-    WindowBlockedWatch simulatorWatch, mainWatch;
-    simulator.installEventFilter(&simulatorWatch);
-    MainWindow& window = m_rig->open();
-    window.installEventFilter(&mainWatch);
-    window.show();
+    SimulatorBeside beside(*m_rig);
+    SimulatorWindow& simulator = beside.simulator;
     bool simulatorBlocked = true;
     bool mainBlocked = false;
     m_onOffer = [&] {
-        simulatorBlocked = simulatorWatch.blocked;
-        mainBlocked = mainWatch.blocked;
+        simulatorBlocked = beside.simulatorWatch.blocked;
+        mainBlocked = beside.mainWatch.blocked;
         simulator.findChild<QTableWidget*>()->selectRow(0);
         simulator.findChildren<QSpinBox*>().first()->setValue(100);
         for (QPushButton* button : simulator.findChildren<QPushButton*>())
@@ -630,21 +643,15 @@ void TestUpgradeFlow::simulatorUsableWhileTheFileChooserIsOpen()
 {
     SimSystem& system = m_rig->system();
     system.plugVideoBar(0);
-    SimulatorWindow simulator(system);
-    simulator.show();
-    WindowBlockedWatch simulatorWatch, mainWatch;
-    simulator.installEventFilter(&simulatorWatch);
-    MainWindow& window = m_rig->open();
-    window.installEventFilter(&mainWatch);
-    window.show();
+    SimulatorBeside beside(*m_rig);
     bool asked = false;
     bool simulatorBlocked = true;
     bool mainBlocked = false;
     m_confirm = false;
     m_onChooser = [&] {
         asked = true;
-        simulatorBlocked = simulatorWatch.blocked;
-        mainBlocked = mainWatch.blocked;
+        simulatorBlocked = beside.simulatorWatch.blocked;
+        mainBlocked = beside.mainWatch.blocked;
     };
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QTRY_COMPARE(m_confirmations, 1);

@@ -1,20 +1,25 @@
 // Renders the main window in the light and dark theme, in English and in
 // Chinese, to PNG files: render_screenshots <output directory>. Run with
-// QT_QPA_PLATFORM=offscreen; `make screenshots` writes them to docs/.
+// QT_QPA_PLATFORM=offscreen; `make screenshots` writes them to docs/, and
+// once more with QT_SCALE_FACTOR=2 and the argument "scale2" the window as a
+// screen scaled 200 % shows it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryFile>
 #include <QTranslator>
 
 #include "app/language.h"
 #include "platform/platform.h"
 #include "platform/sim/simplatform.h"
+#include "platform/sim/simulatorwindow.h"
 #include "tests/activewindow.h"
 #include "tests/labelpixmap.h"
 #include "ui/mainwindow.h"
@@ -92,14 +97,56 @@ bool renderFocus(const QString& path, bool dark)
     return saved;
 }
 
+// The preview running with the focus on it: the ring shows over the picture.
+bool renderPreviewFocus(const QString& path)
+{
+    MainWindow window;
+    prepareWindow(window, false);
+    window.show();
+    setActiveWindow(&window);
+    auto* preview = window.findChild<QLabel*>(QStringLiteral("labPreview"));
+    preview->setFocus(Qt::TabFocusReason);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QApplication::sendEvent(preview, &space);
+    QElapsedTimer waited;
+    waited.start();
+    while (labelPixmap(*preview).isNull() && waited.elapsed() < 15000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents();
+    return window.grab().save(path);
+}
+
+// oria-sim's Simulator window with two bars, one of them in its boot loader.
+bool renderSimulator(const QString& path)
+{
+    SimSystem system;
+    system.plugVideoBar(0);
+    system.enterBootLoader(system.plugVideoBar(0), simbar::BootStage::UBoot);
+    system.plugVideoBar(1);
+    SimulatorWindow window(system);
+    window.show();
+    QApplication::processEvents();
+    return window.grab().save(path);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // A 3840 x 2160 offscreen screen: at scale 2 the window has the room of
+    // a 1920 x 1080 desktop (the default offscreen screen would maximise it).
+    QTemporaryFile screens;
+    if (argc == 3 && QByteArray(argv[2]) == "scale2" && screens.open()) {
+        screens.write(R"({"screens":[{"name":"scaled","x":0,"y":0,"width":3840,"height":2160,)"
+                      R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
+    }
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
-    if (argc != 2) {
-        qCritical("usage: render_screenshots <output directory>");
+    const bool scale2 = argc == 3 && QByteArray(argv[2]) == "scale2";
+    if (argc != 2 && !scale2) {
+        qCritical("usage: render_screenshots <output directory> [scale2]");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -116,6 +163,18 @@ int main(int argc, char* argv[])
     if (!chinese.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm"))) {
         qCritical("cannot load zh_tr.qm from %s", ORIA_BIN_DIR);
         return 1;
+    }
+
+    if (scale2) {
+        // The light English window, every pixel doubled by the scale factor.
+        const QString path = out.filePath(QStringLiteral("screenshot-light-en-scale2.png"));
+        QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 12));
+        if (!renderWindow(path, false)) {
+            qCritical("cannot write %s", qPrintable(path));
+            return 1;
+        }
+        qInfo("wrote %s", qPrintable(path));
+        return 0;
     }
 
     for (const QSize& screen : {QSize(1920, 1080), QSize(1366, 768)}) {
@@ -139,6 +198,15 @@ int main(int argc, char* argv[])
         qInfo("wrote %s", qPrintable(path));
     }
 
+    {
+        const QString path = out.filePath(QStringLiteral("screenshot-focus-preview.png"));
+        if (!renderPreviewFocus(path)) {
+            qCritical("cannot write %s", qPrintable(path));
+            return 1;
+        }
+        qInfo("wrote %s", qPrintable(path));
+    }
+
     for (bool inChinese : {false, true}) {
         g_languageCN = inChinese;
         QApplication::setFont(QFont(inChinese ? QStringLiteral("Microsoft YaHei") : QStringLiteral("Segoe UI"), 12));
@@ -149,6 +217,14 @@ int main(int argc, char* argv[])
                                                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                        inChinese ? QStringLiteral("zh") : QStringLiteral("en")));
             if (!renderWindow(path, dark)) {
+                qCritical("cannot write %s", qPrintable(path));
+                return 1;
+            }
+            qInfo("wrote %s", qPrintable(path));
+        }
+        if (inChinese) {
+            const QString path = out.filePath(QStringLiteral("screenshot-simulator-zh.png"));
+            if (!renderSimulator(path)) {
                 qCritical("cannot write %s", qPrintable(path));
                 return 1;
             }

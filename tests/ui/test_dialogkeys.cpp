@@ -103,7 +103,7 @@ void TestDialogKeys::dangerousQuestionsAnswerCancel()
     std::unique_ptr<QDialog> dialog = makeDialog(kind);
     QPointer<QWidget> focusedInDialog;
     whenShown(dialog.get(), [&] {
-        focusedInDialog = QApplication::focusWidget();
+        focusedInDialog = dialog->focusWidget();
         QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog.get(), Qt::Key(key));
     });
     // The focus goes elsewhere meanwhile, as it does while a package is checked.
