@@ -14,6 +14,13 @@ FormUpgrade::FormUpgrade(QWidget* parent) : QDialog(parent), ui(new Ui::FormUpgr
     ui->btnOK->setFocus();
 }
 
+void FormUpgrade::showVersion(const QString& version)
+{
+    if (version.isEmpty())
+        return;
+    ui->textEditPrompt->append(tr("Firmware version to be installed: <b>%1</b>").arg(version.toHtmlEscaped()));
+}
+
 FormUpgrade::~FormUpgrade()
 {
     delete ui;

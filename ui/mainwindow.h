@@ -102,7 +102,8 @@ public slots:
     void on_btnUpgrade_clicked();
     void slotOnUpgradeReport(bool success, int progress, QString message);
     void slotOnPackageChecked(PackageCheck check);
-    void slotOnUpdateDummyTimeout();
+    void slotOnUpgradeStep(QString step);
+    void slotOnUpgradeProgress(qint64 sent, qint64 total);
     void on_comboBoxAntiFlicker_currentIndexChanged(int index);
     void slotOnDeviceAbnormal(int state);
     void on_btnMirror_clicked();

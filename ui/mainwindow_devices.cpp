@@ -230,7 +230,11 @@ void MainWindow::releaseCameraChannels()
 void MainWindow::slotOnCameraPlugged(bool plug, QString path)
 {
     // The bar leaves and comes back during an upgrade; opening or closing it
-    // now would take the extension unit from under the upgrade worker.
+    // now would take the extension unit from under the upgrade worker. A bar
+    // unplugged while its audio module is upgraded ends the run at once; the
+    // window then shows it gone.
+    if (!plug && m_upgrade->isUpgrading() && m_camera.leftWith(path))
+        m_upgrade->barRemoved();
     if (m_upgrade->deferPlugEvent(plug, path))
         return;
     // A bar that restarts after its upgrade stays the selected one.

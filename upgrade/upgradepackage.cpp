@@ -1,8 +1,7 @@
 #include "upgrade/upgradepackage.h"
 
-#include "platform/extensionunitprotocol.h"
+#include "upgrade/packagecontent.h"
 #include "upgrade/packagemodel.h"
-#include "upgrade/scriptplan.h"
 #include "upgrade/zip7z.h"
 
 #include <QCoreApplication>
@@ -15,22 +14,6 @@
 namespace {
 
 const char* const RequiredEntries[] = {"auto_update.txt", "scripts", "kernel", "miservice.ubifs"};
-const char Script[] = "auto_update.txt";
-
-// One audio image or none; several would leave the choice to chance.
-QString audioImageProblem(const QString& folder)
-{
-    QFileInfoList images;
-    const int count = findFilesBySuffix(folder, QStringLiteral("dfu"), images);
-    if (count > 1)
-        return QStringLiteral("%1 audio images, the module takes one").arg(count);
-    if (count == 1 && (images.first().size() == 0 || images.first().size() > xu::MaxAudioImageSize))
-        return QStringLiteral("the audio image has %1 bytes, not 1 to %2")
-            .arg(images.first().size())
-            .arg(xu::MaxAudioImageSize);
-    return QString();
-}
-
 PackageCheck refused(PackageVerdict verdict, const QString& reason)
 {
     qWarning().noquote() << "package refused:" << reason;
@@ -143,23 +126,9 @@ PackageCheck checkPackage(const QString& archivePath, int currentModel, const QS
         return refused(PackageVerdict::Cancelled, QStringLiteral("the check was cancelled"));
     if (!unpacked)
         return refused(PackageVerdict::WrongFormat, QStringLiteral("cannot unpack: ") + message);
-    if (!checkPackageFiles(folder))
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("an entry the package needs is missing"));
-    const QString audioProblem = audioImageProblem(folder);
-    if (!audioProblem.isEmpty())
-        return refused(PackageVerdict::WrongFormat, audioProblem);
-    const script::Plan plan = script::planScript(folder, Script);
-    if (!plan.ok())
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("the script cannot run: ") + plan.refusal);
-    int model = -1;
-    if (!readPackageModel(folder, model))
-        return refused(PackageVerdict::Corrupted, QStringLiteral("the system image names no model"));
-    if (currentModel >= 0 && model != currentModel)
-        return refused(PackageVerdict::OtherModel,
-                       QStringLiteral("the package is for model %1, the bar is model %2").arg(model).arg(currentModel));
-    PackageCheck check;
-    check.verdict = PackageVerdict::Usable;
-    check.staged = std::move(staged);
+    PackageCheck check = checkUnpackedPackage(folder, currentModel);
+    if (check.verdict == PackageVerdict::Usable)
+        check.staged = std::move(staged);
     return check;
 }
 

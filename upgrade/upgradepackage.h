@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upgrade/scriptplan.h"
+
 #include <QFileInfoList>
 #include <QString>
 #include <QTemporaryDir>
@@ -54,6 +56,8 @@ struct PackageCheck {
     PackageVerdict verdict = PackageVerdict::WrongFormat;
     QString reason;  // for the log and the command line
     std::shared_ptr<StagedPackage> staged;  // the unpacked package while it is Usable
+    script::Plan plan;  // Usable: what the upgrade runs, with the images as they were checked
+    QString version;    // Usable: the firmware version of the system image it flashes, if it names one
 };
 
 // Everything that can be checked about a package before the bar is touched,

@@ -20,11 +20,9 @@ constexpr int ProbePause = 500;        // milliseconds between two probes for th
 constexpr int BootLoaderProbes = 51;   // about 25 seconds for the bar to appear
 constexpr int UBootStartPause = 1000;  // the Updater starts u-Boot after loading it
 
-const char UpdaterImage[] = "usb_updater.bin";
-const char UBootImage[] = "u-boot.bin";
 constexpr std::uint32_t UBootAddress = 0xFFFFFFFF;
-const char Script[] = "auto_update.txt";
 const char ClearUpgradeStatus[] = "setenv ota_upgrade_status 0";
+constexpr int ProgressSteps = 1000;  // a progress report for every thousandth of the bytes
 
 }  // namespace
 
@@ -60,6 +58,21 @@ void UpgradeThread::stop()
     m_wake.wakeAll();
 }
 
+void UpgradeThread::barRemoved()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_audioStep)
+        return;
+    m_barRemoved = true;
+    m_wake.wakeAll();
+}
+
+bool UpgradeThread::audioGoesOn()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_running && !m_barRemoved;
+}
+
 bool UpgradeThread::running()
 {
     QMutexLocker lock(&m_mutex);
@@ -81,11 +94,9 @@ void UpgradeThread::runUpgrade()
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
-    // The whole script once more, as the runner will take it, before the
-    // bar is touched: a package changed since its check fails here.
-    m_plan = script::planScript(m_packageFolder, Script);
-    if (!m_plan.ok()) {
-        qWarning().noquote() << "The package's script cannot run:" << m_plan.refusal;
+    // Only a checked package runs: its script and images as they were read.
+    if (m_packageFolder.isEmpty() || !m_plan.ok() || m_plan.steps.isEmpty()) {
+        qWarning().noquote() << "No checked package to upgrade with:" << m_plan.refusal;
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
@@ -94,8 +105,18 @@ void UpgradeThread::runUpgrade()
     // A bar in its boot loader that this user may not open is not upgraded
     // either: its audio module is left alone, as in a recovery.
     if (transport.probeDevice(m_family, m_devState) || !transport.unopenableNode().isEmpty()) {
+        qint64 recovery = 0;
+        if (m_devState == DeviceStateRom)
+            recovery += m_plan.images.value(script::UpdaterImage).size;
+        if (m_devState == DeviceStateRom || m_devState == DeviceStateUpdater)
+            recovery += m_plan.images.value(script::UBootImage).size;
+        setProgressTotal(recovery + m_plan.downloadBytes());
         upgradeCamera(transport);
     } else {
+        QFileInfoList audio;
+        findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), audio);
+        const qint64 audioBytes = m_cameraOpen && audio.size() == 1 ? audio.first().size() : 0;
+        setProgressTotal(audioBytes + m_plan.downloadBytes());
         upgradeAudio();
         if (!m_audioFailed)
             upgradeCamera(transport);
@@ -122,9 +143,33 @@ QString UpgradeThread::permissionMissingMessage()
               " (the package installs them itself), then unplug and re-plug the device.");
 }
 
+QString UpgradeThread::packageChangedMessage()
+{
+    return tr("A file of the upgrade package was changed after the package was checked; it was not sent to the "
+              "device. Choose the package again.");
+}
+
 QString UpgradeThread::failureText(const ScsiTransport& transport)
 {
     return transport.accessDenied() ? permissionMissingMessage() : tr("Upgrade failed.");
+}
+
+void UpgradeThread::setProgressTotal(qint64 total)
+{
+    m_total = total;
+    m_sent = 0;
+    m_shownPermille = -1;
+    addSent(0);
+}
+
+void UpgradeThread::addSent(qint64 bytes)
+{
+    m_sent += bytes;
+    const int permille = m_total > 0 ? static_cast<int>(m_sent * ProgressSteps / m_total) : 0;
+    if (permille == m_shownPermille)
+        return;
+    m_shownPermille = permille;
+    emit onProgress(m_sent, m_total);
 }
 
 bool UpgradeThread::upgradeAudio()
@@ -142,39 +187,67 @@ bool UpgradeThread::upgradeAudio()
     }
     // From here on, a module that is not upgraded fails the run: the
     // package has an image for it.
-    if (images.size() != 1 || !m_extensionUnit || !m_extensionUnit->StartAudioUpgrade()) {
+    if (images.size() != 1 || !m_extensionUnit) {
         qWarning() << "The audio module cannot be upgraded:" << images.size() << "images,"
-                   << (m_extensionUnit ? "the camera refused the start" : "no extension unit");
+                   << (m_extensionUnit ? "" : "no extension unit");
+        return failAudio();
+    }
+    const QString path = images.first().absoluteFilePath();
+    qDebug() << "upgradefilepath:" << path;
+    bool changed = false;
+    const QByteArray image =
+        script::readChecked(m_plan.images.value(images.first().fileName().toUtf8()), images.first().fileName().toUtf8(),
+                            &changed);
+    if (image.isNull()) {
+        if (!changed)
+            return failAudio();
+        m_audioFailed = true;
+        report(false, packageChangedMessage());
+        return true;
+    }
+    if (!m_extensionUnit->StartAudioUpgrade()) {
+        qWarning() << "The audio module cannot be upgraded: the camera refused the start";
         return failAudio();
     }
     qDebug() << "begin upgrade xmos...";
     emit stepStarted(tr("Upgrading the audio module"), true);
-    const QString path = images.first().absoluteFilePath();
-    qDebug() << "upgradefilepath:" << path;
-    const QByteArray fileUpgrade = path.toUtf8();
-    qDebug() << "fileUpgrade:" << fileUpgrade;
 
-    // A stop ends the transfer between two packets (before the end packet
-    // the module keeps its firmware) and the minute-long wait for the
-    // module's verdict.
-    m_extensionUnit->setStopCheck([this] { return !running(); });
+    // A stop, or the bar's removal, ends the transfer between two packets
+    // (before the end packet the module keeps its firmware) and the wait
+    // for the module's verdict.
+    {
+        QMutexLocker lock(&m_mutex);
+        m_audioStep = true;
+        m_barRemoved = false;
+    }
+    m_extensionUnit->setStopCheck([this] { return !audioGoesOn(); });
     m_extensionUnit->setStatusPollPause([this](int milliseconds) {
         QMutexLocker lock(&m_mutex);
-        if (m_running)
+        if (m_running && !m_barRemoved)
             upgradeWait(m_wake, m_mutex, milliseconds);
     });
+    m_extensionUnit->setAudioProgress([this](std::uint32_t bytes) { addSent(bytes); });
     bool upgraded = false;
-    if (m_extensionUnit->SendAudioImage(fileUpgrade)) {
+    if (m_extensionUnit->SendAudioImageData(image)) {
         qDebug() << "Xmos file Trans finished";
         upgraded = m_extensionUnit->WaitAudioUpgradeResult();
     }
+    m_extensionUnit->setAudioProgress(nullptr);
     m_extensionUnit->setStatusPollPause(nullptr);
     m_extensionUnit->setStopCheck(nullptr);
+    bool removed;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_audioStep = false;
+        removed = m_barRemoved;
+    }
     if (upgraded) {
         qDebug() << "Xmos Upgrade finished";
         return true;
     }
-    if (!running()) {
+    if (removed)
+        qWarning() << "The bar was unplugged during the audio module's upgrade.";
+    else if (!running()) {
         qInfo() << "Upgrade stopped during the audio module's upgrade.";
         m_audioFailed = true;
         return true;
@@ -193,13 +266,18 @@ bool UpgradeThread::failAudio()
 void UpgradeThread::upgradeCamera(ScsiTransport& transport)
 {
     ScriptRunner runner(transport, m_packageFolder);
+    runner.setProgress([this](qint64 bytes) { addSent(bytes); });
     if (transport.probeDevice(m_family, m_devState)) {
         qInfo() << "Enter the upgrade process of the camera in an abnormal state.";
+        if (!recoveryImagesChecked())
+            return;
         emit stepStarted(tr("Starting the camera's boot loader"), false);
         if (!running())  // a stop that came before the point of no return
             return;
         if (bootIntoUBoot(transport, runner))
             runPackageScript(transport, runner);
+        else if (runner.packageChanged())
+            report(false, packageChangedMessage());
         return;
     }
     if (!transport.unopenableNode().isEmpty())
@@ -238,11 +316,30 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
         qWarning() << "The camera's boot loader came up in state" << int(m_devState);
 }
 
+bool UpgradeThread::recoveryImagesChecked() const
+{
+    QList<QByteArray> needed;
+    if (m_devState == DeviceStateRom)
+        needed << script::UpdaterImage;
+    if (m_devState == DeviceStateRom || m_devState == DeviceStateUpdater)
+        needed << script::UBootImage;
+    for (const QByteArray& name : needed) {
+        if (m_plan.images.value(name).size > 0)
+            continue;
+        qWarning().noquote() << "The package has no usable" << name << "to recover the bar from boot stage"
+                             << int(m_devState) << "with: nothing was sent.";
+        return false;
+    }
+    return true;
+}
+
 bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner)
 {
-    if (m_devState == DeviceStateRom && runner.sendRawImage(UpdaterImage) == 0)
+    if (m_devState == DeviceStateRom
+        && runner.sendRawImage(m_plan.images.value(script::UpdaterImage), script::UpdaterImage) == 0)
         m_devState = DeviceStateUpdater;
-    if (m_devState == DeviceStateUpdater && runner.loadImage(UBootImage, UBootAddress) == 0) {
+    if (m_devState == DeviceStateUpdater
+        && runner.loadImage(m_plan.images.value(script::UBootImage), script::UBootImage, UBootAddress) == 0) {
         // Bounded: a bar that never comes back ends the run like one that
         // came back in the wrong stage.
         const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes);
@@ -263,7 +360,7 @@ void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& run
     const int result = runner.runPlan(m_plan);
     transport.closeDevice();
     if (result != 0) {
-        report(false, failureText(transport));
+        report(false, runner.packageChanged() ? packageChangedMessage() : failureText(transport));
         qDebug() << "Upgrade failed.";
         return;
     }

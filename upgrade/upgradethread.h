@@ -30,13 +30,21 @@ public:
     // (the window and oriactl wait that long for it).
     static constexpr int ComeBackSeconds = 120;
 
-    // The unpacked package; a run without one fails before touching the bar.
-    void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
+    // The unpacked package and its checked plan; a run without a usable
+    // plan fails before touching the bar.
+    void setPackage(const QString& folder, const script::Plan& plan)
+    {
+        m_packageFolder = folder;
+        m_plan = plan;
+    }
 
     // The report's text when this user may not open the bar's boot loader
     // (or the system refused its commands): no retry helps until the udev
     // rules give the access.
     static QString permissionMissingMessage();
+    // The report's text when a file of the package was changed after its
+    // check: that image was not sent.
+    static QString packageChangedMessage();
 
     // The audio module's image over the extension unit. Its only effect is
     // m_audioFailed and, on failure, the run's report.
@@ -52,12 +60,18 @@ signals:
     // under its own lock never stops a run past that point: the run checks
     // for a stop right after this signal.
     void stepStarted(QString step, bool stoppable);
+    // Bytes the bar took of the `total` this run sends (the audio image and
+    // every image of the script, or of the recovery), known before the first.
+    void onProgress(qint64 sent, qint64 total);
 
 public slots:
     void start();
     void doWork();
     // Ends the current wait at once; the run then reports a failure.
     void stop();
+    // The bar left the bus (thread-safe): while its audio module is being
+    // upgraded that ends the run at once; later the bar leaves on purpose.
+    void barRemoved();
 
 private:
     enum class Wait { Found, TimedOut, Stopped, Unopenable };
@@ -72,6 +86,13 @@ private:
     // Probes every 500 ms, at most `probes` times, after `firstPause`.
     Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
     bool running();
+    // The audio step goes on: not stopped and the bar still there.
+    bool audioGoesOn();
+    // The images a bar found in this boot stage needs, all checked and not
+    // empty; false (logged) otherwise.
+    bool recoveryImagesChecked() const;
+    void setProgressTotal(qint64 total);
+    void addSent(qint64 bytes);
     void report(bool success, const QString& text);
     // "Upgrade failed.", or what is missing when this user may not reach
     // the bar's boot loader.
@@ -90,6 +111,11 @@ private:
     bool m_audioFailed = false;
     QWaitCondition m_wake;  // signalled by stop()
     bool m_reported = false;
+    bool m_audioStep = false;   // guarded by m_mutex
+    bool m_barRemoved = false;  // during the audio step; guarded by m_mutex
     QString m_packageFolder;
-    script::Plan m_plan;  // the package's script, checked at the run's start
+    script::Plan m_plan;  // the package's script and images as they were checked
+    qint64 m_sent = 0;
+    qint64 m_total = 0;
+    int m_shownPermille = -1;
 };

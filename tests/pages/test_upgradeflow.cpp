@@ -23,6 +23,7 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -83,8 +84,6 @@ private slots:
     void stuckBarIsOfferedAndRecovered();
     void reportWhileTheOfferIsOpenIsIgnored_data();
     void reportWhileTheOfferIsOpenIsIgnored();
-    void progressSpeedAfterARecovery_data();
-    void progressSpeedAfterARecovery();
     void windowLeavesTheBarToTheUpgrade();
     void simulatorUsableWhileTheOfferIsOpen();
     void upgradedBarIsKeptWhileItRestarts_data();
@@ -96,10 +95,10 @@ private:
     // the class `m_holdOpen` names stays open until the watcher has
     // reported a second time.
     void answerDialogs();
-    // Started (the start logs the progress speed) and not yet reported.
+    // Started (the start is logged) and not yet reported.
     static bool upgrading()
     {
-        return SimWindowRig::logCount("m_processMax:") > SimWindowRig::logCount("upgrade report:");
+        return SimWindowRig::logCount("upgrade started:") > SimWindowRig::logCount("upgrade report:");
     }
 
     // Nothing of any run's package stays behind.
@@ -198,6 +197,14 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     const int barId = m_rig->system().plugVideoBar(0);
     MainWindow& window = m_rig->open();
     auto* progress = m_rig->widget<QProgressBar>("progressBarUpdate");
+    // What the bar shows: the bytes the bar took, never going back, never
+    // the end before the report, and the step it is in.
+    QVector<int> shown;
+    QStringList steps;
+    connect(progress, &QProgressBar::valueChanged, this, [&](int value) {
+        shown << value;
+        steps << progress->format();
+    });
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QTRY_COMPARE(m_confirmations, 1);
     QVERIFY(upgrading());
@@ -214,6 +221,11 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QCOMPARE(progress->value(), 0);
     QVERIFY(packageFolderEmpty());
     QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 54);
+    const int reported = int(shown.indexOf(100));
+    QVERIFY2(reported > 1, qPrintable(QString::number(reported)));
+    QVERIFY(std::is_sorted(shown.begin(), shown.begin() + reported));
+    QVERIFY(shown.at(reported - 1) >= 50 && shown.at(reported - 1) < 100);
+    QVERIFY(steps.filter(QStringLiteral("Writing the camera's firmware")).size() > 0);
 
     // The bar boots back with the new firmware, and the window opens it again.
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
@@ -252,7 +264,7 @@ void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
         m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     // A bar that cannot be opened fails within one poll of upgrading().
-    QTRY_VERIFY(SimWindowRig::logCount("m_processMax:") > 0);
+    QTRY_VERIFY(SimWindowRig::logCount("upgrade started:") > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
     QVERIFY2(m_rig->messageBoxes().contains(message) || (chinese && m_rig->messageBoxes().join(" | ").contains(message)),
              qPrintable(m_rig->messageBoxes().join(" | ")));
@@ -472,43 +484,6 @@ void TestUpgradeFlow::reportWhileTheOfferIsOpenIsIgnored()
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(SimWindowRig::logCount(RecoveryStarts), 1);
     QCOMPARE(SimWindowRig::logCount("upgrade report:"), 1);
-}
-
-void TestUpgradeFlow::progressSpeedAfterARecovery_data()
-{
-    QTest::addColumn<bool>("recoveryFails");
-    QTest::addColumn<int>("processMax");
-    QTest::newRow("after a failed recovery") << true << 6;
-    QTest::newRow("after a successful recovery") << false << 2;
-}
-
-// The simulated progress runs faster (steps of up to 5) once a recovery has
-// been offered, and only a successful upgrade sets it back: after a failed
-// recovery, the next upgrade from the Support page keeps the faster steps.
-void TestUpgradeFlow::progressSpeedAfterARecovery()
-{
-    QFETCH(bool, recoveryFails);
-    QFETCH(int, processMax);
-    SimSystem& system = m_rig->system();
-    const int barId = system.plugVideoBar(0);
-    system.enterBootLoader(barId, simbar::BootStage::UBoot);
-    if (recoveryFails)  // the bar drops off as the recovery begins
-        m_onOffer = [&system, barId] { system.bootLoader(barId)->vanishAfterTransfers(1); };
-    m_rig->open();
-    QTRY_VERIFY_WITH_TIMEOUT(SimWindowRig::logCount("upgrade report:") == 1 && !upgrading(), 30000);
-    QCOMPARE(m_offers, 1);
-    QVERIFY(m_rig->messageBoxes().contains(recoveryFails ? Failed : Done));
-    if (recoveryFails)
-        system.replug(barId);  // plugged back, it boots its old firmware
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(),
-                              recoveryFails ? QStringLiteral("V1.2.3") : QStringLiteral("V1.4.0"), 10000);
-
-    SimWindowRig::clearLog();
-    m_rig->clearMessageBoxes();
-    m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QTRY_COMPARE(SimWindowRig::logCount(QStringLiteral("m_processMax: %1").arg(processMax)), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
-    QCOMPARE(m_rig->messageBoxes(), QStringList{Done});
 }
 
 // While an upgrade runs (its threads held at their next pause), nothing

@@ -113,7 +113,7 @@ namespace {
 QString writePackage(const QTemporaryDir& dir, const QString& name, const QByteArray& extra)
 {
     const QString tree = dir.filePath(name);
-    writeFile(tree + "/scripts/s1.txt", "setenv a 1\ntftp 0x21000000 kernel\n");
+    writeFile(tree + "/scripts/s1.txt", "setenv a 1\ntftp 0x21000000 kernel\ntftp 0x21000000 miservice.ubifs\n");
     writeFile(tree + "/auto_update.txt", "estar scripts/s1.txt\nreset\n");
     writeFile(tree + "/kernel", "k");
     writeFile(tree + "/miservice.ubifs", "..KV05-000..");
@@ -153,7 +153,7 @@ void TestPackage::unpacksIntoAFolderOfItsOwn()
     QVERIFY(two.staged->path() != one.staged->path());
     QCOMPARE(namesIn(two.staged->path()),
              (QStringList{"auto_update.txt", "kernel", "miservice.ubifs", "product.ini", "scripts"}));
-    QCOMPARE(readFile(two.staged->path() + "/scripts/s1.txt"), QByteArray("setenv a 1\ntftp 0x21000000 kernel\n"));
+    QCOMPARE(readFile(two.staged->path() + "/scripts/s1.txt"), QByteArray("setenv a 1\ntftp 0x21000000 kernel\ntftp 0x21000000 miservice.ubifs\n"));
     // An entry named like a program file stays in the package's folder.
     QVERIFY(!QFile::exists(app.filePath("product.ini")));
 

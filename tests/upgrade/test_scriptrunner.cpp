@@ -173,13 +173,13 @@ void TestScriptRunner::parsed_data()
                                             << QByteArray("boot/a") << 0xFFFFFFFFu;
     QTest::newRow("download without prefix") << QByteArray("tftp 1f kernel") << int(K::Download)
                                              << QByteArray("kernel") << 0x1Fu;
-    QTest::newRow("address over 32 bits") << QByteArray("tftp 0x100000000 kernel") << int(K::BadDownload)
+    QTest::newRow("address over 32 bits") << QByteArray("tftp 0x100000000 kernel") << int(K::Refused)
                                           << QByteArray("kernel") << 0u;
-    QTest::newRow("address not hexadecimal") << QByteArray("tftp 0x21g kernel") << int(K::BadDownload)
+    QTest::newRow("address not hexadecimal") << QByteArray("tftp 0x21g kernel") << int(K::Refused)
                                              << QByteArray("kernel") << 0u;
-    QTest::newRow("bare prefix") << QByteArray("tftp 0x kernel") << int(K::BadDownload) << QByteArray("kernel") << 0u;
-    QTest::newRow("no file") << QByteArray("tftp 0x10") << int(K::BadDownload) << QByteArray() << 0u;
-    QTest::newRow("nothing") << QByteArray("tftp") << int(K::BadDownload) << QByteArray() << 0u;
+    QTest::newRow("bare prefix") << QByteArray("tftp 0x kernel") << int(K::Refused) << QByteArray("kernel") << 0u;
+    QTest::newRow("no file") << QByteArray("tftp 0x10") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("nothing") << QByteArray("tftp") << int(K::Refused) << QByteArray() << 0u;
     QTest::newRow("command") << QByteArray("tftpboot 0x1 a") << int(K::Command) << QByteArray() << 0u;
 }
 

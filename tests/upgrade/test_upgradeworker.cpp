@@ -239,8 +239,10 @@ void TestUpgradeWorker::audioStepNotTaken()
     UpgradeBench bench;
     if (fault == QLatin1String("no image"))
         QVERIFY(QFile::remove(bench.package.filePath("xmos.dfu")));
-    if (fault == QLatin1String("two images"))
+    if (fault == QLatin1String("two images")) {  // added after the check
+        bench.checked = bench.check();
         writeFile(bench.package.filePath("second.DFU"), QByteArray(10, 'y'));
+    }
     if (fault == QLatin1String("start refused"))
         bench.bar()->failNextTransfers(1, status::GeneralFailure);
     bench.withoutExtensionUnit = fault == QLatin1String("no unit");
