@@ -316,18 +316,24 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
         qWarning() << "The camera's boot loader came up in state" << int(m_devState);
 }
 
-bool UpgradeThread::recoveryImagesChecked() const
+bool UpgradeThread::recoveryImagesChecked()
 {
     QList<QByteArray> needed;
     if (m_devState == DeviceStateRom)
         needed << script::UpdaterImage;
     if (m_devState == DeviceStateRom || m_devState == DeviceStateUpdater)
         needed << script::UBootImage;
+    // All of them before the first: a bar moved from its ROM to the Updater
+    // must find its u-boot.bin.
     for (const QByteArray& name : needed) {
-        if (m_plan.images.value(name).size > 0)
+        const script::Image image = m_plan.images.value(name);
+        bool changed = false;
+        if (image.size > 0 && !script::readChecked(image, name, &changed).isNull())
             continue;
         qWarning().noquote() << "The package has no usable" << name << "to recover the bar from boot stage"
                              << int(m_devState) << "with: nothing was sent.";
+        if (changed)
+            report(false, packageChangedMessage());
         return false;
     }
     return true;

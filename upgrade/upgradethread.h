@@ -88,9 +88,9 @@ private:
     bool running();
     // The audio step goes on: not stopped and the bar still there.
     bool audioGoesOn();
-    // The images a bar found in this boot stage needs, all checked and not
-    // empty; false (logged) otherwise.
-    bool recoveryImagesChecked() const;
+    // The images a bar found in this boot stage needs: checked, not empty
+    // and unchanged since; false (logged, reported if one changed) otherwise.
+    bool recoveryImagesChecked();
     void setProgressTotal(qint64 total);
     void addSent(qint64 bytes);
     void report(bool success, const QString& text);
