@@ -87,6 +87,8 @@ public:
         worker->setPackage(folder, (checked ? *checked : check()).plan);
         worker->moveToThread(thread);
         m_worker = worker;
+        if (onStart)
+            onStart(worker);
         connect(thread, &QThread::started, worker, &UpgradeThread::start);
         connect(worker, &UpgradeThread::workFinished, thread, &QThread::quit);
         connect(worker, &UpgradeThread::onUpgradeReport, this,
@@ -173,6 +175,8 @@ public:
     qint64 pausedMilliseconds = 0;
     // Runs on this (GUI) thread at every pause of a worker.
     std::function<void(int milliseconds)> onPause;
+    // Runs before the upgrade worker's thread starts.
+    std::function<void(UpgradeThread*)> onStart;
     UpgradeThread* worker() const { return m_worker; }
 
 private:
