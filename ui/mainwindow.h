@@ -196,6 +196,7 @@ private:
     QIcon themeListIcon() const;
     QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
     QListWidgetItem* listItemOf(const QString& id) const;
+    QStringList listedIds() const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
     ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
@@ -282,6 +283,7 @@ private:
 
     // --- the bar restarting after its upgrade (mainwindow_restart.cpp) ---
     void beginRestartWatch();
+    void beginRecoveryRestartWatch();
     void listWhileRestarting(const QList<CameraEntry>& entries);
     void showRestarting();
     void endRestartWatch();

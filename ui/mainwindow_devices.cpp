@@ -156,6 +156,14 @@ QListWidgetItem* MainWindow::listItemOf(const QString& id) const
     return nullptr;
 }
 
+QStringList MainWindow::listedIds() const
+{
+    QStringList ids;
+    for (int row = 0; row < ui->listWidgetCamera->count(); ++row)
+        ids << ui->listWidgetCamera->item(row)->data(kRoleId).toString();
+    return ids;
+}
+
 void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem* item)
 {
     // The upgrade worker has the extension unit until its report.

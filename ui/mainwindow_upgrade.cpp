@@ -180,6 +180,8 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     // The upgraded bar restarts with its new firmware: it is waited for.
     if (success && !m_upgrade->upgradedBarId().isEmpty() && m_upgrade->upgradedBarId() == m_camera.id())
         beginRestartWatch();
+    else if (success && m_upgrade->upgradedBarId().isEmpty())
+        beginRecoveryRestartWatch();
     showMessage(text, true);
     m_upgrade->becomeIdle();
     ui->progressBarUpdate->setValue(0);

@@ -455,8 +455,11 @@ void TestUpgradeFlow::stuckBarIsOfferedAndRecovered()
     QVERIFY(SimWindowRig::logCount(QStringLiteral("%1 %2").arg(AbnormalReport).arg(stage)) > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading() && m_rig->messageBoxes().contains(Done), 30000);
     QCOMPARE(SimWindowRig::logCount(RecoveryStarts), 1);
+    // Shown restarting, as after an upgrade, and opened once it is back.
+    QCOMPARE(SimWindowRig::logCount("Waiting for the recovered bar to restart."), 1);
     QTRY_VERIFY_WITH_TIMEOUT(system.device(barId)->isPlugged(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+    QCOMPARE(SimWindowRig::logCount("The upgraded bar is back:"), 1);
     QCOMPARE(m_offers, 1);
     QCOMPARE(m_confirmations, interruption == Interruption::PluggedInStuck ? 1 : 2);
 }
