@@ -43,15 +43,6 @@ bool addAudioImage(const QString& folder, script::Plan& plan)
     return true;
 }
 
-PackageCheck refused(PackageVerdict verdict, const QString& reason)
-{
-    qWarning().noquote() << "package refused:" << reason;
-    PackageCheck check;
-    check.verdict = verdict;
-    check.reason = reason;
-    return check;
-}
-
 // The system image among the images the script sends, by the file it is
 // (the script may name it "./miservice.ubifs"); null when it sends none.
 const script::Image* flashedSystemImage(const QString& folder, const script::Plan& plan)
@@ -65,40 +56,49 @@ const script::Image* flashedSystemImage(const QString& folder, const script::Pla
 
 }  // namespace
 
+PackageCheck refusedPackage(PackageVerdict verdict, const QString& reason)
+{
+    qWarning().noquote() << "package refused:" << reason;
+    PackageCheck check;
+    check.verdict = verdict;
+    check.reason = reason;
+    return check;
+}
+
 PackageCheck checkUnpackedPackage(const QString& folder, int currentModel)
 {
     if (!checkPackageFiles(folder))
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("an entry the package needs is missing"));
+        return refusedPackage(PackageVerdict::WrongFormat, QStringLiteral("an entry the package needs is missing"));
     const QString audioProblem = audioImageProblem(folder);
     if (!audioProblem.isEmpty())
-        return refused(PackageVerdict::WrongFormat, audioProblem);
+        return refusedPackage(PackageVerdict::WrongFormat, audioProblem);
     script::Plan plan = script::planScript(folder, Script);
     if (!plan.ok())
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("the script cannot run: ") + plan.refusal);
+        return refusedPackage(PackageVerdict::WrongFormat, QStringLiteral("the script cannot run: ") + plan.refusal);
     // The model and version shown and compared are those of what the bar
     // will run: a system image the script does not send says nothing.
     const script::Image* system = flashedSystemImage(folder, plan);
     if (!system)
-        return refused(PackageVerdict::WrongFormat,
+        return refusedPackage(PackageVerdict::WrongFormat,
                        QStringLiteral("the script does not send the system image ") + QLatin1String(SystemImage));
     const int model = system->model;
     if (model < 0)
-        return refused(PackageVerdict::Corrupted, QStringLiteral("the system image names no model"));
+        return refusedPackage(PackageVerdict::Corrupted, QStringLiteral("the system image names no model"));
     for (auto image = plan.images.cbegin(); image != plan.images.cend(); ++image)
         if (image->model >= 0 && image->model != model)
-            return refused(PackageVerdict::OtherModel, QStringLiteral("the script sends %1, an image for model %2, "
+            return refusedPackage(PackageVerdict::OtherModel, QStringLiteral("the script sends %1, an image for model %2, "
                                                                       "with a system image for model %3")
                                                            .arg(QString::fromUtf8(image.key()))
                                                            .arg(image->model)
                                                            .arg(model));
     if (currentModel >= 0 && model != currentModel)
-        return refused(PackageVerdict::OtherModel,
+        return refusedPackage(PackageVerdict::OtherModel,
                        QStringLiteral("the package is for model %1, the bar is model %2").arg(model).arg(currentModel));
     PackageCheck check;
     check.verdict = PackageVerdict::Usable;
     check.version = system->version;
     if (!addAudioImage(folder, plan))
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("the audio image cannot be read"));
+        return refusedPackage(PackageVerdict::WrongFormat, QStringLiteral("the audio image cannot be read"));
     script::addRecoveryImages(folder, plan);
     check.plan = plan;
     return check;

@@ -12,3 +12,6 @@
 // names a model must name the package's. The verdict carries the plan the
 // upgrade then runs; `staged` is left to the caller.
 PackageCheck checkUnpackedPackage(const QString& folder, int currentModel);
+
+// A package refused for `reason` (logged).
+PackageCheck refusedPackage(PackageVerdict verdict, const QString& reason);

@@ -14,14 +14,6 @@
 namespace {
 
 const char* const RequiredEntries[] = {"auto_update.txt", "scripts", "kernel", "miservice.ubifs"};
-PackageCheck refused(PackageVerdict verdict, const QString& reason)
-{
-    qWarning().noquote() << "package refused:" << reason;
-    PackageCheck check;
-    check.verdict = verdict;
-    check.reason = reason;
-    return check;
-}
 
 }  // namespace
 
@@ -118,14 +110,14 @@ PackageCheck checkPackage(const QString& archivePath, int currentModel, const QS
     qInfo().noquote() << "upgrade file:" << QFileInfo(archivePath).fileName();
     auto staged = std::make_shared<StagedPackage>(parentFolder);
     if (!staged->isValid())
-        return refused(PackageVerdict::NoFolder, staged->errorString());
+        return refusedPackage(PackageVerdict::NoFolder, staged->errorString());
     const QString folder = staged->path();
     QString message;
     const bool unpacked = Zip7z::extract(archivePath, folder, message, Zip7z::DefaultBoundMs, cancel);
     if (cancel && cancel->load())
-        return refused(PackageVerdict::Cancelled, QStringLiteral("the check was cancelled"));
+        return refusedPackage(PackageVerdict::Cancelled, QStringLiteral("the check was cancelled"));
     if (!unpacked)
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("cannot unpack: ") + message);
+        return refusedPackage(PackageVerdict::WrongFormat, QStringLiteral("cannot unpack: ") + message);
     PackageCheck check = checkUnpackedPackage(folder, currentModel);
     if (check.verdict == PackageVerdict::Usable)
         check.staged = std::move(staged);
