@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTranslator>
@@ -86,6 +87,7 @@ private slots:
     void reportWhileTheOfferIsOpenIsIgnored();
     void windowLeavesTheBarToTheUpgrade();
     void simulatorUsableWhileTheOfferIsOpen();
+    void barUnpluggedDuringTheAudioModule();
     void upgradedBarIsKeptWhileItRestarts_data();
     void upgradedBarIsKeptWhileItRestarts();
 
@@ -114,6 +116,7 @@ private:
     bool m_confirm = true;
     int m_offers = 0;
     int m_confirmations = 0;
+    QString m_confirmationText;  // the last confirmation's
     int m_closeAttempts = 0;
     QByteArray m_holdOpen;
     std::function<void()> m_onOffer;  // runs as the recovery offer is answered
@@ -175,6 +178,8 @@ void TestUpgradeFlow::answerDialogs()
             QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
         } else if (qobject_cast<FormUpgrade*>(top)) {
             ++m_confirmations;
+            if (auto* prompt = top->findChild<QTextEdit*>("textEditPrompt"))
+                m_confirmationText = prompt->toPlainText();
             answer = top->findChild<QPushButton*>(m_confirm ? "btnOK" : "btnCancel");
         } else if (qobject_cast<FormAbnormal*>(top)) {
             // Only the first offer is taken: a later one is declined, so
@@ -207,6 +212,9 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     });
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QTRY_COMPARE(m_confirmations, 1);
+    // The version of the system image the script flashes.
+    QVERIFY2(m_confirmationText.contains(QStringLiteral("Firmware version to be installed: 1.4.0")),
+             qPrintable(m_confirmationText));
     QVERIFY(upgrading());
     QVERIFY(!progress->isHidden());
     QVERIFY(!m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
@@ -560,6 +568,29 @@ void TestUpgradeFlow::simulatorUsableWhileTheOfferIsOpen()
     QVERIFY(mainBlocked);
     QVERIFY(!simulatorBlocked);
     QTRY_VERIFY_WITH_TIMEOUT(m_rig->messageBoxes().contains(Failed), 30000);
+}
+
+// A bar unplugged while its audio module takes its image ends the run at
+// once: a failure, not 150 status polls to a bar that is gone, and the
+// window then shows it gone with no progress left moving.
+void TestUpgradeFlow::barUnpluggedDuringTheAudioModule()
+{
+    SimSystem& system = m_rig->system();
+    const int barId = system.plugVideoBar(0);
+    system.bar(barId)->setAudioUpgradeOutcome(true, 1000);  // works for longer than the polls wait
+    m_rig->open();
+    auto* progress = m_rig->widget<QProgressBar>("progressBarUpdate");
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(SimWindowRig::logCount("Xmos Upgrade Checking...") > 0, 10000);
+    system.unplug(barId);
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 10000);
+    QVERIFY(m_rig->messageBoxes().contains(Failed));
+    QVERIFY2(SimWindowRig::logCount("Xmos Upgrade Checking...") < 10,
+             qPrintable(QString::number(SimWindowRig::logCount("Xmos Upgrade Checking..."))));
+    QVERIFY(!system.bootLoader(barId));
+    QVERIFY(progress->isHidden());
+    QTRY_COMPARE(m_rig->widget<QLabel>("labelState")->text(), QStringLiteral("DISCONNECTED"));
+    QCOMPARE(m_rig->widget<QListWidget>("listWidgetCamera")->count(), 0);
 }
 
 void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts_data()
