@@ -115,7 +115,8 @@ void UpgradeThread::runUpgrade()
     } else {
         QFileInfoList audio;
         findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), audio);
-        const qint64 audioBytes = m_cameraOpen && audio.size() == 1 ? audio.first().size() : 0;
+        const qint64 audioBytes =
+            m_cameraOpen && audio.size() == 1 ? m_plan.images.value(audio.first().fileName().toUtf8()).size : 0;
         setProgressTotal(audioBytes + m_plan.downloadBytes());
         upgradeAudio();
         if (!m_audioFailed)
