@@ -712,8 +712,8 @@ void TestUpgradeWorker::sampleVariantsUpgrade()
     QFETCH(QString, variant);
     UpgradeBench bench;
     const QString folder = bench.package.filePath("sample");
-    for (const QString& name : {"auto_update.txt", "scripts/system.txt", "kernel", "miservice.ubifs",
-                                "usb_updater.bin", "u-boot.bin", "xmos.dfu"}) {
+    for (const QString& name : QStringList{"auto_update.txt", "scripts/system.txt", "kernel", "miservice.ubifs",
+                                           "usb_updater.bin", "u-boot.bin", "xmos.dfu"}) {
         QFile file(QStringLiteral(ORIA_SAMPLE_PACKAGE_DIR "/") + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QByteArray content = file.readAll();
