@@ -8,8 +8,6 @@ namespace packagemodel {
 
 namespace {
 
-constexpr int LastStart = 5242859;
-
 struct Marker {
     const char* text;
     int model;

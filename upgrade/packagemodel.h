@@ -10,6 +10,7 @@ class QIODevice;
 namespace packagemodel {
 
 constexpr int WindowSize = 5242880;  // 5 MiB
+constexpr int LastStart = 5242859;   // the last start of a marker that counts
 
 // Reads the device in blocks of the window size, each written from the start
 // of one zeroed window: the last block read (possibly partial) followed by

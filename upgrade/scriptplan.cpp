@@ -177,7 +177,15 @@ bool examineImage(const QString& packageFolder, const QByteArray& name, qint64 m
         return false;
     }
     QCryptographicHash digest(QCryptographicHash::Md5);
-    const QByteArray window = packagemodel::readWindow(file, &digest);
+    // A file shorter than a marker's last start is its own window (the rest
+    // of the window is zeros): no 5 MiB for a small image.
+    QByteArray window;
+    if (file.size() < packagemodel::LastStart) {
+        window = file.readAll();
+        digest.addData(window);
+    } else {
+        window = packagemodel::readWindow(file, &digest);
+    }
     // Read to its end within the bound: a file that grows meanwhile is not
     // the one that was looked at.
     if (file.error() != QFileDevice::NoError || file.pos() > maxSize) {
