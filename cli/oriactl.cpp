@@ -372,22 +372,25 @@ private:
     }
 
     // Checks the package as the window does; `model` -1 takes any model (a
-    // bar in its boot loader does not tell its own). Empty unless usable.
-    std::shared_ptr<StagedPackage> checkedPackage(const QString& archive, int model, QString* problem)
+    // bar in its boot loader does not tell its own). Without its unpacked
+    // package unless usable.
+    PackageCheck checkedPackage(const QString& archive, int model, QString* problem)
     {
         bool interrupted = false;
         const PackageCheck check = runPackageCheck(archive, model, packageFolder(), &interrupted);
         if (interrupted) {
             *problem = QStringLiteral("the package check was stopped");
-            return nullptr;
+            return PackageCheck();
         }
         if (check.verdict == PackageVerdict::Usable)
-            return check.staged;
+            return check;
         *problem = plainText(packageMessage(check));
         if (check.verdict != PackageVerdict::NoFolder)
             *problem += QStringLiteral(" (%1)").arg(check.reason);
-        return nullptr;
+        return PackageCheck();
     }
+
+    UpgradeRunOutput runOutput() const { return {m_out, m_err, m_onTerminal, m_json}; }
 
     int upgrade(const ListedBar& bar, const QString& archive)
     {
@@ -399,16 +402,17 @@ private:
         case UpgradeLocks::Outcome::FolderUnusable: return fail(bar, locks.problem());
         }
         QString problem;
-        const auto package = checkedPackage(archive, ModelCatalogue::modelIndexForName(bar.entry.name), &problem);
-        if (!package)
+        const PackageCheck package =
+            checkedPackage(archive, ModelCatalogue::modelIndexForName(bar.entry.name), &problem);
+        if (!package.staged)
             return fail(bar, problem);
         UpgradeRunResult result;
         {
             OpenBar open;
             if (const int status = openOrFail(open, bar))
                 return status;
-            result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package->path(), m_out, m_err,
-                                      m_onTerminal);
+            result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package.staged->path(),
+                                      package.plan, runOutput());
         }
         if (result.stopped)
             return fail(bar, QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode"));
@@ -437,7 +441,12 @@ private:
                 OpenBar open;
                 QString firmware;
                 if (open.open(listed) && open.uvc().QueryFirmwareVersion(firmware)) {
-                    m_out << "Bar " << describe(listed) << " runs firmware " << firmware << "\n";
+                    if (m_json)
+                        m_out << QJsonDocument(QJsonObject{{QStringLiteral("firmware"), firmware}})
+                                     .toJson(QJsonDocument::Compact)
+                              << "\n";
+                    else
+                        m_out << "Bar " << describe(listed) << " runs firmware " << firmware << "\n";
                     return ExitStatus::Done;
                 }
             }
@@ -486,13 +495,13 @@ private:
             return ExitStatus::Failed;
         }
         QString problem;
-        const auto package = checkedPackage(archive, -1, &problem);
-        if (!package) {
+        const PackageCheck package = checkedPackage(archive, -1, &problem);
+        if (!package.staged) {
             m_err << "oriactl: " << problem << "\n";
             return ExitStatus::Failed;
         }
         const UpgradeRunResult result =
-            runUpgradeWorker(m_family, false, nullptr, port, package->path(), m_out, m_err, m_onTerminal);
+            runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, runOutput());
         if (!result.success) {
             if (result.stopped) {
                 m_err << "oriactl: recovery stopped before the first boot-loader command\n";
@@ -502,7 +511,8 @@ private:
             qWarning().noquote() << "oriactl: recovery failed:" << result.message;
             return ExitStatus::Failed;
         }
-        m_out << "The bar is recovered and restarts.\n";
+        if (!m_json)
+            m_out << "The bar is recovered and restarts.\n";
         return ExitStatus::Done;
     }
 
@@ -560,7 +570,7 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Controls the connected video bars from the command line."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show, check, profile)."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show, check, profile; upgrade and recover: one object a step)."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms a factory reset."));
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),

@@ -6,35 +6,98 @@
 
 #include <QDebug>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QTextStream>
 
 namespace {
-// The steps a run may show: the audio module, the camera's switch (or the
-// recovery's boot loader) and the firmware.
-constexpr int kSteps = 3;
+
 constexpr int kBarWidth = 30;
 
-void showStep(QTextStream& out, bool onTerminal, int number, const QString& step)
-{
-    if (!onTerminal) {
-        out << step << "\n" << Qt::flush;
-        return;
+// What the run has shown so far: its step and its bytes.
+class ProgressView {
+public:
+    explicit ProgressView(const UpgradeRunOutput& output) : m_output(output) {}
+
+    void step(const QString& step)
+    {
+        m_step = step;
+        if (m_output.json)
+            printJson({{QStringLiteral("step"), step}});
+        else if (!m_output.onTerminal)
+            m_output.out << step << "\n" << Qt::flush;
+        else
+            drawLine();
     }
-    const int filled = kBarWidth * number / kSteps;
-    out << "\r[" << QString(filled, QLatin1Char('#')) << QString(kBarWidth - filled, QLatin1Char(' ')) << "] "
-        << step << "\x1b[K" << Qt::flush;
-}
+
+    void bytes(qint64 sent, qint64 total)
+    {
+        m_sent = sent;
+        m_total = total;
+        if (m_output.onTerminal && !m_output.json)
+            drawLine();
+    }
+
+    void outcome(const UpgradeRunResult& result)
+    {
+        if (m_output.json) {
+            printJson({{QStringLiteral("done"), result.success}, {QStringLiteral("message"), result.message}});
+            return;
+        }
+        if (m_output.onTerminal) {
+            m_output.out << "\n";
+            if (!result.stopped)
+                m_output.out << result.message << "\n";
+            m_output.out << Qt::flush;
+            return;
+        }
+        if (!result.stopped)
+            m_output.out << result.message << "\n" << Qt::flush;
+    }
+
+    // The line is ended before a message of the interrupt goes below it.
+    void breakLine()
+    {
+        if (m_output.onTerminal && !m_output.json)
+            m_output.out << "\n" << Qt::flush;
+    }
+
+private:
+    void printJson(QJsonObject object)
+    {
+        object.insert(QStringLiteral("sent"), m_sent);
+        object.insert(QStringLiteral("total"), m_total);
+        m_output.out << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n" << Qt::flush;
+    }
+
+    void drawLine()
+    {
+        const int filled = m_total > 0 ? static_cast<int>(kBarWidth * m_sent / m_total) : 0;
+        const int percent = m_total > 0 ? static_cast<int>(100 * m_sent / m_total) : 0;
+        m_output.out << "\r[" << QString(filled, QLatin1Char('#')) << QString(kBarWidth - filled, QLatin1Char(' '))
+                     << "] " << percent << "% " << QString::number(m_sent / 1048576.0, 'f', 1) << " of "
+                     << QString::number(m_total / 1048576.0, 'f', 1) << " MiB " << m_step << "\x1b[K" << Qt::flush;
+    }
+
+    const UpgradeRunOutput& m_output;
+    QString m_step;
+    qint64 m_sent = 0;
+    qint64 m_total = 0;
+};
+
 }  // namespace
 
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, const QString& barPort,
-                                  const QString& packageFolder, QTextStream& out, QTextStream& err, bool onTerminal)
+UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+                                  const QString& barPort, const QString& packageFolder, const script::Plan& plan,
+                                  const UpgradeRunOutput& output)
 {
     UpgradeRunResult result;
     auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
-    worker->setPackageFolder(packageFolder);
+    worker->setPackage(packageFolder, plan);
     worker->setBarPort(barPort);
     WorkerRunner runner(worker, QStringLiteral("upgrade"));
+    ProgressView view(output);
 
     QEventLoop loop;
     // Set on the worker's thread as a step begins, read here before a stop.
@@ -47,11 +110,12 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
             stoppable = stoppable && canStop;
         },
         Qt::DirectConnection);
-    int stepNumber = 0;
     QObject::connect(worker, &UpgradeThread::stepStarted, &loop, [&](const QString& step) {
         if (!result.stopped)  // a stopped run ends at the step it was about to begin
-            showStep(out, onTerminal, stepNumber++, step);
+            view.step(step);
     });
+    QObject::connect(worker, &UpgradeThread::onProgress, &loop,
+                     [&](qint64 sent, qint64 total) { view.bytes(sent, total); });
     QObject::connect(worker, &UpgradeThread::onUpgradeReport, &loop, [&](bool success, int, const QString& message) {
         result.success = success;
         result.message = message;
@@ -60,25 +124,22 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
 
     InterruptWatch interrupt;
     QObject::connect(&interrupt, &InterruptWatch::interrupted, &loop, [&] {
-        if (onTerminal)
-            out << "\n" << Qt::flush;
+        view.breakLine();
         QMutexLocker lock(&stopDecision);
         if (stoppable) {
-            err << "oriactl: stopping the upgrade\n" << Qt::flush;
+            output.err << "oriactl: stopping the upgrade\n" << Qt::flush;
             qInfo() << "oriactl: upgrade stopped by the user before its point of no return";
             result.stopped = true;
             runner.requestStop();  // ends the current wait at once
         } else {
-            err << "oriactl: the upgrade cannot be stopped now, it goes on; do not unplug the bar\n" << Qt::flush;
+            output.err << "oriactl: the upgrade cannot be stopped now, it goes on; do not unplug the bar\n"
+                       << Qt::flush;
         }
     });
 
     runner.start();
     loop.exec();
     runner.stop();
-    if (!result.stopped)
-        showStep(out, onTerminal, kSteps, result.message);
-    if (onTerminal)
-        out << "\n" << Qt::flush;
+    view.outcome(result);
     return result;
 }

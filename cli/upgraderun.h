@@ -4,18 +4,32 @@
 
 class QTextStream;
 class UVCExtensionUnit;
+namespace script {
+struct Plan;
+}
 
-// One firmware upgrade from the command line with the unpacked package:
-// UpgradeThread on a thread of its own, each step it starts shown as a
-// progress bar on a terminal and as one line otherwise. Ctrl-C stops the
-// run before its point of no return; after it, the run goes on and says so.
+// One firmware upgrade from the command line with the checked package:
+// UpgradeThread on a thread of its own. On a terminal one progress line
+// shows the bytes the bar took of the run's total and the current step;
+// otherwise each step is one line, or with `json` one JSON object (the
+// step, the bytes sent and the total), and the outcome one more. Ctrl-C
+// stops the run before its point of no return; after it, the run goes on
+// and says so.
 struct UpgradeRunResult {
     bool success = false;
     QString message;  // the worker's report
     bool stopped = false;  // by Ctrl-C, before the point of no return
 };
 
+struct UpgradeRunOutput {
+    QTextStream& out;
+    QTextStream& err;
+    bool onTerminal = false;
+    bool json = false;
+};
+
 // `barPort`: the USB port of the bar to upgrade (empty: the one alone in its
 // boot loader).
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, const QString& barPort,
-                                  const QString& packageFolder, QTextStream& out, QTextStream& err, bool onTerminal);
+UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+                                  const QString& barPort, const QString& packageFolder, const script::Plan& plan,
+                                  const UpgradeRunOutput& output);

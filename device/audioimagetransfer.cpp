@@ -16,6 +16,9 @@ namespace {
 
 constexpr int StatusPollInterval = 1000;  // milliseconds between two status requests
 constexpr int StatusPollLimit = 150;      // waits before the module counts as failed
+// Failed status requests in a row that mean the bar is gone: a bar that is
+// there answers every request, working or not.
+constexpr int UnansweredLimit = 3;
 
 const char TransferFailed[] = "Tran Xmos file Failed!!!";
 
@@ -48,6 +51,11 @@ void UVCExtensionUnit::setStatusPollPause(std::function<void(int)> pause)
 void UVCExtensionUnit::setStopCheck(std::function<bool()> stopped)
 {
     m_stopCheck = std::move(stopped);
+}
+
+void UVCExtensionUnit::setAudioProgress(std::function<void(std::uint32_t bytes)> sent)
+{
+    m_audioProgress = std::move(sent);
 }
 
 bool UVCExtensionUnit::stopRequested()
@@ -88,27 +96,36 @@ bool UVCExtensionUnit::SendAudioImage(const QByteArray& path)
         qDebug("Couldn't open file given as argument: '%s'\n", path.constData());
         return false;
     }
-    // The file is read packet by packet, so it costs no memory.
     const qint64 size = file.size();
     if (size <= 0 || size > xu::MaxAudioImageSize) {
         qDebug("Audio image has no usable size (%lld bytes): '%s'", static_cast<long long>(size), path.constData());
         return false;
     }
+    const QByteArray image = file.read(size);
+    if (image.size() != size) {
+        qDebug("Couldn't read the audio image: '%s'", path.constData());
+        return false;
+    }
+    return SendAudioImageData(image);
+}
 
-    const auto total = static_cast<std::uint32_t>(size);
-    std::array<std::uint8_t, xu::AudioPacketDataSize> data{};
+bool UVCExtensionUnit::SendAudioImageData(const QByteArray& image)
+{
+    if (image.isEmpty() || image.size() > xu::MaxAudioImageSize) {
+        qDebug("Audio image has no usable size (%lld bytes)", static_cast<long long>(image.size()));
+        return false;
+    }
+    const auto total = static_cast<std::uint32_t>(image.size());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(image.constData());
     for (std::uint32_t offset = 0; offset < total;) {
         const std::uint32_t count = std::min<std::uint32_t>(xu::AudioPacketDataSize, total - offset);
-        if (file.read(reinterpret_cast<char*>(data.data()), count) != count) {
-            qDebug("Couldn't read the audio image at offset %u: '%s'", offset, path.constData());
-            return false;
-        }
         if (cameraClosed() || stopRequested()) return false;
-        if (!sendAudioPacket(data.data(), count, offset)) {
+        if (!sendAudioPacket(data + offset, count, offset)) {
             qDebug() << TransferFailed;
             return false;
         }
         offset += count;
+        if (m_audioProgress) m_audioProgress(count);
     }
     // The end packet goes out even if the camera was closed meanwhile: the
     // transfer itself then fails.
@@ -125,12 +142,18 @@ bool UVCExtensionUnit::WaitAudioUpgradeResult()
     if (cameraClosed()) return false;
     // Later requests carry the previous reply behind the request code.
     xu::Block block{xu::AudioStatusRequest, 0, 0, 0, 0, 0, 0, 0};
-    for (int count = 0;;) {
+    for (int count = 0, unanswered = 0;;) {
         block[0] = xu::AudioStatusRequest;
         std::uint32_t bytesReturned = 0;
-        if (SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorAudioStatus, FlagsGet,
-                                block.data(), static_cast<std::uint32_t>(block.size()), bytesReturned)
-            == status::Ok) {
+        const Status answer = SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorAudioStatus,
+                                                  FlagsGet, block.data(), static_cast<std::uint32_t>(block.size()),
+                                                  bytesReturned);
+        unanswered = answer == status::Ok ? 0 : unanswered + 1;
+        if (unanswered == UnansweredLimit) {
+            qDebug() << "Xmos Upgrade failed!!! The camera answers no status request:" << answer;
+            return false;
+        }
+        if (answer == status::Ok) {
             const std::uint8_t moduleStatus = block[2];
             qDebug() << "Upgrad Result:" << int(moduleStatus);
             if (moduleStatus == xu::AudioStatusFinished) {

@@ -76,6 +76,10 @@ public:
     // second apart, until it reports success or failure. Both stop as soon as
     // the camera-open check says the camera was closed.
     bool SendAudioImage(const QByteArray& path);
+    // The same with the image's bytes, read (and checked) by the caller.
+    bool SendAudioImageData(const QByteArray& image);
+    // A module that leaves three status requests in a row unanswered (the
+    // bar was unplugged) counts as failed at once.
     bool WaitAudioUpgradeResult();
     // Whoever keeps the camera-open state answers this, on the thread that runs
     // the upgrade (so the state must be safe to read there); the default
@@ -88,6 +92,8 @@ public:
     // true ends the transfer (without its end packet) or the wait. None by
     // default.
     void setStopCheck(std::function<bool()> stopped);
+    // Told the image bytes of each packet the camera took. None by default.
+    void setAudioProgress(std::function<void(std::uint32_t bytes)> sent);
 
 signals:
     void reInitUvc();
@@ -122,4 +128,5 @@ private:
     std::function<bool()> m_cameraOpen;
     std::function<void(int)> m_statusPollPause;
     std::function<bool()> m_stopCheck;
+    std::function<void(std::uint32_t)> m_audioProgress;
 };

@@ -17,6 +17,13 @@ FormUpgrade::FormUpgrade(QWidget* parent) : QDialog(parent), ui(new Ui::FormUpgr
     DialogDefaults::makeCancelTheDefault(ui->btnCancel, ui->btnOK);
 }
 
+void FormUpgrade::showVersion(const QString& version)
+{
+    if (version.isEmpty())
+        return;
+    ui->textEditPrompt->append(tr("Firmware version to be installed: <b>%1</b>").arg(version.toHtmlEscaped()));
+}
+
 FormUpgrade::~FormUpgrade()
 {
     delete ui;

@@ -13,6 +13,9 @@ class FormUpgrade : public QDialog {
 public:
     explicit FormUpgrade(QWidget* parent = nullptr);
     ~FormUpgrade() override;
+    // Adds the firmware version the package flashes to the prompt (nothing
+    // when it names none).
+    void showVersion(const QString& version);
 
 public slots:
     void on_btnCancel_clicked();

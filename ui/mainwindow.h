@@ -102,7 +102,8 @@ public slots:
     void on_btnUpgrade_clicked();
     void slotOnUpgradeReport(bool success, int progress, QString message);
     void slotOnPackageChecked(PackageCheck check);
-    void slotOnUpdateDummyTimeout();
+    void slotOnUpgradeStep(QString step);
+    void slotOnUpgradeProgress(qint64 sent, qint64 total);
     void on_comboBoxAntiFlicker_currentIndexChanged(int index);
     void slotOnDeviceAbnormal(int state);
     void on_btnMirror_clicked();
@@ -204,6 +205,7 @@ private:
     // The current row moved (the keyboard, a press): that bar is opened as a click opens it.
     void followListSelection(QListWidgetItem* current);
     bool m_listChanging = false;  // the window itself changes the list's rows
+    QStringList listedIds() const;
     DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
     ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
@@ -288,6 +290,7 @@ private:
 
     // --- the bar restarting after its upgrade (mainwindow_restart.cpp) ---
     void beginRestartWatch();
+    void beginRecoveryRestartWatch();
     void listWhileRestarting(const QList<CameraEntry>& entries);
     void showRestarting();
     void endRestartWatch();

@@ -189,6 +189,14 @@ QListWidgetItem* MainWindow::listItemOf(const QString& id) const
     return nullptr;
 }
 
+QStringList MainWindow::listedIds() const
+{
+    QStringList ids;
+    for (int row = 0; row < ui->listWidgetCamera->count(); ++row)
+        ids << ui->listWidgetCamera->item(row)->data(kRoleId).toString();
+    return ids;
+}
+
 void MainWindow::slotOnSingleClickedCameraItem(QListWidgetItem* item)
 {
     // The upgrade worker has the extension unit until its report.
@@ -263,7 +271,11 @@ void MainWindow::releaseCameraChannels()
 void MainWindow::slotOnCameraPlugged(bool plug, QString path)
 {
     // The bar leaves and comes back during an upgrade; opening or closing it
-    // now would take the extension unit from under the upgrade worker.
+    // now would take the extension unit from under the upgrade worker. A bar
+    // unplugged while its audio module is upgraded ends the run at once; the
+    // window then shows it gone.
+    if (!plug && m_upgrade->isUpgrading() && m_camera.leftWith(path))
+        m_upgrade->barRemoved();
     if (m_upgrade->deferPlugEvent(plug, path))
         return;
     // A bar that restarts after its upgrade stays the selected one.

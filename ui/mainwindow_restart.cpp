@@ -37,6 +37,18 @@ void MainWindow::beginRestartWatch()
     showRestarting();
 }
 
+// The recovered bar boots as a camera: it is waited for like an upgraded
+// one, then opened. The bar open meanwhile, if any, is left alone.
+void MainWindow::beginRecoveryRestartWatch()
+{
+    if (m_camera.isOpen())
+        return;
+    const QString name = tr("Recovered device");
+    m_restartWatch->start(QString(), name, name, listedIds());
+    qInfo() << "Waiting for the recovered bar to restart.";
+    showRestarting();
+}
+
 void MainWindow::showRestarting()
 {
     QListWidgetItem* item = listItemOf(m_restartWatch->id());
@@ -52,7 +64,10 @@ void MainWindow::showRestarting()
 void MainWindow::listWhileRestarting(const QList<CameraEntry>& entries)
 {
     fillCameraList(entries);
-    QListWidgetItem* back = listItemOf(m_restartWatch->id());
+    QListWidgetItem* back = nullptr;
+    for (const QString& id : listedIds())
+        if (!back && m_restartWatch->isBack(id))
+            back = listItemOf(id);
     if (!back) {
         showRestarting();
         return;

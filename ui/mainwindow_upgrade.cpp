@@ -1,12 +1,12 @@
 // The firmware upgrade as the user sees it: the package test, the two
-// dialogs, the simulated progress and the outcome; the state and the
+// dialogs, the progress (bytes the bar took of the run's total) and the
+// outcome; the state and the
 // workers are UpgradeSession's, the device work runs on the upgrade
 // worker's thread and the boot-loader watcher's.
 #include "ui/mainwindow.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QRandomGenerator>
 
 #include "device/uvcextensionunit.h"
 #include "ui/formabnormal.h"
@@ -26,7 +26,8 @@ void MainWindow::startAbnormalWatcher()
     connect(m_upgrade, &UpgradeSession::deviceAbnormal, this, &MainWindow::slotOnDeviceAbnormal);
     connect(m_upgrade, &UpgradeSession::packageChecked, this, &MainWindow::slotOnPackageChecked);
     connect(m_upgrade, &UpgradeSession::upgradeReport, this, &MainWindow::slotOnUpgradeReport);
-    connect(m_upgrade, &UpgradeSession::progressTick, this, &MainWindow::slotOnUpdateDummyTimeout);
+    connect(m_upgrade, &UpgradeSession::stepStarted, this, &MainWindow::slotOnUpgradeStep);
+    connect(m_upgrade, &UpgradeSession::progress, this, &MainWindow::slotOnUpgradeProgress);
     m_upgrade->startWatcher(m_productFamily);
 }
 
@@ -70,7 +71,7 @@ void MainWindow::slotOnPackageChecked(PackageCheck check)
     endPackageCheck();
     if (purpose == CheckFor::Recovery) {
         if (check.verdict == PackageVerdict::Usable) {
-            m_upgrade->stagePackage(check.staged);
+            m_upgrade->stagePackage(check);
             ui->btnNavSupport->click();
             confirmAndStartUpgrade();
         } else {
@@ -89,13 +90,14 @@ void MainWindow::slotOnPackageChecked(PackageCheck check)
         m_upgrade->becomeIdle();
         return;
     }
-    m_upgrade->stagePackage(check.staged);
+    m_upgrade->stagePackage(check);
     confirmAndStartUpgrade();
 }
 
 void MainWindow::confirmAndStartUpgrade()
 {
     FormUpgrade confirm;
+    confirm.showVersion(m_upgrade->stagedVersion());
     if (execCentredOver(confirm, *this, ui->btnUpgrade) == 1) {
         startUpgrade();
     } else {
@@ -138,6 +140,7 @@ void MainWindow::startUpgrade()
         return;
     }
     ui->progressBarUpdate->setValue(0);
+    ui->progressBarUpdate->setFormat(QStringLiteral("%p%"));
     ui->progressBarUpdate->show();
     ui->labelLastUpgrade->hide();  // the last outcome stays until this run has its own
     ui->btnUpgrade->setEnabled(false);
@@ -147,9 +150,18 @@ void MainWindow::startUpgrade()
     ui->btnRestoreDefaults->setEnabled(false);
 }
 
-void MainWindow::slotOnUpdateDummyTimeout()
+// The step the run is in, beside its percentage.
+void MainWindow::slotOnUpgradeStep(QString step)
 {
-    ui->progressBarUpdate->setValue(m_upgrade->advanceProgress(QRandomGenerator::system()->generate()));
+    ui->progressBarUpdate->setFormat(step + QStringLiteral(": %p%"));
+}
+
+// Only bytes the bar has taken move the bar, and it shows 100 only for the
+// report of success.
+void MainWindow::slotOnUpgradeProgress(qint64 sent, qint64 total)
+{
+    if (total > 0)
+        ui->progressBarUpdate->setValue(static_cast<int>(qMin<qint64>(99, sent * 100 / total)));
 }
 
 void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message)
@@ -157,7 +169,7 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     qDebug() << "upgrade report:" << message;
     if (!UpgradeSession::endsRun(success, progress))
         return;
-    m_upgrade->runEnded(success);
+    m_upgrade->runEnded();
     QString text;
     if (success) {
         ui->progressBarUpdate->setValue(100);
@@ -171,6 +183,8 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     // The upgraded bar restarts with its new firmware: it is waited for.
     if (success && !m_upgrade->upgradedBarId().isEmpty() && m_upgrade->upgradedBarId() == m_camera.id())
         beginRestartWatch();
+    else if (success && m_upgrade->upgradedBarId().isEmpty())
+        beginRecoveryRestartWatch();
     showLastUpgrade(success, text);
     showMessage(text, true);
     m_upgrade->becomeIdle();

@@ -12,9 +12,10 @@ RestartWatch::RestartWatch(QObject* parent)
     });
 }
 
-void RestartWatch::start(const QString& id, const QString& name, const QString& toolTip)
+void RestartWatch::start(const QString& id, const QString& name, const QString& toolTip, const QStringList& listed)
 {
     m_id = id;
+    m_listed = listed;
     m_name = name;
     m_toolTip = toolTip;
     m_deadline.start(m_boundMs);
@@ -26,4 +27,5 @@ void RestartWatch::stop()
     m_id.clear();
     m_name.clear();
     m_toolTip.clear();
+    m_listed.clear();
 }

@@ -2,10 +2,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 // The bar that restarts after its upgrade: the window keeps it selected and
-// waits for it to come back, for a bounded time.
+// waits for it to come back, for a bounded time. A bar recovered from its
+// boot loader had no camera id: it is the first bar listed that was not
+// listed when the wait began.
 class RestartWatch : public QObject
 {
     Q_OBJECT
@@ -13,8 +16,11 @@ class RestartWatch : public QObject
 public:
     explicit RestartWatch(QObject* parent = nullptr);
 
-    // Waits for the bar of this camera id; a running wait is replaced.
-    void start(const QString& id, const QString& name, const QString& toolTip);
+    // Waits for the bar of this camera id (empty: for a bar whose id is not
+    // among `listed`); a running wait is replaced.
+    void start(const QString& id, const QString& name, const QString& toolTip, const QStringList& listed = {});
+    // Whether the listed bar of this id is the one waited for.
+    bool isBack(const QString& id) const { return m_id.isEmpty() ? !m_listed.contains(id) : id == m_id; }
     void stop();
     bool active() const { return m_deadline.isActive(); }
     const QString& id() const { return m_id; }
@@ -34,4 +40,5 @@ private:
     QString m_id;
     QString m_name;
     QString m_toolTip;
+    QStringList m_listed;
 };

@@ -1,7 +1,6 @@
 #include "ui/upgradesession.h"
 
 #include <QDebug>
-#include <QTimer>
 
 #include <utility>
 
@@ -9,12 +8,6 @@
 #include "upgrade/abnormaldetectthread.h"
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradethread.h"
-
-namespace {
-constexpr int ProgressCap = 99;  // the simulated progress never claims the end
-constexpr int RecoveryProcessMax = 6;
-constexpr int NormalProcessMax = 2;
-}  // namespace
 
 UpgradeSession::UpgradeSession(QObject* parent)
     : QObject(parent)
@@ -77,7 +70,6 @@ bool UpgradeSession::openRecoveryOffer()
         return false;
     }
     m_recoveryOfferOpen = true;
-    m_processMax = RecoveryProcessMax;
     return true;
 }
 
@@ -96,41 +88,30 @@ UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& ba
     }
     m_upgrading = true;
     m_upgradedBarId = m_recoveryOfferOpen ? QString() : barId;
-    if (m_recoveryOfferOpen)
-        m_processMax = RecoveryProcessMax;
-    qDebug() << "m_processMax:" << m_processMax;
+    qDebug() << "upgrade started:" << (m_recoveryOfferOpen ? "a recovery" : "an upgrade");
 
     auto* worker = new UpgradeThread(productFamily, cameraOpen, unit);
-    worker->setPackageFolder(m_stagedPackage ? m_stagedPackage->path() : QString());
+    worker->setPackage(m_staged.staged ? m_staged.staged->path() : QString(), m_staged.plan);
     worker->setBarPort(m_recoveryOfferOpen ? QString() : barPort);
     connect(worker, &UpgradeThread::onUpgradeReport, this, &UpgradeSession::upgradeReport);
+    connect(worker, &UpgradeThread::stepStarted, this, &UpgradeSession::stepStarted);
+    connect(worker, &UpgradeThread::onProgress, this, &UpgradeSession::progress);
     // The previous run's worker has reported, and so ended, long before.
     m_upgradeRunner = std::make_unique<WorkerRunner>(worker, QStringLiteral("upgrade"));
     m_upgradeRunner->start();
-
-    m_dummyProgress = 0;
-    delete m_dummyTimer;
-    m_dummyTimer = new QTimer(this);
-    connect(m_dummyTimer, &QTimer::timeout, this, &UpgradeSession::progressTick);
-    m_dummyTimer->start(1000);
     return locked;
 }
 
-int UpgradeSession::advanceProgress(quint32 random)
+void UpgradeSession::barRemoved()
 {
-    m_dummyProgress += 1 + static_cast<int>((static_cast<quint64>(m_processMax - 1) * random) >> 32);
-    m_dummyProgress = qMin(m_dummyProgress, ProgressCap);
-    return m_dummyProgress;
+    if (m_upgrading && m_upgradeRunner)
+        m_upgradeRunner->withWorker([](QObject* worker) { static_cast<UpgradeThread*>(worker)->barRemoved(); });
 }
 
-void UpgradeSession::runEnded(bool success)
+void UpgradeSession::runEnded()
 {
-    delete m_dummyTimer;
-    m_dummyTimer = nullptr;
-    if (success)
-        m_processMax = NormalProcessMax;
     m_upgradeLock.reset();
-    m_stagedPackage.reset();
+    m_staged = PackageCheck();
 }
 
 bool UpgradeSession::deferPlugEvent(bool plug, const QString& path)

@@ -11,13 +11,12 @@
 #include "upgrade/barlock.h"
 #include "upgrade/packagecheckthread.h"
 
-class QTimer;
 class UVCExtensionUnit;
 class WorkerRunner;
 
 // The firmware upgrade's state in the window: the boot-loader watcher, the
-// package check, the running upgrade and its locks, the simulated progress,
-// the recovery offer, and the hot-plug news that waits for the upgrade's
+// package check, the running upgrade and its locks, its progress, the
+// recovery offer, and the hot-plug news that waits for the upgrade's
 // end. It touches no widget: the window shows what it says and forwards its
 // upgrade slots here.
 class UpgradeSession : public QObject
@@ -51,8 +50,10 @@ public:
     void cancelCheck();
     // The checked package the confirmed upgrade runs from; it goes (with
     // its unpacked files) when the run ends or does not start.
-    void stagePackage(std::shared_ptr<StagedPackage> package) { m_stagedPackage = std::move(package); }
-    void dropStagedPackage() { m_stagedPackage.reset(); }
+    void stagePackage(const PackageCheck& check) { m_staged = check; }
+    void dropStagedPackage() { m_staged = PackageCheck(); }
+    // The firmware version the staged package flashes, empty when it names none.
+    const QString& stagedVersion() const { return m_staged.version; }
 
     // An upgrade has been started and not yet reported.
     bool isUpgrading() const { return m_upgrading; }
@@ -61,35 +62,30 @@ public:
 
     // The recovery offer for a bar found in its boot loader: opens only while
     // nothing runs, no offer is open, no package is being checked and no other
-    // program drives a boot loader (the bar is then that program's). Opening
-    // it speeds the simulated progress up.
+    // program drives a boot loader (the bar is then that program's).
     bool openRecoveryOffer();
     void closeRecoveryOffer() { m_recoveryOfferOpen = false; }
     bool isRecoveryOfferOpen() const { return m_recoveryOfferOpen; }
 
     // Takes the locks (the bar's, unless this is a recovery, and the boot
     // loaders'), starts the worker on the extension unit with the staged
-    // package and the simulated progress. Anything but Taken: nothing
-    // started, still idle. `barPort` is the bar's USB port (empty when
-    // unknown, and for a recovery): only its boot loader is upgraded.
+    // package. Anything but Taken: nothing started, still idle. `barPort` is
+    // the bar's USB port (empty when unknown, and for a recovery): only its
+    // boot loader is upgraded.
     UpgradeLocks::Outcome start(int productFamily, const QString& barId, const QString& barPort, bool cameraOpen,
                                 UVCExtensionUnit* unit);
     // Why the last start() found the locks unusable (FolderUnusable).
     QString lockProblem() const { return m_lockProblem; }
     // The bar the running (or last) upgrade started on; empty for a recovery.
     const QString& upgradedBarId() const { return m_upgradedBarId; }
-    // The largest step of the simulated progress, plus one.
-    int progressSpeed() const { return m_processMax; }
-    // One second of the simulated progress, from a uniform 32-bit random
-    // number: a step of 1 to progressSpeed() - 1, never past 99.
-    int advanceProgress(quint32 random);
+    // The bar the running upgrade works on has left the bus.
+    void barRemoved();
 
     // A report ends the run unless it is a success short of 100.
     static bool endsRun(bool success, int progress) { return !success || progress == 100; }
-    // The run has ended: the simulated progress stops, the locks and the
-    // staged package go; a success sets the progress speed back to normal.
-    // Still upgrading until becomeIdle(), while the window shows the outcome.
-    void runEnded(bool success);
+    // The run has ended: the locks and the staged package go. Still
+    // upgrading until becomeIdle(), while the window shows the outcome.
+    void runEnded();
 
     // Hot-plug news while upgrading is kept (true) to be replayed after the
     // end; the bar leaves and comes back during an upgrade.
@@ -100,15 +96,14 @@ signals:
     void deviceAbnormal(int state);
     void packageChecked(PackageCheck check);
     void upgradeReport(bool success, int progress, QString message);
-    void progressTick();
+    // The worker's: the step it begins, the bytes the bar took of the run's total.
+    void stepStarted(QString step);
+    void progress(qint64 sent, qint64 total);
 
 private:
     bool m_upgrading = false;
     bool m_recoveryOfferOpen = false;
     QString m_upgradedBarId;
-    int m_processMax = 2;
-    int m_dummyProgress = 0;  // 0..99
-    QTimer* m_dummyTimer = nullptr;
     std::unique_ptr<WorkerRunner> m_upgradeRunner;
     // Held from an upgrade's start to its report: no other process upgrades
     // the same bar, or drives a boot loader, meanwhile.
@@ -118,6 +113,6 @@ private:
     CheckFor m_checkFor = CheckFor::None;
     QString m_checkCamera;
     std::unique_ptr<WorkerRunner> m_checkRunner;
-    std::shared_ptr<StagedPackage> m_stagedPackage;
+    PackageCheck m_staged;
     QVector<QPair<bool, QString>> m_deferredPlugEvents;
 };

@@ -1,12 +1,12 @@
 #include "upgrade/packagemodel.h"
 
+#include <QCryptographicHash>
 #include <QIODevice>
+#include <QRegularExpression>
 
 namespace packagemodel {
 
 namespace {
-
-constexpr int LastStart = 5242859;
 
 struct Marker {
     const char* text;
@@ -19,11 +19,12 @@ constexpr Marker Markers[] = {
 
 }  // namespace
 
-QByteArray readWindow(QIODevice& image)
+QByteArray readWindow(QIODevice& image, QCryptographicHash* digest)
 {
     QByteArray window(WindowSize, '\0');
-    while (image.read(window.data(), WindowSize) > 0) {
-    }
+    for (qint64 read; (read = image.read(window.data(), WindowSize)) > 0;)
+        if (digest)
+            digest->addData(QByteArray::fromRawData(window.constData(), static_cast<int>(read)));
     return window;
 }
 
@@ -35,6 +36,16 @@ int modelInWindow(const QByteArray& window)
             return marker.model;
     }
     return -1;
+}
+
+QString versionInWindow(const QByteArray& window)
+{
+    static const QRegularExpression pattern(QStringLiteral("firmware_version=(\\d+(?:\\.\\d+){1,3})"));
+    // The window is binary: only its text around the marker is decoded.
+    const int at = window.indexOf("firmware_version=");
+    if (at < 0)
+        return QString();
+    return pattern.match(QString::fromLatin1(window.mid(at, 48))).captured(1);
 }
 
 }  // namespace packagemodel

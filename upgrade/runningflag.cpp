@@ -18,6 +18,12 @@ void RunningFlag::stop()
     m_wake.wakeAll();
 }
 
+void RunningFlag::interruptPause()
+{
+    QMutexLocker lock(&m_mutex);
+    m_wake.wakeAll();
+}
+
 bool RunningFlag::isSet() const
 {
     QMutexLocker lock(&m_mutex);

@@ -13,6 +13,9 @@ public:
     // Clears the flag for good and ends the pause in progress.
     void stop();
     bool isSet() const;
+    // Ends the pause in progress without clearing the flag (the run has
+    // news of its own to look at, such as its device gone).
+    void interruptPause();
     // Pauses `milliseconds` (through the upgrade's pause, so that tests take
     // it) unless the flag is clear; whether it is still set afterwards.
     bool pause(int milliseconds);

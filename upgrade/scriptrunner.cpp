@@ -1,6 +1,5 @@
 #include "upgrade/scriptrunner.h"
 
-#include "upgrade/packagepath.h"
 #include "upgrade/scriptparser.h"
 #include "upgrade/scriptplan.h"
 #include "upgrade/scsiprotocol.h"
@@ -9,7 +8,6 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QFile>
 
 namespace {
 
@@ -25,12 +23,12 @@ void putLittleEndian32(char* at, std::uint32_t value)
         at[i] = static_cast<char>(value >> (8 * i));
 }
 
-QByteArray imageHeader(std::uint32_t address, const QByteArray& image)
+QByteArray imageHeader(std::uint32_t address, const QByteArray& image, const QByteArray& digest)
 {
     QByteArray header(scsi::ImageHeaderLength, '\0');
     putLittleEndian32(header.data(), address);
     putLittleEndian32(header.data() + 4, static_cast<std::uint32_t>(image.size()));
-    header.replace(8, 16, QCryptographicHash::hash(image, QCryptographicHash::Md5));
+    header.replace(8, 16, digest);
     return header;
 }
 
@@ -67,7 +65,7 @@ int ScriptRunner::runPlan(const script::Plan& plan)
         case script::Step::Kind::Nested:
             break;
         case script::Step::Kind::Download:
-            if (loadImage(step.file, step.address) != 0) {
+            if (loadImage(plan.images.value(step.file), step.file, step.address) != 0) {
                 qDebug("load file fail: %s\n", step.file.constData());
                 return -1;
             }
@@ -112,56 +110,67 @@ int ScriptRunner::runCommand(const QByteArray& line)
     return -1;
 }
 
-int ScriptRunner::loadImage(const QByteArray& path, std::uint32_t address)
+int ScriptRunner::loadImage(const script::Image& checked, const QByteArray& name, std::uint32_t address)
 {
-    const QByteArray image = readWholeFile(resolveInPackage(m_packageFolder, path));
+    const QByteArray image = script::readChecked(checked, name, &m_packageChanged);
     if (image.isNull())
         return -1;
-    const QByteArray header = imageHeader(address, image);
+    // The digest the check took: readChecked found the content still matches it.
+    const QByteArray header = imageHeader(address, image, checked.digest);
     for (int attempt = 1; attempt <= ImageAttempts; ++attempt) {
+        qint64 sent = 0;
         m_transport.sendImageHeader(bytes(header), header.size());
-        if (m_transport.sendData(bytes(image), static_cast<std::uint32_t>(image.size()), ImageChunk) != 0)
-            continue;
-        upgradeSleep(image.size() / BytesPerMillisecond);
-        std::uint8_t word[scsi::StatusWordLength];
-        m_transport.readStatus(word, sizeof word);
-        if (scsi::isGoodStatus(word))
-            return 0;
-        qDebug("load image %s: no good status [attempt %d]\n", path.constData(), attempt);
+        const int result = m_transport.sendData(bytes(image), static_cast<std::uint32_t>(image.size()), ImageChunk,
+                                                [&](std::uint32_t chunk) {
+                                                    sent += chunk;
+                                                    reportSent(chunk);
+                                                });
+        if (result == 0) {
+            upgradeSleep(image.size() / BytesPerMillisecond);
+            std::uint8_t word[scsi::StatusWordLength];
+            m_transport.readStatus(word, sizeof word);
+            if (scsi::isGoodStatus(word))
+                return 0;
+            qDebug("load image %s: no good status [attempt %d]\n", name.constData(), attempt);
+        }
+        reportSent(-sent);  // sent again from its start
     }
     // An image the bar never acknowledged must not let the script go on to
     // write flash from a memory that does not hold it.
     return -1;
 }
 
-int ScriptRunner::sendRawImage(const QByteArray& path)
+int ScriptRunner::sendRawImage(const script::Image& checked, const QByteArray& name)
 {
-    const QByteArray image = readWholeFile(resolveInPackage(m_packageFolder, path));
+    const QByteArray image = script::readChecked(checked, name, &m_packageChanged);
     if (image.isNull())
         return -1;
-    m_transport.sendData(bytes(image), static_cast<std::uint32_t>(image.size()), RawImageChunk);
+    m_transport.sendData(bytes(image), static_cast<std::uint32_t>(image.size()), RawImageChunk,
+                         [this](std::uint32_t chunk) { reportSent(chunk); });
     return 0;
 }
 
-QByteArray ScriptRunner::readWholeFile(const QString& path, qint64 minimumSize)
+int ScriptRunner::loadImage(const QByteArray& name, std::uint32_t address)
 {
-    if (path.isEmpty())
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    const qint64 size = file.size();
-    if (size > script::MaxImageSize || minimumSize > script::MaxImageSize) {
-        qWarning().noquote() << "upgrade: file too large to load:" << path << size;
-        return QByteArray();
-    }
-    QByteArray data = file.read(size);
-    if (data.size() != size)
-        return QByteArray();
-    if (data.size() < minimumSize)
-        data.append(QByteArray(static_cast<int>(minimumSize - data.size()), '\0'));
-    // An empty file is an image of 0 bytes, not a failure.
-    if (data.isNull())
-        data = QByteArray("", 0);
-    return data;
+    return loadImage(imageAsItIs(name), name, address);
+}
+
+int ScriptRunner::sendRawImage(const QByteArray& name)
+{
+    return sendRawImage(imageAsItIs(name), name);
+}
+
+script::Image ScriptRunner::imageAsItIs(const QByteArray& name) const
+{
+    script::Image image;
+    QString why;
+    if (!script::examineImage(m_packageFolder, name, script::MaxImageSize, &image, &why))
+        qWarning().noquote() << "upgrade:" << why;
+    return image;  // without a path when it cannot be sent
+}
+
+void ScriptRunner::reportSent(qint64 bytes)
+{
+    if (m_sent)
+        m_sent(bytes);
 }

@@ -246,7 +246,8 @@ int ScsiTransport::sendImageHeader(const std::uint8_t* buffer, int length)
     return 0;
 }
 
-int ScsiTransport::sendData(const std::uint8_t* buffer, std::uint32_t totalSize, std::uint32_t chunkSize)
+int ScsiTransport::sendData(const std::uint8_t* buffer, std::uint32_t totalSize, std::uint32_t chunkSize,
+                            const std::function<void(std::uint32_t bytes)>& chunkSent)
 {
     if (totalSize > 0 && (chunkSize == 0 || chunkSize > scsi::MaxDataLength))
         return -1;
@@ -271,6 +272,8 @@ int ScsiTransport::sendData(const std::uint8_t* buffer, std::uint32_t totalSize,
         }
         offset += chunk;
         remaining -= chunk;
+        if (chunkSent)
+            chunkSent(chunk);
     }
     return 0;
 }

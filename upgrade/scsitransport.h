@@ -54,8 +54,10 @@ public:
     // Sub-command 5; pauses 500 ms after a failure. Always 0.
     int sendImageHeader(const std::uint8_t* buffer, int length);
     // The image in chunks (sub-command 1, the last one 4), with 100 retries
-    // shared by all chunks: 0, or -1 when they are used up.
-    int sendData(const std::uint8_t* buffer, std::uint32_t totalSize, std::uint32_t chunkSize);
+    // shared by all chunks: 0, or -1 when they are used up. `chunkSent` is
+    // told the size of each chunk the bar took.
+    int sendData(const std::uint8_t* buffer, std::uint32_t totalSize, std::uint32_t chunkSize,
+                 const std::function<void(std::uint32_t bytes)>& chunkSent = {});
 
     void closeDevice();
 

@@ -1,9 +1,8 @@
 #include "upgrade/upgradepackage.h"
 
-#include "platform/extensionunitprotocol.h"
-#include "upgrade/packagemodel.h"
 #include "upgrade/packagearchive.h"
-#include "upgrade/scriptplan.h"
+#include "upgrade/packagecontent.h"
+#include "upgrade/packagemodel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -15,21 +14,6 @@
 namespace {
 
 const char* const RequiredEntries[] = {"auto_update.txt", "scripts", "kernel", "miservice.ubifs"};
-const char Script[] = "auto_update.txt";
-
-// One audio image or none; several would leave the choice to chance.
-QString audioImageProblem(const QString& folder)
-{
-    QFileInfoList images;
-    const int count = findFilesBySuffix(folder, QStringLiteral("dfu"), images);
-    if (count > 1)
-        return QStringLiteral("%1 audio images, the module takes one").arg(count);
-    if (count == 1 && (images.first().size() == 0 || images.first().size() > xu::MaxAudioImageSize))
-        return QStringLiteral("the audio image has %1 bytes, not 1 to %2")
-            .arg(images.first().size())
-            .arg(xu::MaxAudioImageSize);
-    return QString();
-}
 
 PackageVerdict unpackVerdict(packagearchive::Outcome outcome)
 {
@@ -47,15 +31,6 @@ PackageVerdict unpackVerdict(packagearchive::Outcome outcome)
         break;
     }
     return PackageVerdict::WrongFormat;
-}
-
-PackageCheck refused(PackageVerdict verdict, const QString& reason)
-{
-    qWarning().noquote() << "package refused:" << reason;
-    PackageCheck check;
-    check.verdict = verdict;
-    check.reason = reason;
-    return check;
 }
 
 }  // namespace
@@ -157,31 +132,18 @@ PackageCheck checkPackage(const QString& archivePath, int currentModel, const QS
     qInfo().noquote() << "upgrade file:" << QFileInfo(archivePath).fileName();
     auto staged = std::make_shared<StagedPackage>(parentFolder);
     if (!staged->isValid())
-        return refused(PackageVerdict::NoFolder, staged->errorString());
+        return refusedPackage(PackageVerdict::NoFolder, staged->errorString());
     const QString folder = staged->path();
     const packagearchive::Result unpacked = packagearchive::unpackFile(archivePath, folder, cancel);
     if (!unpacked.ok()) {
-        PackageCheck check = refused(unpackVerdict(unpacked.outcome), QStringLiteral("cannot unpack: ") + unpacked.reason);
+        PackageCheck check =
+            refusedPackage(unpackVerdict(unpacked.outcome), QStringLiteral("cannot unpack: ") + unpacked.reason);
         check.folder = parentFolder;
         return check;
     }
-    if (!checkPackageFiles(folder))
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("an entry the package needs is missing"));
-    const QString audioProblem = audioImageProblem(folder);
-    if (!audioProblem.isEmpty())
-        return refused(PackageVerdict::WrongFormat, audioProblem);
-    const script::Plan plan = script::planScript(folder, Script);
-    if (!plan.ok())
-        return refused(PackageVerdict::WrongFormat, QStringLiteral("the script cannot run: ") + plan.refusal);
-    int model = -1;
-    if (!readPackageModel(folder, model))
-        return refused(PackageVerdict::Corrupted, QStringLiteral("the system image names no model"));
-    if (currentModel >= 0 && model != currentModel)
-        return refused(PackageVerdict::OtherModel,
-                       QStringLiteral("the package is for model %1, the bar is model %2").arg(model).arg(currentModel));
-    PackageCheck check;
-    check.verdict = PackageVerdict::Usable;
-    check.staged = std::move(staged);
+    PackageCheck check = checkUnpackedPackage(folder, currentModel);
+    if (check.verdict == PackageVerdict::Usable)
+        check.staged = std::move(staged);
     return check;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "upgrade/stagedpackage.h"
+#include "upgrade/scriptplan.h"
 
 #include <QFileInfoList>
 #include <QString>
@@ -43,6 +44,8 @@ struct PackageCheck {
     QString reason;  // for the log and the command line
     QString folder;  // where the package was unpacked: the parent of the run's folder
     std::shared_ptr<StagedPackage> staged;  // the unpacked package while it is Usable
+    script::Plan plan;  // Usable: what the upgrade runs, with the images as they were checked
+    QString version;    // Usable: the firmware version of the system image it flashes, if it names one
 };
 
 // Everything that can be checked about a package before the bar is touched,

@@ -19,11 +19,9 @@ constexpr int ProbePause = 500;        // milliseconds between two probes for th
 constexpr int BootLoaderProbes = 51;   // about 25 seconds for the bar to appear
 constexpr int UBootStartPause = 1000;  // the Updater starts u-Boot after loading it
 
-const char UpdaterImage[] = "usb_updater.bin";
-const char UBootImage[] = "u-boot.bin";
 constexpr std::uint32_t UBootAddress = 0xFFFFFFFF;
-const char Script[] = "auto_update.txt";
 const char ClearUpgradeStatus[] = "setenv ota_upgrade_status 0";
+constexpr int ProgressSteps = 1000;  // a progress report for every thousandth of the bytes
 
 }  // namespace
 
@@ -52,6 +50,27 @@ void UpgradeThread::stop()
     m_running.stop();
 }
 
+void UpgradeThread::barRemoved()
+{
+    {
+        QMutexLocker lock(&m_audioMutex);
+        if (!m_audioStep)
+            return;
+        m_barRemoved = true;
+    }
+    m_running.interruptPause();
+}
+
+bool UpgradeThread::audioGoesOn()
+{
+    {
+        QMutexLocker lock(&m_audioMutex);
+        if (m_barRemoved)
+            return false;
+    }
+    return running();
+}
+
 bool UpgradeThread::running()
 {
     return m_running.isSet();
@@ -72,11 +91,9 @@ void UpgradeThread::runUpgrade()
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
-    // The whole script once more, as the runner will take it, before the
-    // bar is touched: a package changed since its check fails here.
-    m_plan = script::planScript(m_packageFolder, Script);
-    if (!m_plan.ok()) {
-        qWarning().noquote() << "The package's script cannot run:" << m_plan.refusal;
+    // Only a checked package runs: its script and images as they were read.
+    if (m_packageFolder.isEmpty() || !m_plan.ok() || m_plan.steps.isEmpty()) {
+        qWarning().noquote() << "No checked package to upgrade with:" << m_plan.refusal;
         reportUnfinished(tr("Upgrade failed."));
         return;
     }
@@ -87,8 +104,19 @@ void UpgradeThread::runUpgrade()
     // A bar in its boot loader that this user may not open is not upgraded
     // either: its audio module is left alone, as in a recovery.
     if (transport.probeDevice(m_family, m_devState) || !transport.unopenableNode().isEmpty()) {
+        qint64 recovery = 0;
+        if (m_devState == DeviceStateRom)
+            recovery += m_plan.images.value(script::UpdaterImage).size;
+        if (m_devState == DeviceStateRom || m_devState == DeviceStateUpdater)
+            recovery += m_plan.images.value(script::UBootImage).size;
+        setProgressTotal(recovery + m_plan.downloadBytes());
         upgradeCamera(transport);
     } else if (!refuseSeveral(transport)) {
+        QFileInfoList audio;
+        findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), audio);
+        const qint64 audioBytes =
+            m_cameraOpen && audio.size() == 1 ? m_plan.images.value(audio.first().fileName().toUtf8()).size : 0;
+        setProgressTotal(audioBytes + m_plan.downloadBytes());
         upgradeAudio();
         if (!m_audioFailed)
             upgradeCamera(transport);
@@ -125,7 +153,7 @@ QString UpgradeThread::severalBarsMessage(const QString& ports)
 bool UpgradeThread::tellsWhatToDo(const QString& message)
 {
     const QStringList several = severalBarsMessage(QStringLiteral("\n")).split(QLatin1Char('\n'));
-    return message == permissionMissingMessage()
+    return message == permissionMissingMessage() || message == packageChangedMessage()
            || (message.startsWith(several.first()) && message.endsWith(several.last()));
 }
 
@@ -139,9 +167,33 @@ bool UpgradeThread::refuseSeveral(const ScsiTransport& transport)
     return true;
 }
 
+QString UpgradeThread::packageChangedMessage()
+{
+    return tr("A file of the upgrade package was changed after the package was checked; it was not sent to the "
+              "device. Choose the package again.");
+}
+
 QString UpgradeThread::failureText(const ScsiTransport& transport)
 {
     return transport.accessDenied() ? permissionMissingMessage() : tr("Upgrade failed.");
+}
+
+void UpgradeThread::setProgressTotal(qint64 total)
+{
+    m_total = total;
+    m_sent = 0;
+    m_shownPermille = -1;
+    addSent(0);
+}
+
+void UpgradeThread::addSent(qint64 bytes)
+{
+    m_sent += bytes;
+    const int permille = m_total > 0 ? static_cast<int>(m_sent * ProgressSteps / m_total) : 0;
+    if (permille == m_shownPermille)
+        return;
+    m_shownPermille = permille;
+    emit onProgress(m_sent, m_total);
 }
 
 bool UpgradeThread::upgradeAudio()
@@ -159,35 +211,66 @@ bool UpgradeThread::upgradeAudio()
     }
     // From here on, a module that is not upgraded fails the run: the
     // package has an image for it.
-    if (images.size() != 1 || !m_extensionUnit || !m_extensionUnit->StartAudioUpgrade()) {
+    if (images.size() != 1 || !m_extensionUnit) {
         qWarning() << "The audio module cannot be upgraded:" << images.size() << "images,"
-                   << (m_extensionUnit ? "the camera refused the start" : "no extension unit");
+                   << (m_extensionUnit ? "" : "no extension unit");
+        return failAudio();
+    }
+    const QString path = images.first().absoluteFilePath();
+    qDebug() << "upgradefilepath:" << path;
+    bool changed = false;
+    const QByteArray image =
+        script::readChecked(m_plan.images.value(images.first().fileName().toUtf8()), images.first().fileName().toUtf8(),
+                            &changed);
+    if (image.isNull()) {
+        if (!changed)
+            return failAudio();
+        m_audioFailed = true;
+        report(false, packageChangedMessage());
+        return true;
+    }
+    if (!m_extensionUnit->StartAudioUpgrade()) {
+        qWarning() << "The audio module cannot be upgraded: the camera refused the start";
         return failAudio();
     }
     qDebug() << "begin upgrade xmos...";
     emit stepStarted(tr("Upgrading the audio module"), true);
-    const QString path = images.first().absoluteFilePath();
-    qDebug() << "upgradefilepath:" << path;
-    const QByteArray fileUpgrade = path.toUtf8();
-    qDebug() << "fileUpgrade:" << fileUpgrade;
 
-    // A stop ends the transfer between two packets (before the end packet
-    // the module keeps its firmware) and the minute-long wait for the
-    // module's verdict.
-    m_extensionUnit->setStopCheck([this] { return !running(); });
-    m_extensionUnit->setStatusPollPause([this](int milliseconds) { m_running.pause(milliseconds); });
+    // A stop, or the bar's removal, ends the transfer between two packets
+    // (before the end packet the module keeps its firmware) and the wait
+    // for the module's verdict.
+    {
+        QMutexLocker lock(&m_audioMutex);
+        m_audioStep = true;
+        m_barRemoved = false;
+    }
+    m_extensionUnit->setStopCheck([this] { return !audioGoesOn(); });
+    m_extensionUnit->setStatusPollPause([this](int milliseconds) {
+        if (audioGoesOn())
+            m_running.pause(milliseconds);
+    });
+    m_extensionUnit->setAudioProgress([this](std::uint32_t bytes) { addSent(bytes); });
     bool upgraded = false;
-    if (m_extensionUnit->SendAudioImage(fileUpgrade)) {
+    if (m_extensionUnit->SendAudioImageData(image)) {
         qDebug() << "Xmos file Trans finished";
         upgraded = m_extensionUnit->WaitAudioUpgradeResult();
     }
+    m_extensionUnit->setAudioProgress(nullptr);
     m_extensionUnit->setStatusPollPause(nullptr);
     m_extensionUnit->setStopCheck(nullptr);
+    bool removed;
+    {
+        QMutexLocker lock(&m_audioMutex);
+        m_audioStep = false;
+        removed = m_barRemoved;
+    }
     if (upgraded) {
         qDebug() << "Xmos Upgrade finished";
         return true;
     }
-    if (!running()) {
+    if (removed)
+        qWarning() << "The bar was unplugged during the audio module's upgrade.";
+    else if (!running()) {
         qInfo() << "Upgrade stopped during the audio module's upgrade.";
         m_audioFailed = true;
         return true;
@@ -206,13 +289,18 @@ bool UpgradeThread::failAudio()
 void UpgradeThread::upgradeCamera(ScsiTransport& transport)
 {
     ScriptRunner runner(transport, m_packageFolder);
+    runner.setProgress([this](qint64 bytes) { addSent(bytes); });
     if (transport.probeDevice(m_family, m_devState)) {
         qInfo() << "Enter the upgrade process of the camera in an abnormal state.";
+        if (!recoveryImagesChecked())
+            return;
         emit stepStarted(tr("Starting the camera's boot loader"), false);
         if (!running())  // a stop that came before the point of no return
             return;
         if (bootIntoUBoot(transport, runner))
             runPackageScript(transport, runner);
+        else if (runner.packageChanged())
+            report(false, packageChangedMessage());
         return;
     }
     if (!transport.unopenableNode().isEmpty() || refuseSeveral(transport))
@@ -254,11 +342,36 @@ void UpgradeThread::upgradeCamera(ScsiTransport& transport)
         qWarning() << "The camera's boot loader came up in state" << int(m_devState);
 }
 
+bool UpgradeThread::recoveryImagesChecked()
+{
+    QList<QByteArray> needed;
+    if (m_devState == DeviceStateRom)
+        needed << script::UpdaterImage;
+    if (m_devState == DeviceStateRom || m_devState == DeviceStateUpdater)
+        needed << script::UBootImage;
+    // All of them before the first: a bar moved from its ROM to the Updater
+    // must find its u-boot.bin.
+    for (const QByteArray& name : needed) {
+        const script::Image image = m_plan.images.value(name);
+        bool changed = false;
+        if (image.size > 0 && !script::readChecked(image, name, &changed).isNull())
+            continue;
+        qWarning().noquote() << "The package has no usable" << name << "to recover the bar from boot stage"
+                             << int(m_devState) << "with: nothing was sent.";
+        if (changed)
+            report(false, packageChangedMessage());
+        return false;
+    }
+    return true;
+}
+
 bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner)
 {
-    if (m_devState == DeviceStateRom && runner.sendRawImage(UpdaterImage) == 0)
+    if (m_devState == DeviceStateRom
+        && runner.sendRawImage(m_plan.images.value(script::UpdaterImage), script::UpdaterImage) == 0)
         m_devState = DeviceStateUpdater;
-    if (m_devState == DeviceStateUpdater && runner.loadImage(UBootImage, UBootAddress) == 0) {
+    if (m_devState == DeviceStateUpdater
+        && runner.loadImage(m_plan.images.value(script::UBootImage), script::UBootImage, UBootAddress) == 0) {
         // Bounded: a bar that never comes back ends the run like one that
         // came back in the wrong stage.
         const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes);
@@ -281,7 +394,7 @@ void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& run
     const int result = runner.runPlan(m_plan);
     transport.closeDevice();
     if (result != 0) {
-        report(false, failureText(transport));
+        report(false, runner.packageChanged() ? packageChangedMessage() : failureText(transport));
         qDebug() << "Upgrade failed.";
         return;
     }

@@ -4,6 +4,7 @@
 #include "upgrade/runningflag.h"
 #include "upgrade/scriptplan.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -29,8 +30,13 @@ public:
     // (the window and oriactl wait that long for it).
     static constexpr int ComeBackSeconds = 120;
 
-    // The unpacked package; a run without one fails before touching the bar.
-    void setPackageFolder(const QString& folder) { m_packageFolder = folder; }
+    // The unpacked package and its checked plan; a run without a usable
+    // plan fails before touching the bar.
+    void setPackage(const QString& folder, const script::Plan& plan)
+    {
+        m_packageFolder = folder;
+        m_plan = plan;
+    }
     // The USB port of the bar to upgrade: the camera that is switched into
     // its boot loader, or the bar chosen for a recovery. Without one, a
     // recovery takes the bar only when it is alone in its boot loader.
@@ -44,8 +50,12 @@ public:
     // the run was not told which one to take; `ports` lists their USB ports.
     static QString severalBarsMessage(const QString& ports);
     // Whether a report's text says what the user has to do (a missing
-    // permission, a choice among bars), so that re-plugging would not help.
+    // permission, a choice among bars, a package to choose again), so that
+    // re-plugging would not help.
     static bool tellsWhatToDo(const QString& message);
+    // The report's text when a file of the package was changed after its
+    // check: that image was not sent.
+    static QString packageChangedMessage();
 
     // The audio module's image over the extension unit. Its only effect is
     // m_audioFailed and, on failure, the run's report.
@@ -61,6 +71,9 @@ signals:
     // under its own lock never stops a run past that point: the run checks
     // for a stop right after this signal.
     void stepStarted(QString step, bool stoppable);
+    // Bytes the bar took of the `total` this run sends (the audio image and
+    // every image of the script, or of the recovery), known before the first.
+    void onProgress(qint64 sent, qint64 total);
 
 public slots:
     // Sets the running flag, says workStart and runs doWork().
@@ -70,6 +83,9 @@ public slots:
     void doWork();
     // Ends the current wait at once; the run then reports a failure.
     void stop();
+    // The bar left the bus (thread-safe): while its audio module is being
+    // upgraded that ends the run at once; later the bar leaves on purpose.
+    void barRemoved();
 
 private:
     enum class Wait { Found, TimedOut, Stopped, Unopenable, Several };
@@ -84,6 +100,13 @@ private:
     // Probes every 500 ms, at most `probes` times, after `firstPause`.
     Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
     bool running();
+    // The audio step goes on: not stopped and the bar still there.
+    bool audioGoesOn();
+    // The images a bar found in this boot stage needs: checked, not empty
+    // and unchanged since; false (logged, reported if one changed) otherwise.
+    bool recoveryImagesChecked();
+    void setProgressTotal(qint64 total);
+    void addSent(qint64 bytes);
     void report(bool success, const QString& text);
     // "Upgrade failed.", or what is missing when this user may not reach
     // the bar's boot loader.
@@ -100,7 +123,13 @@ private:
     DeviceState m_devState = DeviceStateUnrecognised;
     bool m_audioFailed = false;
     bool m_reported = false;
+    QMutex m_audioMutex;        // guards the two below
+    bool m_audioStep = false;
+    bool m_barRemoved = false;  // during the audio step
     QString m_packageFolder;
     QString m_barPort;
-    script::Plan m_plan;  // the package's script, checked at the run's start
+    script::Plan m_plan;  // the package's script and images as they were checked
+    qint64 m_sent = 0;
+    qint64 m_total = 0;
+    int m_shownPermille = -1;
 };

@@ -118,6 +118,10 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
         <translation>升级</translation>
     </message>
     <message>
+        <source>Firmware version to be installed: &lt;b&gt;%1&lt;/b&gt;</source>
+        <translation>将要安装的固件版本：&lt;b&gt;%1&lt;/b&gt;</translation>
+    </message>
+    <message>
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
@@ -132,6 +136,10 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Recovered device</source>
+        <translation>已恢复的设备</translation>
+    </message>
     <message>
         <source>MY DEVICES</source>
         <translation>我的设备</translation>
@@ -784,6 +792,10 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Upgrade failed.</source>
         <translation>升级失败。</translation>
+    </message>
+    <message>
+        <source>A file of the upgrade package was changed after the package was checked; it was not sent to the device. Choose the package again.</source>
+        <translation>升级包中的文件在检查之后被更改，未发送到设备。请重新选择升级包。</translation>
     </message>
     <message>
         <source>XMOS Upgrade failed</source>

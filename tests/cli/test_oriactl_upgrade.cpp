@@ -148,6 +148,7 @@ void TestOriactlUpgrade::upgrade_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("to the end") << "" << SamplePackage << 0 << "";
+    QTest::newRow("to the end, JSON") << "json" << SamplePackage << 0 << "";
     QTest::newRow("audio module fails") << "audio" << SamplePackage << 1 << "XMOS Upgrade failed";
     QTest::newRow("not a package") << "" << QCoreApplication::applicationFilePath() << 1 << "format of firmware file is not correct";
     QTest::newRow("no such bar") << "unplugged" << SamplePackage << 3 << "no bar is connected";
@@ -170,9 +171,31 @@ void TestOriactlUpgrade::upgrade()
     if (fault == QLatin1String("unopenable"))
         system().setBootLoadersUnopenable(true);
 
-    const Result result = run({QStringLiteral("upgrade"), package});
+    const bool json = fault == QLatin1String("json");
+    const Result result = run(json ? QStringList{QStringLiteral("upgrade"), package, QStringLiteral("--json")}
+                                   : QStringList{QStringLiteral("upgrade"), package});
     QCOMPARE(result.status, status);
-    if (status == 0) {
+    if (json) {
+        // One object a step, with the bytes the bar took of the run's total,
+        // then the outcome with all of them, then the version.
+        QStringList steps;
+        QJsonObject outcome;
+        const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& line : lines) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            QVERIFY2(!object.isEmpty(), qPrintable(line));
+            if (object.contains(QStringLiteral("step")))
+                steps << object[QStringLiteral("step")].toString();
+            if (object.contains(QStringLiteral("done")))
+                outcome = object;
+        }
+        QCOMPARE(steps, (QStringList{"Upgrading the audio module", "Switching the camera into its upgrade mode",
+                                     "Writing the camera's firmware"}));
+        QVERIFY(outcome[QStringLiteral("done")].toBool());
+        QVERIFY(outcome[QStringLiteral("total")].toInt() > 0);
+        QCOMPARE(outcome[QStringLiteral("sent")].toInt(), outcome[QStringLiteral("total")].toInt());
+        QVERIFY(lines.last().contains(QStringLiteral("firmware")));
+    } else if (status == 0) {
         QVERIFY2(result.err.isEmpty(), qPrintable(result.err));
         // One line per step, the worker's report, then the version read
         // from the bar that came back.
@@ -387,6 +410,14 @@ void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar_data()
         << QStringLiteral("The upgrade version does not match this device.");
     QTest::newRow("system image of no model") << Changes{{"miservice.ubifs", "firmware_version=1.4.0\n"}}
                                               << QStringLiteral("The upgrade file is corrupted.");
+    // The model is read from a system image the script does not flash.
+    QTest::newRow("system image not flashed")
+        << Changes{{"scripts/system.txt", "tftp 0x21000000 kernel\nnand write 0x21000000 KERNEL ${filesize}\n"}}
+        << format;
+    QTest::newRow("script lines ended by carriage returns")
+        << Changes{{"auto_update.txt", "setenv ota_upgrade_status 1\restar scripts/system.txt\rsaveenv\rreset\r"}}
+        << format;
+    QTest::newRow("ESTAR") << Changes{{"auto_update.txt", "setenv a 1\nESTAR scripts/system.txt\nreset\n"}} << format;
 }
 
 // Everything that can be checked about a package is checked before the

@@ -1,7 +1,10 @@
 // The dry run of a package's script: any set of scripts is planned within
 // its bounds, a plan that is accepted runs at least one command, names only
 // regular files of the package within their size bound, and nothing beside
-// the package folder finds its way into it.
+// the package folder finds its way into it: every command of the plan is a
+// line of the three scripts (the scripts beside the package hold commands
+// of their own, but the input may write those too, so the plan is compared
+// with the input, not with them).
 //
 // Input: three texts separated by NUL bytes: "auto_update.txt",
 // "scripts/a.txt" and "scripts/b.txt" (the package also holds "kernel",
@@ -12,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -19,6 +23,19 @@
 namespace {
 
 const QByteArray OutsideCommand = "setenv outside 1";
+const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
+
+// The input's lines as a command of the plan would read: blanks folded,
+// the byte-order mark at the start of the script dropped.
+QSet<QByteArray> linesOf(QByteArray text)
+{
+    if (text.startsWith(ByteOrderMark))
+        text = text.mid(ByteOrderMark.size());
+    QSet<QByteArray> lines;
+    for (const QByteArray& line : text.split('\n'))
+        lines.insert(line.simplified());
+    return lines;
+}
 
 QTemporaryDir* root()
 {
@@ -48,9 +65,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     FuzzInput input(data, size);
-    writeFuzzFile(package() + "/auto_update.txt", input.text().toUtf8());
-    writeFuzzFile(package() + "/scripts/a.txt", input.text().toUtf8());
-    writeFuzzFile(package() + "/scripts/b.txt", input.text().toUtf8());
+    const QByteArray texts[] = {input.text().toUtf8(), input.text().toUtf8(), input.text().toUtf8()};
+    writeFuzzFile(package() + "/auto_update.txt", texts[0]);
+    writeFuzzFile(package() + "/scripts/a.txt", texts[1]);
+    writeFuzzFile(package() + "/scripts/b.txt", texts[2]);
+    QSet<QByteArray> written;
+    for (const QByteArray& text : texts)
+        written.unite(linesOf(text));
 
     const script::Plan plan = script::planScript(package(), "auto_update.txt");
     if (!plan.ok()) {
@@ -62,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     bool command = false;
     for (const script::Step& step : plan.steps) {
-        if (step.text.size() > script::MaxCommandLength || step.text == OutsideCommand)
+        if (step.text.size() > script::MaxCommandLength || !written.contains(step.text))
             std::abort();
         if (step.kind == script::Step::Kind::Command)
             command = true;

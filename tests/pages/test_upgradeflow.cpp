@@ -19,11 +19,13 @@
 #include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -102,11 +104,10 @@ private slots:
     void stuckBarIsOfferedAndRecovered();
     void reportWhileTheOfferIsOpenIsIgnored_data();
     void reportWhileTheOfferIsOpenIsIgnored();
-    void progressSpeedAfterARecovery_data();
-    void progressSpeedAfterARecovery();
     void windowLeavesTheBarToTheUpgrade();
     void simulatorUsableWhileTheOfferIsOpen();
     void simulatorUsableWhileTheFileChooserIsOpen();
+    void barUnpluggedDuringTheAudioModule();
     void upgradedBarIsKeptWhileItRestarts_data();
     void upgradedBarIsKeptWhileItRestarts();
 
@@ -116,10 +117,10 @@ private:
     // the class `m_holdOpen` names stays open until the watcher has
     // reported a second time.
     void answerDialogs();
-    // Started (the start logs the progress speed) and not yet reported.
+    // Started (the start is logged) and not yet reported.
     static bool upgrading()
     {
-        return SimWindowRig::logCount("m_processMax:") > SimWindowRig::logCount("upgrade report:");
+        return SimWindowRig::logCount("upgrade started:") > SimWindowRig::logCount("upgrade report:");
     }
 
     // Nothing of any run's package stays behind.
@@ -135,6 +136,7 @@ private:
     bool m_confirm = true;
     int m_offers = 0;
     int m_confirmations = 0;
+    QString m_confirmationText;  // the last confirmation's
     int m_closeAttempts = 0;
     QByteArray m_holdOpen;
     std::function<void()> m_onOffer;  // runs as the recovery offer is answered
@@ -202,6 +204,8 @@ void TestUpgradeFlow::answerDialogs()
             QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
         } else if (qobject_cast<FormUpgrade*>(top)) {
             ++m_confirmations;
+            if (auto* prompt = top->findChild<QTextEdit*>("textEditPrompt"))
+                m_confirmationText = prompt->toPlainText();
             answer = top->findChild<QPushButton*>(m_confirm ? "btnOK" : "btnCancel");
         } else if (qobject_cast<FormAbnormal*>(top)) {
             // Only the first offer is taken: a later one is declined, so
@@ -228,8 +232,19 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     // a quick one could otherwise end within the wait that saw the answer,
     // before the checks below.
     m_holdThreads = true;
+    // What the bar shows: the bytes the bar took, never going back, never
+    // the end before the report, and the step it is in.
+    QVector<int> shown;
+    QStringList steps;
+    connect(progress, &QProgressBar::valueChanged, this, [&](int value) {
+        shown << value;
+        steps << progress->format();
+    });
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     QTRY_COMPARE(m_confirmations, 1);
+    // The version of the system image the script flashes.
+    QVERIFY2(m_confirmationText.contains(QStringLiteral("Firmware version to be installed: 1.4.0")),
+             qPrintable(m_confirmationText));
     QVERIFY(upgrading());
     QVERIFY(!progress->isHidden());
     QVERIFY(!m_rig->widget<QWidget>("stackedWidgetControl")->isEnabled());
@@ -251,6 +266,11 @@ void TestUpgradeFlow::upgradeFromTheSupportPage()
     QVERIFY(outcome->text().endsWith(QStringLiteral("The device is initializing, don't power off.")));
     QVERIFY(packageFolderEmpty());
     QCOMPARE(int(m_rig->system().bar(barId)->receivedAudioImageSize()), 54);
+    const int reported = int(shown.indexOf(100));
+    QVERIFY2(reported > 1, qPrintable(QString::number(reported)));
+    QVERIFY(std::is_sorted(shown.begin(), shown.begin() + reported));
+    QVERIFY(shown.at(reported - 1) >= 50 && shown.at(reported - 1) < 100);
+    QVERIFY(steps.filter(QStringLiteral("Writing the camera's firmware")).size() > 0);
 
     // The bar boots back with the new firmware, and the window opens it again.
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
@@ -299,7 +319,7 @@ void TestUpgradeFlow::failedUpgradeLeavesTheUpgradingState()
         m_rig->system().setUpgradeModeArrivalListings(1 << 20);  // never shows as a mass-storage device
     m_rig->widget<QPushButton>("btnUpgrade")->click();
     // A bar that cannot be opened fails within one poll of upgrading().
-    QTRY_VERIFY(SimWindowRig::logCount("m_processMax:") > 0);
+    QTRY_VERIFY(SimWindowRig::logCount("upgrade started:") > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
     QVERIFY2(m_rig->messageBoxes().contains(message) || (chinese && m_rig->messageBoxes().join(" | ").contains(message)),
              qPrintable(m_rig->messageBoxes().join(" | ")));
@@ -497,8 +517,11 @@ void TestUpgradeFlow::stuckBarIsOfferedAndRecovered()
     QVERIFY(SimWindowRig::logCount(QStringLiteral("%1 %2").arg(AbnormalReport).arg(stage)) > 0);
     QTRY_VERIFY_WITH_TIMEOUT(!upgrading() && m_rig->messageBoxes().contains(Done), 30000);
     QCOMPARE(SimWindowRig::logCount(RecoveryStarts), 1);
+    // Shown restarting, as after an upgrade, and opened once it is back.
+    QCOMPARE(SimWindowRig::logCount("Waiting for the recovered bar to restart."), 1);
     QTRY_VERIFY_WITH_TIMEOUT(system.device(barId)->isPlugged(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(), QStringLiteral("V1.4.0"), 10000);
+    QCOMPARE(SimWindowRig::logCount("The upgraded bar is back:"), 1);
     QCOMPARE(m_offers, 1);
     QCOMPARE(m_confirmations, interruption == Interruption::PluggedInStuck ? 1 : 2);
 }
@@ -526,43 +549,6 @@ void TestUpgradeFlow::reportWhileTheOfferIsOpenIsIgnored()
     QCOMPARE(m_confirmations, 1);
     QCOMPARE(SimWindowRig::logCount(RecoveryStarts), 1);
     QCOMPARE(SimWindowRig::logCount("upgrade report:"), 1);
-}
-
-void TestUpgradeFlow::progressSpeedAfterARecovery_data()
-{
-    QTest::addColumn<bool>("recoveryFails");
-    QTest::addColumn<int>("processMax");
-    QTest::newRow("after a failed recovery") << true << 6;
-    QTest::newRow("after a successful recovery") << false << 2;
-}
-
-// The simulated progress runs faster (steps of up to 5) once a recovery has
-// been offered, and only a successful upgrade sets it back: after a failed
-// recovery, the next upgrade from the Support page keeps the faster steps.
-void TestUpgradeFlow::progressSpeedAfterARecovery()
-{
-    QFETCH(bool, recoveryFails);
-    QFETCH(int, processMax);
-    SimSystem& system = m_rig->system();
-    const int barId = system.plugVideoBar(0);
-    system.enterBootLoader(barId, simbar::BootStage::UBoot);
-    if (recoveryFails)  // the bar drops off as the recovery begins
-        m_onOffer = [&system, barId] { system.bootLoader(barId)->vanishAfterTransfers(1); };
-    m_rig->open();
-    QTRY_VERIFY_WITH_TIMEOUT(SimWindowRig::logCount("upgrade report:") == 1 && !upgrading(), 30000);
-    QCOMPARE(m_offers, 1);
-    QVERIFY(m_rig->messageBoxes().contains(recoveryFails ? Failed : Done));
-    if (recoveryFails)
-        system.replug(barId);  // plugged back, it boots its old firmware
-    QTRY_COMPARE_WITH_TIMEOUT(m_rig->widget<QLabel>("labelDevVer")->text(),
-                              recoveryFails ? QStringLiteral("V1.2.3") : QStringLiteral("V1.4.0"), 10000);
-
-    SimWindowRig::clearLog();
-    m_rig->clearMessageBoxes();
-    m_rig->widget<QPushButton>("btnUpgrade")->click();
-    QTRY_COMPARE(SimWindowRig::logCount(QStringLiteral("m_processMax: %1").arg(processMax)), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 30000);
-    QCOMPARE(m_rig->messageBoxes(), QStringList{Done});
 }
 
 // While an upgrade runs (its threads held at their next pause), nothing
@@ -658,6 +644,29 @@ void TestUpgradeFlow::simulatorUsableWhileTheFileChooserIsOpen()
     QVERIFY(asked);
     QVERIFY(mainBlocked);
     QVERIFY(!simulatorBlocked);
+}
+
+// A bar unplugged while its audio module takes its image ends the run at
+// once: a failure, not 150 status polls to a bar that is gone, and the
+// window then shows it gone with no progress left moving.
+void TestUpgradeFlow::barUnpluggedDuringTheAudioModule()
+{
+    SimSystem& system = m_rig->system();
+    const int barId = system.plugVideoBar(0);
+    system.bar(barId)->setAudioUpgradeOutcome(true, 1000);  // works for longer than the polls wait
+    m_rig->open();
+    auto* progress = m_rig->widget<QProgressBar>("progressBarUpdate");
+    m_rig->widget<QPushButton>("btnUpgrade")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(SimWindowRig::logCount("Xmos Upgrade Checking...") > 0, 10000);
+    system.unplug(barId);
+    QTRY_VERIFY_WITH_TIMEOUT(!upgrading(), 10000);
+    QVERIFY(m_rig->messageBoxes().contains(Failed));
+    QVERIFY2(SimWindowRig::logCount("Xmos Upgrade Checking...") < 10,
+             qPrintable(QString::number(SimWindowRig::logCount("Xmos Upgrade Checking..."))));
+    QVERIFY(!system.bootLoader(barId));
+    QVERIFY(progress->isHidden());
+    QTRY_COMPARE(m_rig->widget<QLabel>("labelState")->text(), QStringLiteral("DISCONNECTED"));
+    QCOMPARE(m_rig->widget<QListWidget>("listWidgetCamera")->count(), 0);
 }
 
 void TestUpgradeFlow::upgradedBarIsKeptWhileItRestarts_data()

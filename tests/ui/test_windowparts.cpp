@@ -42,9 +42,6 @@ class TestWindowParts : public QObject
 private slots:
     void initTestCase();
 
-    void simulatedProgressStep_data();
-    void simulatedProgressStep();
-    void simulatedProgressStopsAt99();
     void recoveryOffer_data();
     void recoveryOffer();
 
@@ -69,46 +66,6 @@ void TestWindowParts::initTestCase()
 {
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-}
-
-void TestWindowParts::simulatedProgressStep_data()
-{
-    QTest::addColumn<bool>("recovery");  // a recovery has been offered: faster steps
-    QTest::addColumn<quint32>("random");
-    QTest::addColumn<int>("step");
-
-    QTest::newRow("normal, lowest draw") << false << 0u << 1;
-    QTest::newRow("normal, highest draw") << false << 0xFFFFFFFFu << 1;
-    QTest::newRow("recovery, lowest draw") << true << 0u << 1;
-    QTest::newRow("recovery, middle draw") << true << 0x80000000u << 3;
-    QTest::newRow("recovery, highest draw") << true << 0xFFFFFFFFu << 5;
-}
-
-// A step of 1 + (speed - 1) * r / 2^32: 1 to 5 after a recovery offer,
-// always 1 otherwise.
-void TestWindowParts::simulatedProgressStep()
-{
-    QFETCH(bool, recovery);
-    QFETCH(quint32, random);
-    QFETCH(int, step);
-
-    UpgradeSession session;
-    if (recovery) {
-        QVERIFY(session.openRecoveryOffer());
-        session.closeRecoveryOffer();
-    }
-    QCOMPARE(session.advanceProgress(random), step);
-    QCOMPARE(session.advanceProgress(random), 2 * step);
-}
-
-void TestWindowParts::simulatedProgressStopsAt99()
-{
-    UpgradeSession session;
-    QVERIFY(session.openRecoveryOffer());
-    int shown = 0;
-    for (int second = 0; second < 30; ++second)
-        shown = session.advanceProgress(0xFFFFFFFFu);
-    QCOMPARE(shown, 99);
 }
 
 void TestWindowParts::recoveryOffer_data()

@@ -92,7 +92,7 @@ namespace {
 // A complete package for model 4 ("KV05-000"), with one more entry.
 QVector<archivewriter::Entry> packageEntries(const QByteArray& extra, const QByteArray& extraData)
 {
-    return {archivewriter::file("scripts/s1.txt", "setenv a 1\ntftp 0x21000000 kernel\n"),
+    return {archivewriter::file("scripts/s1.txt", "setenv a 1\ntftp 0x21000000 kernel\ntftp 0x21000000 miservice.ubifs\n"),
             archivewriter::file("auto_update.txt", "estar scripts/s1.txt\nreset\n"), archivewriter::file("kernel", "k"),
             archivewriter::file("miservice.ubifs", "..KV05-000.."), archivewriter::file(extra, extraData)};
 }
@@ -455,7 +455,7 @@ void TestPackage::unpacksIntoAFolderOfItsOwn()
     QVERIFY(two.staged->path() != one.staged->path());
     QCOMPARE(namesIn(two.staged->path()),
              (QStringList{"auto_update.txt", "kernel", "miservice.ubifs", "product.ini", "scripts"}));
-    QCOMPARE(readFile(two.staged->path() + "/scripts/s1.txt"), QByteArray("setenv a 1\ntftp 0x21000000 kernel\n"));
+    QCOMPARE(readFile(two.staged->path() + "/scripts/s1.txt"), QByteArray("setenv a 1\ntftp 0x21000000 kernel\ntftp 0x21000000 miservice.ubifs\n"));
     // An entry named like a program file stays in the package's folder.
     QVERIFY(!QFile::exists(app.filePath("product.ini")));
 

@@ -45,6 +45,8 @@ private slots:
 
     void packageRunsToTheEndAndTheBarBootsTheNewFirmware();
     void crlfScriptRunsLikeLfScript();
+    void acceptedScripts_data();
+    void acceptedScripts();
     void failingScripts_data();
     void failingScripts();
     void unansweredResetOrSaveenvEndsTheScript_data();
@@ -61,6 +63,9 @@ private slots:
 
 private:
     void startBar(simbar::BootStage stage);
+    // scripts/n1.txt runs n2, and so on to the last, n9, which sends
+    // "setenv deep 1": n1 is the first level below the package's script.
+    void writeNestedScripts();
     // A bar in u-Boot that records what it is sent and acknowledges it all.
     RecordingPort& startRecording();
     int run(const QByteArray& script);
@@ -173,14 +178,34 @@ void TestScriptRunner::parsed_data()
                                             << QByteArray("boot/a") << 0xFFFFFFFFu;
     QTest::newRow("download without prefix") << QByteArray("tftp 1f kernel") << int(K::Download)
                                              << QByteArray("kernel") << 0x1Fu;
-    QTest::newRow("address over 32 bits") << QByteArray("tftp 0x100000000 kernel") << int(K::BadDownload)
+    QTest::newRow("address over 32 bits") << QByteArray("tftp 0x100000000 kernel") << int(K::Refused)
                                           << QByteArray("kernel") << 0u;
-    QTest::newRow("address not hexadecimal") << QByteArray("tftp 0x21g kernel") << int(K::BadDownload)
+    QTest::newRow("address not hexadecimal") << QByteArray("tftp 0x21g kernel") << int(K::Refused)
                                              << QByteArray("kernel") << 0u;
-    QTest::newRow("bare prefix") << QByteArray("tftp 0x kernel") << int(K::BadDownload) << QByteArray("kernel") << 0u;
-    QTest::newRow("no file") << QByteArray("tftp 0x10") << int(K::BadDownload) << QByteArray() << 0u;
-    QTest::newRow("nothing") << QByteArray("tftp") << int(K::BadDownload) << QByteArray() << 0u;
+    QTest::newRow("bare prefix") << QByteArray("tftp 0x kernel") << int(K::Refused) << QByteArray("kernel") << 0u;
+    QTest::newRow("no file") << QByteArray("tftp 0x10") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("nothing") << QByteArray("tftp") << int(K::Refused) << QByteArray() << 0u;
     QTest::newRow("command") << QByteArray("tftpboot 0x1 a") << int(K::Command) << QByteArray() << 0u;
+    QTest::newRow("command with a dot and digits") << QByteArray("mw.l 0x1 2") << int(K::Command) << QByteArray() << 0u;
+    // Made on Windows: the folders resolve as with slashes.
+    QTest::newRow("download, backslash path") << QByteArray("tftp 0x10 boot\\kernel") << int(K::Download)
+                                              << QByteArray("boot/kernel") << 0x10u;
+    QTest::newRow("nested, backslash path") << QByteArray("estar scripts\\a.txt") << int(K::Nested)
+                                            << QByteArray("scripts/a.txt") << 0u;
+    // What the computer handles must be written as it reads it: in another
+    // case the word would reach u-Boot and its file go unchecked.
+    QTest::newRow("ESTAR") << QByteArray("ESTAR scripts/a.txt") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("Tftp") << QByteArray("Tftp 0x10 kernel") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("command in capitals") << QByteArray("SETENV a 1") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("command word of a variable") << QByteArray("${cmd} 1") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("command word from a digit") << QByteArray("1setenv") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("lone carriage return") << QByteArray("setenv a 1\rreset") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("NUL") << QByteArray("setenv a\0001", 11) << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("vertical tab") << QByteArray("setenv a\v1") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("escape") << QByteArray("echo \x1b[2J") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("delete") << QByteArray("echo \x7f") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("UTF-8 letter") << QByteArray("echo caf\xc3\xa9") << int(K::Refused) << QByteArray() << 0u;
+    QTest::newRow("comment of any bytes") << QByteArray("# caf\xc3\xa9\r\v") << int(K::Skip) << QByteArray() << 0u;
 }
 
 void TestScriptRunner::parsed()
@@ -229,6 +254,46 @@ void TestScriptRunner::crlfScriptRunsLikeLfScript()
     QCOMPARE(commandsOf(*m_loader), (QStringList{"setenv a 1", "echo x y", "saveenv"}));
 }
 
+void TestScriptRunner::writeNestedScripts()
+{
+    for (int level = 1; level <= script::MaxNesting; ++level)
+        writeFile(m_package->filePath(QStringLiteral("scripts/n%1.txt").arg(level)),
+                  "estar scripts/n" + QByteArray::number(level + 1) + ".txt\n");
+    writeFile(m_package->filePath(QStringLiteral("scripts/n%1.txt").arg(script::MaxNesting + 1)), "setenv deep 1\n");
+}
+
+void TestScriptRunner::acceptedScripts_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<int>("images");
+    QTest::newRow("eight levels of nesting") << QByteArray("estar scripts/n2.txt\n") << QStringList{"setenv deep 1"}
+                                             << 0;
+    // Written by Windows editors: the mark is no part of the first line.
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFsetenv a 1\r\nsaveenv\r\n")
+                                     << QStringList{"setenv a 1", "saveenv"} << 0;
+    QTest::newRow("byte-order mark before a nested script")
+        << QByteArray("\xEF\xBB\xBF" "estar scripts/bom.txt\n") << QStringList{"setenv b 2"} << 0;
+    QTest::newRow("backslash paths") << QByteArray("estar scripts\\flash.txt\nsaveenv\n")
+                                     << QStringList{"nand write", "saveenv"} << 1;
+    QTest::newRow("comment in UTF-8") << QByteArray("# caf\xc3\xa9\nsetenv a 1\n") << QStringList{"setenv a 1"} << 0;
+}
+
+void TestScriptRunner::acceptedScripts()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, sent);
+    QFETCH(int, images);
+    startBar(simbar::BootStage::UBoot);
+    writeNestedScripts();
+    writeFile(m_package->filePath("scripts/bom.txt"), "\xEF\xBB\xBFsetenv b 2\n");
+    writeFile(m_package->filePath("boot/kernel"), "k");
+    writeFile(m_package->filePath("scripts/flash.txt"), "tftp 0x21000000 boot\\kernel\nnand write\n");
+    QCOMPARE(run(script), 0);
+    QCOMPARE(commandsOf(*m_loader), sent);
+    QCOMPARE(int(m_loader->images().size()), images);
+}
+
 void TestScriptRunner::failingScripts_data()
 {
     QTest::addColumn<QByteArray>("script");
@@ -260,8 +325,36 @@ void TestScriptRunner::failingScripts_data()
                                         << "not a regular file: scripts" << QStringList{};
     QTest::newRow("link to an image") << QByteArray("setenv a 1\ntftp 0x1000 linked.bin\n")
                                       << "not a regular file: linked.bin" << QStringList{};
+    // The ninth level would run: only the bound refuses it.
     QTest::newRow("nested scripts one level too deep") << QByteArray("setenv a 1\nestar scripts/n1.txt\n")
                                                        << "scripts nested more than 8 deep" << QStringList{};
+    // Each bound of its own: the script bound holds for a name that is an image too.
+    QTest::newRow("image beyond 1 MiB also run as a script")
+        << QByteArray("setenv a 1\ntftp 0x1000 big.bin\nestar big.bin\n") << "larger than 1048576 bytes: big.bin"
+        << QStringList{};
+    // Lines the bar could read otherwise than the check: refused, naming the
+    // file and line, before anything is sent.
+    QTest::newRow("lines ended by carriage returns only")
+        << QByteArray("setenv ota_upgrade_status 1\restar scripts/s.txt\rsaveenv\rreset\r")
+        << "auto_update.txt, line 1: a character that is not printable ASCII" << QStringList{};
+    QTest::newRow("NUL in a line") << QByteArray("setenv a 1\nset\0env b 2\n", 22)
+                                   << "auto_update.txt, line 2: a character" << QStringList{};
+    QTest::newRow("vertical tab") << QByteArray("# vt\nsetenv a\v1\nsaveenv\n") << "auto_update.txt, line 2"
+                                  << QStringList{};
+    QTest::newRow("escape sequence") << QByteArray("echo \x1b[31m\nsaveenv\n") << "auto_update.txt, line 1"
+                                     << QStringList{};
+    QTest::newRow("UTF-8 text") << QByteArray("setenv name caf\xc3\xa9\nsaveenv\n") << "auto_update.txt, line 1"
+                                << QStringList{};
+    QTest::newRow("byte-order mark not at the start") << QByteArray("setenv a 1\n\xEF\xBB\xBFsaveenv\n")
+                                                      << "auto_update.txt, line 2" << QStringList{};
+    QTest::newRow("ESTAR") << QByteArray("setenv a 1\nESTAR scripts/s.txt\n")
+                           << "auto_update.txt, line 2: \"ESTAR\" is written \"estar\"" << QStringList{};
+    QTest::newRow("TFTP") << QByteArray("TFTP 0x21000000 image.bin\nsaveenv\n")
+                          << "auto_update.txt, line 1: \"TFTP\" is written \"tftp\"" << QStringList{};
+    QTest::newRow("no boot-loader command") << QByteArray("setenv a 1\n${bootcmd}\n")
+                                            << "is no boot-loader command" << QStringList{};
+    QTest::newRow("in a nested script") << QByteArray("setenv a 1\nestar scripts\\bad.txt\n")
+                                        << "scripts/bad.txt, line 2: \"Tftp\" is written \"tftp\"" << QStringList{};
     QTest::newRow("no command") << QByteArray("# nothing\n\n") << "sends no command" << QStringList{};
 }
 
@@ -274,9 +367,10 @@ void TestScriptRunner::failingScripts()
     writeFile(m_package->filePath("scripts/keep"), "");
     writeFile(m_package->filePath("image.bin"), "i");
     QVERIFY(QFile::link(m_package->filePath("image.bin"), m_package->filePath("linked.bin")));
-    for (int level = 1; level <= script::MaxNesting + 1; ++level)
-        writeFile(m_package->filePath(QStringLiteral("scripts/n%1.txt").arg(level)),
-                  "estar scripts/n" + QByteArray::number(level + 1) + ".txt\n");
+    writeNestedScripts();
+    writeFile(m_package->filePath("scripts/s.txt"), "setenv b 2\n");
+    writeFile(m_package->filePath("scripts/bad.txt"), "setenv b 2\nTftp 0x1000 image.bin\n");
+    writeFile(m_package->filePath("big.bin"), "setenv b 2\n" + QByteArray(script::MaxScriptSize, '#'));
     LogCapture log;
     QCOMPARE(run(script), -1);
     QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));

@@ -6,6 +6,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include "app/workerrunner.h"
 #include "upgrade/bootloaderaccess.h"
 
@@ -69,6 +71,15 @@ private slots:
     void watcherKeepsOffTheBootLoaderDuringAnUpgrade();
     void faultMatrix_data();
     void faultMatrix();
+    void packageChangedAfterItsCheck_data();
+    void packageChangedAfterItsCheck();
+    void recoveryNeedsItsImages_data();
+    void recoveryNeedsItsImages();
+    void barGoneDuringTheAudioModule_data();
+    void barGoneDuringTheAudioModule();
+    void sampleVariantsUpgrade_data();
+    void sampleVariantsUpgrade();
+    void progressCountsTheBytesOfThePlan();
 };
 
 void TestUpgradeWorker::audioModuleThenCamera()
@@ -275,8 +286,10 @@ void TestUpgradeWorker::audioStepNotTaken()
     UpgradeBench bench;
     if (fault == QLatin1String("no image"))
         QVERIFY(QFile::remove(bench.package.filePath("xmos.dfu")));
-    if (fault == QLatin1String("two images"))
+    if (fault == QLatin1String("two images")) {  // added after the check
+        bench.checked = bench.check();
         writeFile(bench.package.filePath("second.DFU"), QByteArray(10, 'y'));
+    }
     if (fault == QLatin1String("start refused"))
         bench.bar()->failNextTransfers(1, status::GeneralFailure);
     bench.withoutExtensionUnit = fault == QLatin1String("no unit");
@@ -580,6 +593,219 @@ void TestUpgradeWorker::faultMatrix()
         QVERIFY(bootBack(bench));
         QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
     }
+}
+
+void TestUpgradeWorker::packageChangedAfterItsCheck_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("stage");  // -1: the camera
+    QTest::newRow("audio image") << "xmos.dfu" << -1;
+    QTest::newRow("system image") << "miservice.ubifs" << -1;
+    QTest::newRow("u-boot.bin, from the Updater") << "u-boot.bin" << int(simbar::BootStage::Updater);
+    // Both recovery images are compared before the first goes out.
+    QTest::newRow("u-boot.bin, from the ROM") << "u-boot.bin" << int(simbar::BootStage::Rom);
+    QTest::newRow("usb_updater.bin") << "usb_updater.bin" << int(simbar::BootStage::Rom);
+}
+
+// A file replaced while the confirmation was open is not what was checked:
+// the run fails before that image goes out, saying why.
+void TestUpgradeWorker::packageChangedAfterItsCheck()
+{
+    QFETCH(QString, file);
+    QFETCH(int, stage);
+    UpgradeBench bench;
+    std::shared_ptr<simbar::BootLoader> recovering;
+    if (stage >= 0)
+        recovering = bench.system().enterBootLoader(bench.barId, simbar::BootStage(stage));
+    bench.checked = bench.check();
+    QCOMPARE(int(bench.checked->verdict), int(PackageVerdict::Usable));
+    QByteArray changed = "model=ORBIT 200\n" + QByteArray(100, 'c');
+    writeFile(bench.package.filePath(file), changed);
+    LogCapture log;
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(reports[0].message, UpgradeThread::packageChangedMessage());
+    QVERIFY(log.contains(file + " changed after the package was checked"));
+    QCOMPARE(int(bench.bar()->receivedAudioImageSize()), file == "xmos.dfu" || stage >= 0 ? 0 : 50);
+    const auto loader = bench.loader();
+    if (stage >= 0) {
+        QVERIFY(loader->rawImage().isEmpty());
+        QVERIFY(loader->images().empty());
+        QVERIFY(commandsOf(*loader).isEmpty());
+    } else if (loader) {
+        // The commands before it went out; the image and what flashes it did not.
+        QVERIFY(loader->images().empty());
+        QVERIFY(!commandsOf(*loader).contains(QStringLiteral("ubi write 0x21000000 miservice ${filesize}")));
+    }
+}
+
+void TestUpgradeWorker::recoveryNeedsItsImages_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");  // null: the package lacks it
+    QTest::addColumn<bool>("recovered");
+    const int rom = int(simbar::BootStage::Rom);
+    const int updater = int(simbar::BootStage::Updater);
+    QTest::newRow("ROM, no usb_updater.bin") << rom << "usb_updater.bin" << QByteArray() << false;
+    QTest::newRow("ROM, empty usb_updater.bin") << rom << "usb_updater.bin" << QByteArray("") << false;
+    QTest::newRow("ROM, no u-boot.bin") << rom << "u-boot.bin" << QByteArray() << false;
+    QTest::newRow("ROM, empty u-boot.bin") << rom << "u-boot.bin" << QByteArray("") << false;
+    QTest::newRow("Updater, no u-boot.bin") << updater << "u-boot.bin" << QByteArray() << false;
+    QTest::newRow("Updater, empty u-boot.bin") << updater << "u-boot.bin" << QByteArray("") << false;
+    // Only what its stage needs: the Updater does not take usb_updater.bin.
+    QTest::newRow("Updater, no usb_updater.bin") << updater << "usb_updater.bin" << QByteArray() << true;
+    QTest::newRow("u-Boot, neither") << int(simbar::BootStage::UBoot) << "u-boot.bin" << QByteArray() << true;
+}
+
+// A bar in its ROM or Updater is not moved a stage unless the package has
+// every image to bring it to u-Boot.
+void TestUpgradeWorker::recoveryNeedsItsImages()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, recovered);
+    UpgradeBench bench;
+    const auto loader = bench.system().enterBootLoader(bench.barId, simbar::BootStage(stage));
+    if (content.isNull())
+        QVERIFY(QFile::remove(bench.package.filePath(file)));
+    else
+        writeFile(bench.package.filePath(file), content);
+    if (stage == int(simbar::BootStage::UBoot))
+        QVERIFY(QFile::remove(bench.package.filePath("usb_updater.bin")));
+    const auto reports = bench.runUpgrade(false);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].success, recovered);
+    if (recovered)
+        return;
+    QVERIFY(loader->rawImage().isEmpty());
+    QVERIFY(loader->images().empty());
+    QVERIFY(commandsOf(*loader).isEmpty());
+    QCOMPARE(int(loader->stage()), stage);
+}
+
+void TestUpgradeWorker::barGoneDuringTheAudioModule_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("unplugged during the image") << "image";
+    QTest::newRow("unplugged during the status polls") << "polls";
+    // The device layer's requests fail (ENODEV) before any hot-plug news.
+    QTest::newRow("status requests fail") << "failing polls";
+}
+
+// A bar that leaves during its audio module's upgrade ends the run within
+// seconds, not after 150 status polls; the camera is never switched.
+void TestUpgradeWorker::barGoneDuringTheAudioModule()
+{
+    QFETCH(QString, when);
+    UpgradeBench bench;
+    writeFile(bench.package.filePath("xmos.dfu"), QByteArray(when == "image" ? 1 << 16 : 50, 'x'));
+    bench.bar()->setAudioUpgradeOutcome(true, 1000);  // works for longer than the polls wait
+    bool gone = false;
+    const auto removeBar = [&] {
+        if (gone || !bench.worker())
+            return;
+        gone = true;
+        if (when == "failing polls") {
+            bench.bar()->failNextTransfers(1 << 20, status::NotConnected);
+            return;
+        }
+        bench.system().unplug(bench.barId);
+        bench.worker()->barRemoved();  // the window's hot-plug news
+    };
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &bench, [&] {
+        if (when == "image" && bench.bar()->receivedAudioImageSize() > 0)
+            removeBar();
+    });
+    watch.start(1);
+    bench.onPause = [&](int) {
+        if (when != "image")
+            removeBar();
+    };
+    LogCapture log;
+    const auto reports = bench.runUpgrade(true);
+    QVERIFY(gone);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(!reports[0].success);
+    QCOMPARE(reports[0].message, AudioFailed);
+    QVERIFY2(bench.pausedMilliseconds <= 5000, qPrintable(QString::number(bench.pausedMilliseconds)));
+    QVERIFY(!bench.loader());
+    QVERIFY(!log.contains("Enter the normal state of the camera upgrade process."));
+}
+
+void TestUpgradeWorker::sampleVariantsUpgrade_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("the sample") << "";
+    QTest::newRow("carriage return and line feed") << "crlf";
+    QTest::newRow("byte-order marks") << "bom";
+    QTest::newRow("backslash paths") << "backslash";
+}
+
+// The sample package, and copies of it as Windows tools would write it,
+// check and upgrade the bar alike.
+void TestUpgradeWorker::sampleVariantsUpgrade()
+{
+    QFETCH(QString, variant);
+    UpgradeBench bench;
+    const QString folder = bench.package.filePath("sample");
+    for (const QString& name : QStringList{"auto_update.txt", "scripts/system.txt", "kernel", "miservice.ubifs",
+                                           "usb_updater.bin", "u-boot.bin", "xmos.dfu"}) {
+        QFile file(QStringLiteral(ORIA_SAMPLE_PACKAGE_DIR "/") + name);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray content = file.readAll();
+        if (name.endsWith(".txt")) {
+            if (variant == "crlf")
+                content.replace("\n", "\r\n");
+            if (variant == "bom")
+                content.prepend("\xEF\xBB\xBF");
+            if (variant == "backslash")
+                content.replace("scripts/", "scripts\\").replace(" kernel", " .\\kernel");
+        }
+        writeFile(folder + '/' + name, content);
+    }
+    bench.packageFolder = folder;
+    const PackageCheck check = bench.check();
+    QVERIFY2(check.verdict == PackageVerdict::Usable, qPrintable(check.reason));
+    QCOMPARE(check.version, QStringLiteral("1.4.0"));
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].message, Done);
+    QCOMPARE(commandsOf(*bench.loader()),
+             (QStringList{"setenv ota_upgrade_status 0", "setenv ota_upgrade_status 1", "nand erase.part KERNEL",
+                          "nand write 0x21000000 KERNEL ${filesize}", "ubi write 0x21000000 miservice ${filesize}",
+                          "saveenv", "reset"}));
+    QVERIFY(bootBack(bench));
+    QCOMPARE(bench.firmware(), QString(UpgradeBench::NewFirmware));
+}
+
+// The plan knows every byte before the first: the progress counts up to the
+// audio image and the script's images, each once, and never back.
+void TestUpgradeWorker::progressCountsTheBytesOfThePlan()
+{
+    UpgradeBench bench;
+    bench.checked = bench.check();
+    const qint64 total = 50 + bench.checked->plan.downloadBytes();
+    QVector<qint64> sent;
+    QVector<qint64> totals;
+    QObject receiver;
+    bench.onStart = [&](UpgradeThread* worker) {
+        connect(worker, &UpgradeThread::onProgress, &receiver, [&](qint64 bytes, qint64 of) {
+            sent << bytes;
+            totals << of;
+        });
+    };
+    const auto reports = bench.runUpgrade(true);
+    QCOMPARE(totals, QVector<qint64>(totals.size(), total));
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].message, Done);
+    QVERIFY(sent.size() > 2);
+    QCOMPARE(sent.first(), qint64(0));
+    QCOMPARE(sent.last(), total);
+    QVERIFY(std::is_sorted(sent.begin(), sent.end()));
 }
 
 QTEST_MAIN(TestUpgradeWorker)

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/sim/simplatform.h"
 #include "upgrade/abnormaldetectthread.h"
+#include "upgrade/packagecontent.h"
 #include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
 #include "packagefiles.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A simulated bar of family 1 with its extension unit opened, a package for
 // it, and the upgrade worker run on its own thread the way the window runs
@@ -81,10 +83,13 @@ public:
         QVector<Report> reports;
         auto* thread = new QThread;
         auto* worker = new UpgradeThread(Family, cameraOpen, withoutExtensionUnit ? nullptr : unit.get());
-        worker->setPackageFolder(packageFolder.isNull() ? package.path() : packageFolder);
+        const QString folder = packageFolder.isNull() ? package.path() : packageFolder;
+        worker->setPackage(folder, (checked ? *checked : check()).plan);
         worker->setBarPort(barPort);
         worker->moveToThread(thread);
         m_worker = worker;
+        if (onStart)
+            onStart(worker);
         connect(thread, &QThread::started, worker, &UpgradeThread::start);
         connect(worker, &UpgradeThread::workFinished, thread, &QThread::quit);
         connect(worker, &UpgradeThread::onUpgradeReport, this,
@@ -137,11 +142,20 @@ public:
         return states;
     }
 
+    // The package checked as the window and oriactl check it, for any model.
+    PackageCheck check()
+    {
+        return checkUnpackedPackage(packageFolder.isNull() ? package.path() : packageFolder, -1);
+    }
+
     void writePackage()
     {
         QByteArray system(60000, 's');
         system.replace(1000, 22, "firmware_version=1.4.0");
+        system.replace(2000, 8, "KV05-000");
         writeFile(package.filePath("miservice.ubifs"), system);
+        writeFile(package.filePath("kernel"), "k");
+        writeFile(package.filePath("scripts/keep"), "");
         writeFile(package.filePath("auto_update.txt"), "setenv ota_upgrade_status 1\n"
                                                         "tftp 0x21000000 miservice.ubifs\n"
                                                         "ubi write 0x21000000 miservice ${filesize}\n"
@@ -156,11 +170,15 @@ public:
     QTemporaryDir package;
     QString packageFolder;  // the worker's, when not null; `package` otherwise
     QString barPort;        // the USB port the worker is told to upgrade
+    // The check the run uses; when none, the package is checked as the run starts.
+    std::optional<PackageCheck> checked;
     int barId = 0;
     bool opened = false;
     qint64 pausedMilliseconds = 0;
     // Runs on this (GUI) thread at every pause of a worker.
     std::function<void(int milliseconds)> onPause;
+    // Runs before the upgrade worker's thread starts.
+    std::function<void(UpgradeThread*)> onStart;
     UpgradeThread* worker() const { return m_worker; }
 
 private:

@@ -19,6 +19,7 @@
 #include "platform/linux/linuxplatform.h"
 #include "platform/linux/linuxsystem.h"
 #include "platform/platform.h"
+#include "upgrade/scriptplan.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
@@ -147,7 +148,11 @@ UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    const UpgradeRunResult result = runUpgradeWorker(family, false, nullptr, QString(), folder, outStream, errStream, false);
+    // Its script and recovery images read as the package check reads them.
+    script::Plan plan = script::planScript(folder, "auto_update.txt");
+    script::addRecoveryImages(folder, plan);
+    const UpgradeRunResult result =
+        runUpgradeWorker(family, false, nullptr, QString(), folder, plan, {outStream, errStream, false, false});
     std::printf("rig-client: the worker's steps: %s\n", qPrintable(out.simplified()));
     return result;
 }

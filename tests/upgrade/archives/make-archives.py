@@ -20,6 +20,15 @@ def package(z):
         z.writestr(name, "KV05-000\n")
 
 
+# A package whose script runs as the check requires: it flashes its system
+# image, which names the model.
+def usable_package(z):
+    z.writestr("auto_update.txt", "estar scripts/s1.txt\nsaveenv\n")
+    z.writestr("scripts/s1.txt", "tftp 0x21000000 miservice.ubifs\n")
+    z.writestr("kernel", "kernel\n")
+    z.writestr("miservice.ubifs", "KV05-000\n")
+
+
 def write(name, entries):
     with zipfile.ZipFile(name, "w") as z:
         package(z)
@@ -41,7 +50,7 @@ with open("not-a-zip.zip", "wb") as f:
 # Unpacks for long enough to be stopped on the way: 200 MB of zeros behind
 # the package's entries, so a stopped unpacking has already written them.
 with zipfile.ZipFile("slow.zip", "w", zipfile.ZIP_DEFLATED) as z:
-    package(z)
+    usable_package(z)
     with z.open("boot/filler.bin", "w", force_zip64=True) as f:
         block = bytes(1 << 20)
         for _ in range(200):
