@@ -128,6 +128,15 @@ bool WorkerRunner::stop(int waitMs)
     return false;
 }
 
+bool WorkerRunner::withWorker(const std::function<void(QObject*)>& use)
+{
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
+    if (!m_shared->worker)
+        return false;
+    use(m_shared->worker);
+    return true;
+}
+
 bool WorkerRunner::isRunning() const
 {
     return m_shared->running;

@@ -45,6 +45,9 @@ public:
     // end. True when it ended (or never started); false when it is left to
     // end on its own.
     bool stop(int waitMs = kStopWaitMs);
+    // Calls `use` with the worker while it exists, under the lock that keeps
+    // it from being deleted meanwhile; false when it is gone.
+    bool withWorker(const std::function<void(QObject*)>& use);
     // True from start() until the worker has been deleted.
     bool isRunning() const;
 
