@@ -189,7 +189,7 @@ struct PreviewRun
         : bench(window)
         , worker(new VideoStreamThread(QStringLiteral("clip"),
                                        PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(),
-                                                    std::move(stream), {}}))
+                                                    std::move(stream), {}, {}}))
         , handOver(worker->handOver())
     {
         // Runs on the worker's thread as its loop ends: that thread's own clock.
