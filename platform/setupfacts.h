@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -38,6 +39,11 @@ struct SetupFacts {
     QStringList rulesElsewhere;  // copies where udev does not look (make install's prefix)
     QVector<KernelModuleFacts> modules;
     QVector<UsbDeviceFacts> usbDevices;
+    // The desktop's camera sharing (PipeWire): whether its daemon runs for
+    // this user, and the camera nodes it offers, by capture node
+    // ("/dev/video0" to the daemon's node name).
+    bool cameraSharingFound = false;
+    QHash<QString, QString> sharedCameras;
 };
 
 class SetupPort {
