@@ -128,9 +128,8 @@ bool VideoStreamThread::openInput()
     m_formatContext->flags |= AVFMT_FLAG_NONBLOCK;
     const AVInputFormat* format = nullptr;
     QByteArray url;
-    if (m_input)
-        chooseSharedStream();
     if (m_input) {
+        chooseSharedStream();
         qDebug().noquote() << "preview input" << m_inputName << ":" << m_input->format << m_input->device;
         format = av_find_input_format(m_input->format.toUtf8().constData());
         url = m_input->device.toUtf8();
