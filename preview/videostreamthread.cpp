@@ -1,6 +1,5 @@
 #include "preview/videostreamthread.h"
 
-#include "platform/multipartjpeg.h"
 #include "preview/previewinputlookup.h"
 
 #include <QDebug>
@@ -130,6 +129,8 @@ bool VideoStreamThread::openInput()
     QByteArray url;
     if (m_input) {
         chooseSharedStream();
+        for (auto option = m_sharedOptions.cbegin(); option != m_sharedOptions.cend(); ++option)
+            av_dict_set(&options, option.key().toUtf8().constData(), option.value().toUtf8().constData(), 0);
         qDebug().noquote() << "preview input" << m_inputName << ":" << m_input->format << m_input->device;
         format = av_find_input_format(m_input->format.toUtf8().constData());
         url = m_input->device.toUtf8();
@@ -191,8 +192,9 @@ void VideoStreamThread::chooseSharedStream()
     m_sharedNode = lookup.node;
     if (lookup.stream) {
         qDebug().noquote() << "preview through PipeWire: node" << lookup.node << "of" << m_input->device;
-        m_input->format = QString::fromLatin1(MultipartJpeg::kInputFormat);
+        m_input->format = lookup.format;
         m_input->stream = lookup.stream;
+        m_sharedOptions = lookup.options;
     } else if (!lookup.daemonFound) {
         qDebug().noquote() << "preview: no PipeWire for this user; the camera is read directly:" << m_input->device;
     } else if (lookup.node.isEmpty()) {

@@ -96,5 +96,6 @@ private:
     FrameConverter m_converter;
     QString m_inputName;
     QString m_sharedNode;  // PipeWire's node of the camera, where it has one
+    QMap<QString, QString> m_sharedOptions;  // FFmpeg's options for PipeWire's stream
     std::optional<PreviewInput> m_input;
 };

@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QSize>
 
 #include <pipewire/pipewire.h>
+#include <spa/param/format-utils.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 #include <spa/utils/result.h>
@@ -26,6 +28,9 @@ const int kWaitSliceMs = 50;
 const int kListTimeoutMs = 1000;
 // Pictures kept for the preview while it decodes one: older ones go.
 const std::size_t kQueuedPictures = 2;
+// The daemon and the stream agree on a format within milliseconds once the
+// session manager has linked them.
+const int kFormatTimeoutMs = 5000;
 
 QString property(const spa_dict* props, const char* key)
 {
@@ -297,12 +302,12 @@ private:
     std::vector<std::unique_ptr<Global>> m_globals;
 };
 
-// One node's JPEG pictures, read by the preview as MultipartJpeg parts. The
-// stream asks the daemon for MJPEG only: a camera the daemon offers only in
-// raw formats gives no stream (its format never settles), and the preview
-// then ends at its open's time limit.
+// One node's pictures for the preview: MJPEG ones as MultipartJpeg parts,
+// or, from a node that offers raw pictures only, YUY2 ones back to back.
 class Stream : public PreviewByteSource {
 public:
+    enum class Layout { None, Jpeg, Raw };
+
     Stream(std::unique_ptr<Connection> connection, const PipeWireCameraNode& node)
         : m_connection(std::move(connection))
         , m_nodeId(node.id)
@@ -323,18 +328,27 @@ public:
         }
         pw_stream_add_listener(m_stream, &m_listener, &kEvents, this);
 
-        std::uint8_t buffer[512];
+        // MJPEG first, as the capture device is asked; raw YUY2 where the
+        // node has no MJPEG.
+        std::uint8_t buffer[1024];
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
         spa_rectangle size{1920, 1080}, smallest{1, 1}, largest{8192, 8192};
         spa_fraction rate{30, 1}, slowest{0, 1}, fastest{1000, 1};
-        const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+        const spa_pod* formats[2];
+        formats[0] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
             SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_mjpg),
             SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest),
             SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
+        formats[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+            SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_YUY2), SPA_FORMAT_VIDEO_size,
+            SPA_POD_CHOICE_RANGE_Rectangle(&size, &smallest, &largest), SPA_FORMAT_VIDEO_framerate,
+            SPA_POD_CHOICE_RANGE_Fraction(&rate, &slowest, &fastest)));
         const int connected =
             pw_stream_connect(m_stream, PW_DIRECTION_INPUT, PW_ID_ANY,
-                              pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), &format, 1);
+                              pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), formats, 2);
         if (connected < 0)
             endLocked(-connected);
     }
@@ -376,6 +390,21 @@ public:
         return m_endReason;
     }
 
+    // The format the daemon and the stream agreed on; None when none came
+    // within `timeoutMs`, at a stop or at the stream's end.
+    Layout waitForFormat(int timeoutMs, const std::function<bool()>& stopped, QSize* size)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (int waited = 0; m_layout == Layout::None && m_endReason == 0 && waited < timeoutMs;
+             waited += kWaitSliceMs) {
+            if (stopped && stopped())
+                break;
+            m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs));
+        }
+        *size = m_size;
+        return m_layout;
+    }
+
 private:
     // On the daemon's thread, or under its lock.
     void endLocked(int reason)
@@ -399,6 +428,24 @@ private:
         }
     }
 
+    static void onParamChanged(void* data, uint32_t id, const spa_pod* param)
+    {
+        auto* self = static_cast<Stream*>(data);
+        std::uint32_t mediaType = 0, subtype = 0;
+        if (!param || id != SPA_PARAM_Format || spa_format_parse(param, &mediaType, &subtype) < 0)
+            return;
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        spa_video_info_raw raw{};
+        if (subtype == SPA_MEDIA_SUBTYPE_mjpg) {
+            self->m_layout = Layout::Jpeg;
+        } else if (subtype == SPA_MEDIA_SUBTYPE_raw && spa_format_video_raw_parse(param, &raw) >= 0 &&
+                   raw.format == SPA_VIDEO_FORMAT_YUY2) {
+            self->m_layout = Layout::Raw;
+            self->m_size = QSize(int(raw.size.width), int(raw.size.height));
+        }
+        self->m_arrived.notify_all();
+    }
+
     static void onProcess(void* data)
     {
         auto* self = static_cast<Stream*>(data);
@@ -406,14 +453,22 @@ private:
         if (!buffer)
             return;
         const spa_data& bytes = buffer->buffer->datas[0];
-        if (bytes.data && bytes.chunk && bytes.chunk->size > 0 &&
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        // A raw picture goes whole or not at all (its rows unpadded), so
+        // that the pictures stay in step with their size.
+        const std::uint32_t rawSize = std::uint32_t(self->m_size.width()) * std::uint32_t(self->m_size.height()) * 2;
+        const std::uint32_t rowBytes = std::uint32_t(self->m_size.width()) * 2;
+        const bool whole = self->m_layout == Layout::Jpeg ||
+                           (self->m_layout == Layout::Raw && bytes.chunk && bytes.chunk->size >= rawSize &&
+                            (bytes.chunk->stride == 0 || std::uint32_t(bytes.chunk->stride) == rowBytes));
+        if (whole && bytes.data && bytes.chunk && bytes.chunk->size > 0 &&
             std::uint64_t(bytes.chunk->offset) + bytes.chunk->size <= bytes.maxsize) {
-            const QByteArray jpeg(static_cast<const char*>(bytes.data) + bytes.chunk->offset,
-                                  int(bytes.chunk->size));
-            std::lock_guard<std::mutex> lock(self->m_mutex);
+            const char* start = static_cast<const char*>(bytes.data) + bytes.chunk->offset;
             if (self->m_pictures.size() >= kQueuedPictures)
                 self->m_pictures.pop_front();
-            self->m_pictures.push_back(MultipartJpeg::part(jpeg));
+            self->m_pictures.push_back(self->m_layout == Layout::Jpeg
+                                           ? MultipartJpeg::part(QByteArray(start, int(bytes.chunk->size)))
+                                           : QByteArray(start, int(rawSize)));
             self->m_arrived.notify_all();
         }
         pw_stream_queue_buffer(self->m_stream, buffer);
@@ -423,6 +478,7 @@ private:
         pw_stream_events events{};
         events.version = PW_VERSION_STREAM_EVENTS;
         events.state_changed = &Stream::onStateChanged;
+        events.param_changed = &Stream::onParamChanged;
         events.process = &Stream::onProcess;
         return events;
     }();
@@ -435,6 +491,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_arrived;
+    Layout m_layout = Layout::None;
+    QSize m_size;  // of the raw pictures
     std::deque<QByteArray> m_pictures;
     QByteArray m_pending;  // the part being read out
     int m_offset = 0;
@@ -491,9 +549,21 @@ SharedCameraLookup openPipeWireCamera(const PipeWireCameraMatch& camera, const s
         return lookup;
     lookup.node = node->name;
     auto stream = std::make_shared<Stream>(std::move(connection), *node);
-    if (stream->endReason() != 0)
+    QSize size;
+    const Stream::Layout layout = stream->waitForFormat(kFormatTimeoutMs, stopped, &size);
+    if (stream->endReason() != 0) {
         lookup.error = QString::fromLocal8Bit(std::strerror(stream->endReason()));
-    else
+    } else if (layout == Stream::Layout::Jpeg) {
+        lookup.format = QString::fromLatin1(MultipartJpeg::kInputFormat);
         lookup.stream = std::move(stream);
+    } else if (layout == Stream::Layout::Raw) {
+        lookup.format = QStringLiteral("rawvideo");
+        lookup.options = {{QStringLiteral("pixel_format"), QStringLiteral("yuyv422")},
+                          {QStringLiteral("video_size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height())},
+                          {QStringLiteral("framerate"), QStringLiteral("30")}};
+        lookup.stream = std::move(stream);
+    } else {
+        lookup.error = QStringLiteral("no format agreed (MJPEG or YUY2)");
+    }
     return lookup;
 }

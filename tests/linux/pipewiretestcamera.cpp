@@ -8,10 +8,11 @@
 #include <cstring>
 
 PipeWireTestCamera::PipeWireTestCamera(const QList<QByteArray>& pictures, const QString& nodeName,
-                                       const QString& v4l2Path)
+                                       const QString& v4l2Path, const QSize& rawSize)
     : m_pictures(pictures)
     , m_nodeName(nodeName)
     , m_v4l2Path(v4l2Path)
+    , m_rawSize(rawSize)
 {
     pw_init(nullptr, nullptr);
 }
@@ -58,10 +59,20 @@ bool PipeWireTestCamera::publish()
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
     spa_rectangle size{1920, 1080};
     spa_fraction rate{30, 1};
-    const spa_pod* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),
-        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_mjpg), SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size),
-        SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
+    const spa_pod* format = nullptr;
+    if (m_rawSize.isEmpty()) {
+        format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_mjpg),
+            SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
+    } else {
+        size = spa_rectangle{std::uint32_t(m_rawSize.width()), std::uint32_t(m_rawSize.height())};
+        format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
+            &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+            SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
+            SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_YUY2), SPA_FORMAT_VIDEO_size,
+            SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
+    }
     const int connected = pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
                                             pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS),
                                             &format, 1);
@@ -101,7 +112,7 @@ void PipeWireTestCamera::onParamChanged(void* data, uint32_t id, const spa_pod* 
     const spa_pod* buffers = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
         SPA_POD_CHOICE_RANGE_Int(4, 2, 8), SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), SPA_PARAM_BUFFERS_size,
-        SPA_POD_Int(largest), SPA_PARAM_BUFFERS_stride, SPA_POD_Int(0)));
+        SPA_POD_Int(largest), SPA_PARAM_BUFFERS_stride, SPA_POD_Int(self->m_rawSize.width() * 2)));
     pw_stream_update_params(self->m_stream, &buffers, 1);
 }
 
@@ -137,7 +148,7 @@ void PipeWireTestCamera::onProcess(void* data)
         std::memcpy(bytes.data, picture.constData(), std::size_t(picture.size()));
         bytes.chunk->offset = 0;
         bytes.chunk->size = std::uint32_t(picture.size());
-        bytes.chunk->stride = 0;
+        bytes.chunk->stride = self->m_rawSize.width() * 2;
         self->m_next = (self->m_next + 1) % self->m_pictures.size();
         ++self->m_sent;
     }

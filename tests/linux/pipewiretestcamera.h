@@ -2,17 +2,21 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <pipewire/pipewire.h>
 
 // A camera published on a PipeWire daemon as its V4L2 monitor publishes
 // one: a video source node with the camera's V4L2 path and USB identity in
-// its properties, sending the given JPEG pictures in turn, 30 a second.
+// its properties, sending the given pictures in turn, 30 a second: 1920 x
+// 1080 JPEG ones, or raw YUY2 ones of `rawSize` (the node then offers only
+// that format).
 class PipeWireTestCamera
 {
 public:
-    PipeWireTestCamera(const QList<QByteArray>& pictures, const QString& nodeName, const QString& v4l2Path);
+    PipeWireTestCamera(const QList<QByteArray>& pictures, const QString& nodeName, const QString& v4l2Path,
+                       const QSize& rawSize = QSize());
     ~PipeWireTestCamera();
 
     // False when the daemon could not be reached.
@@ -30,6 +34,7 @@ private:
     QList<QByteArray> m_pictures;
     QString m_nodeName;
     QString m_v4l2Path;
+    QSize m_rawSize;
     int m_next = 0;
     int m_sent = 0;
     pw_thread_loop* m_loop = nullptr;

@@ -111,6 +111,7 @@ struct Preview
     VideoStreamThread* worker;
     WorkerRunner runner;
     int pictures = 0;
+    QImage last;
 
     explicit Preview(const QString& path)
         : worker(new VideoStreamThread(QStringLiteral("test camera"),
@@ -119,10 +120,13 @@ struct Preview
         , runner(worker, QStringLiteral("preview"))
     {
         worker->handOver()->setDisplaySize(QSize(480, 270));
-        QObject::connect(worker, &VideoStreamThread::onReader, &runner, [this, handOver = worker->handOver()] {
-            if (handOver->take())
-                ++pictures;
-        });
+        QObject::connect(worker, &VideoStreamThread::onReader, &runner,
+                         [this, handOver = worker->handOver()](const QPixmap& pixmap) {
+                             if (!handOver->take())
+                                 return;
+                             ++pictures;
+                             last = pixmap.toImage();
+                         });
     }
 };
 
@@ -140,6 +144,7 @@ private slots:
     void stopAtAnyMoment_data();
     void stopAtAnyMoment();
     void unpluggedCameraEndsThePreview();
+    void rawOnlyCameraIsConverted();
     void withoutDaemonTheCameraIsReadDirectly();
     void cleanupTestCase();
 
@@ -248,6 +253,32 @@ void TestPipeWirePreview::unpluggedCameraEndsThePreview()
     camera.unplug();
     QVERIFY(QTest::qWaitFor([&] { return !preview.runner.isRunning(); }, kBoundMs));
     QCOMPARE(log.count(QStringLiteral("Couldn't read a frame.")), 1);
+}
+
+// A node that offers raw YUY2 pictures only: FFmpeg takes them as they
+// come and the preview shows them in their colour.
+void TestPipeWirePreview::rawOnlyCameraIsConverted()
+{
+    const QString path = QStringLiteral("/dev/video-oria-test-raw");
+    const QSize size(640, 360);
+    QByteArray red;
+    for (int pair = 0; pair < size.width() * size.height() / 2; ++pair)
+        red.append("\x51\x5a\x51\xf0", 4);  // Y U Y V: full red, limited range
+    PipeWireTestCamera camera({red}, QStringLiteral("oria-test-camera-raw"), path, size);
+    QVERIFY(camera.publish());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return findCameraNode(listPipeWireCameras(1000, {}), PipeWireCameraMatch{path, {}, {}, {}}); },
+        kBoundMs));
+    LogCapture log;
+    Preview preview(path);
+    preview.runner.start();
+    QVERIFY(QTest::qWaitFor([&] { return preview.pictures >= 3; }, kBoundMs));
+    QVERIFY(preview.runner.stop());
+    QCOMPARE(preview.last.size(), QSize(480, 270));
+    const QRgb centre = preview.last.pixel(240, 135);
+    QVERIFY2(qRed(centre) > 230 && qGreen(centre) < 30 && qBlue(centre) < 30,
+             qPrintable(QStringLiteral("(%1, %2, %3)").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
+    QCOMPARE(log.count(QStringLiteral("preview through PipeWire: node oria-test-camera-raw")), 1);
 }
 
 // No daemon for this user: the lookup says so at once and the preview
