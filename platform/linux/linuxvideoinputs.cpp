@@ -108,7 +108,8 @@ public:
     std::optional<PreviewInput> previewInput() override
     {
         const QString node = m_capture.devNode;
-        PreviewInput input{QStringLiteral("video4linux2"), node, nullptr, [node] { return processesHolding(node); }, {}};
+        PreviewInput input{QStringLiteral("video4linux2"), node, nullptr,
+                           [node] { return processesHolding(node); }, {}};
         PipeWireCameraMatch camera{node, {}, {}, m_capture.serialNumber};
         const QRegularExpressionMatch ids =
             QRegularExpression(QStringLiteral("vid_([0-9a-f]{4})&pid_([0-9a-f]{4})"),
