@@ -40,7 +40,7 @@ const int kRounds = 5;
 // The clip's pace in the CPU runs: quicker than a camera, slow enough that
 // the window takes nearly every picture, so that the figures are those of
 // shown pictures, not of pictures dropped before their decode.
-const int kCpuRunFramesPerSecond = 60;
+const int kCpuRunFramesPerSecond = 100;
 
 // The window's frame sizes measured: the first is the one the other figures
 // are taken at, and the one the other sizes' GUI thread is compared with.
@@ -189,7 +189,7 @@ struct PreviewRun
         : bench(window)
         , worker(new VideoStreamThread(QStringLiteral("clip"),
                                        PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(),
-                                                    std::move(stream), {}}))
+                                                    std::move(stream), {}, {}}))
         , handOver(worker->handOver())
     {
         // Runs on the worker's thread as its loop ends: that thread's own clock.
@@ -231,6 +231,9 @@ struct PreviewRun
 
 void dropDebugMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
+    // The offscreen platform's note on every resize of the window.
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
     if (type != QtDebugMsg || qEnvironmentVariableIsSet("PREVIEW_BENCH_DEBUG"))
         fprintf(stderr, "%s\n", qPrintable(message));
 }
@@ -250,7 +253,7 @@ int main(int argc, char** argv)
 
     // Its own bound: a stream that never ends or a worker that never stops
     // ends the bench with a message instead of holding whoever runs it.
-    const int limitSeconds = 60 + frames * 6 / 10;
+    const int limitSeconds = 60 + frames;
     std::thread([limitSeconds] {
         std::this_thread::sleep_for(std::chrono::seconds(limitSeconds));
         fprintf(stderr, "preview bench: not done after %d s, given up\n", limitSeconds);

@@ -1,6 +1,7 @@
 #include "cli/setupcheck.h"
 
 #include "app/modelcatalogue.h"
+#include "cli/camerasharingcheck.h"
 #include "platform/massstorage.h"
 #include "platform/setupfacts.h"
 #include "upgrade/scsiprotocol.h"
@@ -197,7 +198,7 @@ QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, in
         lines.append(moduleLine(facts, module));
 
     const quint32 barVendor = ModelCatalogue::brandingFor(productFamily).vendorId;
-    int bars = 0;
+    QVector<UsbDeviceFacts> bars;
     for (const UsbDeviceFacts& device : facts.usbDevices) {
         bool camera = false;
         DeviceState stage = DeviceStateUnrecognised;
@@ -208,10 +209,11 @@ QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, in
         }
         if (!camera && stage == DeviceStateUnrecognised)
             continue;
-        ++bars;
+        bars.append(device);
         checkBar(lines, setup, facts, device, stage);
     }
-    if (bars == 0)
+    if (bars.isEmpty())
         lines.append({QStringLiteral("bars"), true, QStringLiteral("none plugged in"), QString(), QString()});
+    appendCameraSharingLines(lines, facts, bars);
     return lines;
 }

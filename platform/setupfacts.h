@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -46,6 +47,11 @@ struct SetupFacts {
     bool kernelModulesFound = false;  // its module folder is on this system
     bool container = false;           // the program runs in a container, on the host's kernel
     QVector<UsbDeviceFacts> usbDevices;
+    // The desktop's camera sharing (PipeWire): whether its daemon runs for
+    // this user, and the camera nodes it offers, by capture node
+    // ("/dev/video0" to the daemon's node name).
+    bool cameraSharingFound = false;
+    QHash<QString, QString> sharedCameras;
 };
 
 class SetupPort {

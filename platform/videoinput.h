@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/camerasharing.h"
 #include "platform/guid.h"
 #include "platform/status.h"
 
@@ -77,6 +78,9 @@ struct PreviewInput {
     // The other programs that have the camera open (name and process id),
     // as far as this user may see them; asked when the camera is busy.
     std::function<QStringList()> holders;
+    // The camera as the desktop's media daemon shares it, tried before
+    // `device`; unset where the platform has no such daemon.
+    SharedCameraOpener shared;
 };
 
 class PropertyChangeWatch;

@@ -128,6 +128,9 @@ bool VideoStreamThread::openInput()
     const AVInputFormat* format = nullptr;
     QByteArray url;
     if (m_input) {
+        chooseSharedStream();
+        for (auto option = m_sharedOptions.cbegin(); option != m_sharedOptions.cend(); ++option)
+            av_dict_set(&options, option.key().toUtf8().constData(), option.value().toUtf8().constData(), 0);
         qDebug().noquote() << "preview input" << m_inputName << ":" << m_input->format << m_input->device;
         format = av_find_input_format(m_input->format.toUtf8().constData());
         url = m_input->device.toUtf8();
@@ -178,6 +181,31 @@ bool VideoStreamThread::openInput()
     return true;
 }
 
+// Where the desktop's media daemon shares the camera, the preview reads it
+// there and other programs go on reading it meanwhile; else the capture
+// device, which is one program's alone.
+void VideoStreamThread::chooseSharedStream()
+{
+    if (!m_input->shared || m_input->stream)
+        return;
+    const SharedCameraLookup lookup = m_input->shared([this] { return !running(); });
+    m_sharedNode = lookup.node;
+    if (lookup.stream) {
+        qDebug().noquote() << "preview through PipeWire: node" << lookup.node << "of" << m_input->device;
+        m_input->format = lookup.format;
+        m_input->stream = lookup.stream;
+        m_sharedOptions = lookup.options;
+    } else if (!lookup.daemonFound) {
+        qDebug().noquote() << "preview: no PipeWire for this user; the camera is read directly:" << m_input->device;
+    } else if (lookup.node.isEmpty()) {
+        qDebug().noquote() << "preview: PipeWire does not offer the camera; it is read directly:" << m_input->device;
+    } else {
+        qDebug().noquote() << "preview: PipeWire's node" << lookup.node << "could not be read (" + lookup.error +
+                                  "); the camera is read directly:"
+                           << m_input->device;
+    }
+}
+
 bool VideoStreamThread::openDecoder()
 {
     const AVCodecParameters* parameters = m_formatContext->streams[m_videoStream]->codecpar;
@@ -217,7 +245,7 @@ void VideoStreamThread::reportBusy()
     const QStringList holders = m_input && m_input->holders ? m_input->holders() : QStringList();
     qWarning().noquote() << "The camera is in use by another program:"
                          << (holders.isEmpty() ? QStringLiteral("not found") : holders.join(QStringLiteral(", ")));
-    emit cameraBusy(holders.join(QStringLiteral(", ")));
+    emit cameraBusy(holders.join(QStringLiteral(", ")), !m_sharedNode.isEmpty());
 }
 
 void VideoStreamThread::captureLoop()

@@ -52,8 +52,9 @@ signals:
     void onUpdateYuntaiValue();
     // The camera could not be opened because another program streams from
     // it; `holders` names them ("NAME (pid PID)", comma-separated), or is
-    // empty when none could be seen.
-    void cameraBusy(QString holders);
+    // empty when none could be seen. `sharable`: PipeWire offers the camera
+    // (its stream failed this time), so the preview could share it.
+    void cameraBusy(QString holders, bool sharable);
 
 public slots:
     void start();
@@ -62,6 +63,7 @@ public slots:
 
 private:
     bool openInput();
+    void chooseSharedStream();
     bool openDecoder();
     void reportBusy();
     void captureLoop();
@@ -93,5 +95,7 @@ private:
     bool m_jpegRefusalLogged = false;
     FrameConverter m_converter;
     QString m_inputName;
+    QString m_sharedNode;  // PipeWire's node of the camera, where it has one
+    QMap<QString, QString> m_sharedOptions;  // FFmpeg's options for PipeWire's stream
     std::optional<PreviewInput> m_input;
 };

@@ -273,7 +273,7 @@ private:
     void filterPreviewEvent(QObject* watched, QEvent* event);
     void startPreviewSoon();
     void stopFromStopIcon();
-    void showCameraBusy(const QString& holders);
+    void showCameraBusy(const QString& holders, bool sharable);
     PreviewPane* m_preview = nullptr;  // the worker, the area and its labels, running or not
 
     // --- Support page (mainwindow_support.cpp) ---

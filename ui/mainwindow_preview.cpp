@@ -56,13 +56,17 @@ void MainWindow::slotOnReader(QPixmap qpixmap)
 }
 
 // Another program streams from the camera: the preview returns to its start
-// icon and says who holds the camera; a new click tries again.
-void MainWindow::showCameraBusy(const QString& holders)
+// icon and says who holds the camera; a new click tries again. Where
+// PipeWire offers the camera, the next start may share it instead.
+void MainWindow::showCameraBusy(const QString& holders, bool sharable)
 {
-    m_preview->showBusy(
+    QString text =
         holders.isEmpty()
             ? tr("The camera is in use by another program. Close that program, then start the preview again.")
-            : tr("The camera is in use by another program: %1. Close it, then start the preview again.").arg(holders));
+            : tr("The camera is in use by another program: %1. Close it, then start the preview again.").arg(holders);
+    if (sharable)
+        text += QLatin1Char('\n') + tr("Start the preview through PipeWire");
+    m_preview->showBusy(text);
     stopFromStopIcon();
 }
 

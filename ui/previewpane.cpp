@@ -99,9 +99,10 @@ void PreviewPane::start(VideoStreamThread* worker)
         if (handOver->take())
             emit picture(std::move(pixmap));
     });
-    connect(worker, &VideoStreamThread::cameraBusy, this, [this, handOver = m_handOver](const QString& holders) {
+    connect(worker, &VideoStreamThread::cameraBusy, this,
+            [this, handOver = m_handOver](const QString& holders, bool sharable) {
         if (!handOver->isClosed())
-            emit cameraBusy(holders);
+            emit cameraBusy(holders, sharable);
     });
     m_widgets.busy->hide();
     m_runner = std::make_unique<WorkerRunner>(worker, QStringLiteral("preview"));

@@ -94,8 +94,9 @@ public:
 signals:
     // A picture of the running preview, never one that comes after its stop.
     void picture(QPixmap pixmap);
-    // Another program streams from the camera (`holders` names it, where known).
-    void cameraBusy(QString holders);
+    // Another program streams from the camera (`holders` names it, where
+    // known); `sharable`: PipeWire offers the camera.
+    void cameraBusy(QString holders, bool sharable);
 
 private:
     QMovie* currentLoading() const { return m_dark ? m_loadingDark : m_loadingLight; }

@@ -1,6 +1,7 @@
 #include "platform/linux/linuxsetup.h"
 
 #include "platform/linux/linuxsystem.h"
+#include "platform/linux/pipewirecameras.h"
 
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -20,6 +21,9 @@ const QStringList kOtherRulesFolders = {QStringLiteral("/usr/local/lib/udev/rule
 // run from its build folder.
 const QString kSourceTreeRules = QStringLiteral(ORIA_SOURCE_TREE_RULES);
 const QStringList kModules = {QStringLiteral("uvcvideo"), QStringLiteral("usb-storage"), QStringLiteral("sg")};
+
+// PipeWire answers within milliseconds where it runs.
+const int kPipeWireTimeoutMs = 1000;
 
 // The USB device (the folder with idVendor) a sysfs device sits below.
 QString usbDeviceOf(const LinuxSystem& system, QString path)
@@ -74,6 +78,12 @@ SetupFacts LinuxSetup::facts()
                            || moduleListed(m_system, modules + QStringLiteral("/modules.dep"), name);
         facts.modules.append(module);
     }
+
+    const PipeWireCameraList shared = listPipeWireCameras(kPipeWireTimeoutMs, {});
+    facts.cameraSharingFound = shared.daemonFound;
+    for (const PipeWireCameraNode& node : shared.nodes)
+        if (!node.v4l2Path.isEmpty())
+            facts.sharedCameras.insert(node.v4l2Path, node.name);
 
     for (const QString& name : m_system.listSysfs(QStringLiteral("/sys/class/video4linux")))
         addNode(facts, QStringLiteral("/sys/class/video4linux/") + name, {NodeFacts::Kind::Camera, "/dev/" + name, -1});

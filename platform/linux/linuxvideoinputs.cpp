@@ -4,9 +4,11 @@
 #include "platform/linux/errnostatus.h"
 #include "platform/linux/nodeholders.h"
 #include "platform/linux/opennode.h"
+#include "platform/linux/pipewirecameras.h"
 #include "platform/linux/v4l2controls.h"
 #include "platform/standardproperty.h"
 
+#include <QRegularExpression>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -106,8 +108,19 @@ public:
     std::optional<PreviewInput> previewInput() override
     {
         const QString node = m_capture.devNode;
-        return PreviewInput{QStringLiteral("video4linux2"), node, nullptr,
-                            [node] { return processesHolding(node); }};
+        PreviewInput input{QStringLiteral("video4linux2"), node, nullptr,
+                           [node] { return processesHolding(node); }, {}};
+        PipeWireCameraMatch camera{node, {}, {}, m_capture.serialNumber};
+        const QRegularExpressionMatch ids =
+            QRegularExpression(QStringLiteral("vid_([0-9a-f]{4})&pid_([0-9a-f]{4})"),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(m_capture.devicePath);
+        if (ids.hasMatch()) {
+            camera.vendorId = ids.captured(1).toLower();
+            camera.productId = ids.captured(2).toLower();
+        }
+        input.shared = [camera](const std::function<bool()>& stopped) { return openPipeWireCamera(camera, stopped); };
+        return input;
     }
 
 private:

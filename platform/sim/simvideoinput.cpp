@@ -138,7 +138,8 @@ public:
                             [bar] {
                                 const QString holder = QString::fromStdString(bar->streamHolder());
                                 return holder.isEmpty() ? QStringList() : QStringList{holder};
-                            }};
+                            },
+                            {}};  // no PipeWire in the simulated system
     }
 
 private:

@@ -169,6 +169,10 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
         <translation>摄像头正被其他程序使用：%1。请关闭该程序，然后重新开始预览。</translation>
     </message>
     <message>
+        <source>Start the preview through PipeWire</source>
+        <translation>通过 PipeWire 开始预览</translation>
+    </message>
+    <message>
         <source>Video</source>
         <translation>视频</translation>
     </message>

@@ -41,7 +41,7 @@ struct Preview
     Preview(std::shared_ptr<PreviewByteSource> stream, const QSize& display)
         : worker(new VideoStreamThread(
               QStringLiteral("clip"),
-              PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(), std::move(stream), {}}))
+              PreviewInput{QString::fromLatin1(MultipartJpeg::kInputFormat), QString(), std::move(stream), {}, {}}))
         , handOver(worker->handOver())
         , runner(worker, QStringLiteral("preview"))
     {

@@ -7,6 +7,7 @@
 #include "frame_payload.h"
 #include "uvc_layout.h"
 #include "preview/frameconverter.h"
+#include "preview/jpegdecoder.h"
 
 #include <QtTest>
 
@@ -91,6 +92,8 @@ private slots:
     void framePayloadsCarryTheWholeJpeg();
     void framesDecodeToTheirFlatColour_data();
     void framesDecodeToTheirFlatColour();
+    void libjpegTurboDecodesTheFrames_data();
+    void libjpegTurboDecodesTheFrames();
 };
 
 void TestUvcCamera::readsComeFromTheBarInUvcUnits_data()
@@ -356,6 +359,25 @@ void TestUvcCamera::framePayloadsCarryTheWholeJpeg()
     QVERIFY(!std::isdigit(text.at(at + comment.size())));  // the whole number, not a prefix of it
 }
 
+// The first sample of a decoded 4:2:0 frame that is not `colour`, or an
+// empty string.
+static QString firstWrongSample(const AVFrame &frame, const rig::YCbCr &colour)
+{
+    const uint8_t expected[3] = {colour.y, colour.cb, colour.cr};
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shift = plane ? 1 : 0;
+        for (int y = 0; y < frame.height >> shift; ++y) {
+            const uint8_t *row = frame.data[plane] + y * frame.linesize[plane];
+            const auto wrong = std::find_if(row, row + (frame.width >> shift),
+                                            [&](uint8_t v) { return v != expected[plane]; });
+            if (wrong != row + (frame.width >> shift))
+                return QStringLiteral("plane %1 row %2 column %3: %4 instead of %5")
+                    .arg(plane).arg(y).arg(wrong - row).arg(*wrong).arg(expected[plane]);
+        }
+    }
+    return QString();
+}
+
 void TestUvcCamera::framesDecodeToTheirFlatColour_data()
 {
     QTest::addColumn<qulonglong>("number");
@@ -396,18 +418,8 @@ void TestUvcCamera::framesDecodeToTheirFlatColour()
     QCOMPARE(frame->format, int(AV_PIX_FMT_YUVJ420P));
     QCOMPARE(frame->decode_error_flags, 0);
 
-    const uint8_t expected[3] = {colour.y, colour.cb, colour.cr};
-    for (int plane = 0; plane < 3; ++plane) {
-        const int shift = plane ? 1 : 0;
-        for (int y = 0; y < frame->height >> shift; ++y) {
-            const uint8_t *row = frame->data[plane] + y * frame->linesize[plane];
-            const auto wrong = std::find_if(row, row + (frame->width >> shift),
-                                            [&](uint8_t v) { return v != expected[plane]; });
-            if (wrong != row + (frame->width >> shift))
-                QFAIL(qPrintable(QStringLiteral("plane %1 row %2 column %3: %4 instead of %5")
-                                     .arg(plane).arg(y).arg(wrong - row).arg(*wrong).arg(expected[plane])));
-        }
-    }
+    const QString wrong = firstWrongSample(*frame, colour);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     FrameConverter converter;
     const QImage picture = converter.convert(*frame, QSize(480, 360));
@@ -419,6 +431,33 @@ void TestUvcCamera::framesDecodeToTheirFlatColour()
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is #%3, not frame %4's colour")
                                      .arg(x).arg(y).arg(pixel & 0xFFFFFF, 6, 16, QLatin1Char('0')).arg(number)));
         }
+}
+
+void TestUvcCamera::libjpegTurboDecodesTheFrames_data()
+{
+    QTest::addColumn<qulonglong>("number");
+    QTest::addColumn<QSize>("label");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("full size") << qulonglong(5) << QSize(1920, 1080) << QSize(1920, 1080);
+    QTest::newRow("a quarter") << qulonglong(9) << QSize(480, 270) << QSize(480, 270);
+}
+
+// The preview's own decoder on the camera's frames, as uvcvideo hands them
+// over: every sample of every plane is the frame's colour.
+void TestUvcCamera::libjpegTurboDecodesTheFrames()
+{
+    QFETCH(qulonglong, number);
+    QFETCH(QSize, label);
+    QFETCH(QSize, decoded);
+    const Bytes jpeg = rig::frameJpeg(number);
+    const rig::YCbCr colour = rig::frameColour(number);
+    JpegDecoder decoder;
+    const AVFrame *frame = decoder.decode(jpeg.data(), jpeg.size(), label);
+    QVERIFY2(frame, qPrintable(decoder.error()));
+    QCOMPARE(QSize(frame->width, frame->height), decoded);
+    QCOMPARE(frame->format, int(AV_PIX_FMT_YUVJ420P));
+    const QString wrong = firstWrongSample(*frame, colour);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 QTEST_GUILESS_MAIN(TestUvcCamera)
