@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "../device/logcapture.h"
+#include "../logcapture.h"
 #include "app/workerrunner.h"
 #include "bench/syntheticclip.h"
 #include "pipewiretestcamera.h"
