@@ -109,6 +109,18 @@ QString parseProblem(const QCommandLineParser& parser, const QStringList& argume
     return parser.errorText();
 }
 
+// A check's subject in oriactl's language for the text lines; the JSON
+// keeps the English one, which scripts compare.
+QString subjectText(const QString& subject)
+{
+    for (const char* kind : {"udev rules", "kernel module", "bars", "bar", "camera", "sound", "upgrade port", "USB power"}) {
+        const QString word = QLatin1String(kind);
+        if (subject == word || subject.startsWith(word + QLatin1Char(' ')))
+            return oriactlText(kind) + subject.mid(word.size());
+    }
+    return subject;
+}
+
 // How many operands the command takes after BAR, given this many in all.
 int ownOperandCount(const QString& command, int given)
 {
@@ -523,7 +535,7 @@ private:
                 continue;
             }
             const QString indent = line.bar.isEmpty() || line.subject == QLatin1String("bar") ? QString() : QStringLiteral("  ");
-            m_out << (line.ok ? okLabel : problemLabel) << indent << line.subject << ": " << line.detail << "\n";
+            m_out << (line.ok ? okLabel : problemLabel) << indent << subjectText(line.subject) << ": " << line.detail << "\n";
             if (!line.fix.isEmpty())
                 m_out << QString(labelWidth, QLatin1Char(' ')) << indent << oriactlText("fix: %1").arg(line.fix) << "\n";
         }

@@ -1,6 +1,7 @@
 #include "cli/simulatorbridge.h"
 
 #include "cli/oriactl.h"
+#include "cli/oriactllanguage.h"
 #include "upgrade/barlock.h"
 
 #include <QDebug>
@@ -30,11 +31,11 @@ QJsonObject runRequest(const QByteArray& line, int family)
     for (const QJsonValue& value : request.array())
         arguments.append(value.toString());
     if (!request.isArray() || arguments.isEmpty())
-        return answer(ExitStatus::Usage, QString(), QStringLiteral("oriactl: oria-sim got no command\n"));
+        return answer(ExitStatus::Usage, QString(), QStringLiteral("oriactl: %1\n").arg(oriactlText("oria-sim got no command")));
     for (const QString& argument : arguments) {
         if (kRefused.contains(argument))
             return answer(ExitStatus::Usage, QString(),
-                          QStringLiteral("oriactl: %1 does not run on oria-sim's bars\n").arg(argument));
+                          QStringLiteral("oriactl: %1\n").arg(oriactlText("%1 does not run on oria-sim's bars").arg(argument)));
     }
     QString out;
     QString err;
@@ -107,7 +108,7 @@ int runOnSimulatorWindow(const QStringList& arguments, QTextStream& out, QTextSt
     QLocalSocket socket;
     socket.connectToServer(SimulatorCommandServer::socketPath());
     if (!socket.waitForConnected(2000)) {
-        err << "oriactl: no oria-sim is running (" << SimulatorCommandServer::socketPath() << ")\n";
+        err << "oriactl: " << oriactlText("no oria-sim is running (%1)").arg(SimulatorCommandServer::socketPath()) << "\n";
         return ExitStatus::Failed;
     }
     socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
@@ -117,7 +118,7 @@ int runOnSimulatorWindow(const QStringList& arguments, QTextStream& out, QTextSt
     line = socket.readLine();
     const QJsonObject reply = QJsonDocument::fromJson(line).object();
     if (!reply.contains(QStringLiteral("status"))) {
-        err << "oriactl: oria-sim did not answer\n";
+        err << "oriactl: " << oriactlText("oria-sim did not answer") << "\n";
         return ExitStatus::Failed;
     }
     out << reply.value(QStringLiteral("out")).toString();
