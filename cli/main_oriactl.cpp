@@ -62,5 +62,13 @@ int main(int argc, char* argv[])
     const bool onTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     QTextStream out(stdout);
     QTextStream err(stderr);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 writes UTF-8; Qt 5 the locale's encoding, which may be plain
+    // ASCII when only LANGUAGE asks for Chinese.
+    if (OriactlLanguage::chinese()) {
+        out.setCodec("UTF-8");
+        err.setCodec("UTF-8");
+    }
+#endif
     return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, onTerminal);
 }

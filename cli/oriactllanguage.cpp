@@ -11,6 +11,11 @@ void OriactlLanguage::setTranslator(const QTranslator* translator)
     g_translator = translator;
 }
 
+const QTranslator* OriactlLanguage::translator()
+{
+    return g_translator;
+}
+
 bool OriactlLanguage::chinese()
 {
     return g_translator != nullptr;

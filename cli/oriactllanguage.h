@@ -12,6 +12,7 @@ class QTranslator;
 namespace OriactlLanguage {
 // nullptr: English.
 void setTranslator(const QTranslator* translator);
+const QTranslator* translator();
 bool chinese();
 }  // namespace OriactlLanguage
 
