@@ -1,6 +1,7 @@
 // oriactl's commands against simulated bars: every command, its failure
 // paths and its exit statuses.
 #include "tests/cli/oriactlrun.h"
+#include "cli/simulatorbridge.h"
 #include "profile/barsettings.h"
 #include "platform/sim/bar/simbar.h"
 #include "tests/device/borrowedplatform.h"
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +58,8 @@ private slots:
     void executableRunsOnSimulatedBars();
     void localeChoosesOneLanguage_data();
     void localeChoosesOneLanguage();
+    void simulatorWindowAnswersInTheAskersLanguage_data();
+    void simulatorWindowAnswersInTheAskersLanguage();
 
 private:
     SimSystem& system() { return m_desk->system(); }
@@ -116,7 +121,8 @@ void TestOriactl::listShowsOnlyTheBarsWithWhatTellsThemApart()
 }
 
 // Run by oria-sim for its Simulator (oriactl --sim-window), oriactl shares
-// a process whose interface may be Chinese: its lines stay in one language.
+// a process whose interface may be Chinese: its lines keep oriactl's own
+// language (the asking oriactl's locale), here English.
 void TestOriactl::linesStayEnglishInAChineseProgram()
 {
     system().replug(m_desk->secondBar);
@@ -496,6 +502,51 @@ void TestOriactl::localeChoosesOneLanguage()
     // What users and scripts type and read stays as it is in both.
     QVERIFY(all.contains(QStringLiteral("anti-flicker: 50Hz\n")));
     QVERIFY(all.contains(QStringLiteral("USB ")));
+}
+
+// oria-sim serves oriactl --sim-window in the window's language; the
+// answer is in the language of the oriactl that asks.
+void TestOriactl::simulatorWindowAnswersInTheAskersLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("Chinese oriactl") << "zh_CN.UTF-8" << true;
+    QTest::newRow("English oriactl") << "C" << false;
+}
+
+void TestOriactl::simulatorWindowAnswersInTheAskersLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(bool, chinese);
+    system().replug(m_desk->secondBar);
+    QTemporaryDir runtime;
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QTranslator window;  // the window's language is Chinese
+    QVERIFY(window.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+    QCoreApplication::installTranslator(&window);
+    SimulatorCommandServer server(kFamily);
+    QVERIFY(server.listen());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), lang);
+    QString output;
+    for (const char* line : {"--sim-window list", "--sim-window set mirror on"}) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ORIACTL_PATH), args(line));
+        // The answer comes from this process's event loop: it keeps running.
+        for (int waited = 0; process.state() != QProcess::NotRunning && waited < 20000; waited += 20)
+            QTest::qWait(20);
+        output += QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    }
+    QCoreApplication::removeTranslator(&window);
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    QVERIFY2(output.contains(QStringLiteral("0  ")), qPrintable(output));
+    QCOMPARE(std::any_of(output.begin(), output.end(), isChinese), chinese);
+    const QString place = chinese ? QStringLiteral("USB \u7aef\u53e3") : QStringLiteral("USB port");
+    QVERIFY2(output.contains(place), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestOriactl)
