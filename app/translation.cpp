@@ -18,8 +18,9 @@ bool localeAsksForChinese(const QProcessEnvironment& environment)
         if (!locale.isEmpty())
             break;
     }
-    const bool plainC = locale == QLatin1String("C") || locale.startsWith(QLatin1String("C."))
-                        || locale == QLatin1String("POSIX");
+    // gettext's rule: plain C (ASCII) turns LANGUAGE off; C.UTF-8 does not.
+    // No locale at all leaves LANGUAGE on here, unlike gettext.
+    const bool plainC = locale == QLatin1String("C") || locale == QLatin1String("POSIX");
     const QString language = environment.value(QStringLiteral("LANGUAGE")).section(QLatin1Char(':'), 0, 0);
     if (!language.isEmpty() && !plainC)
         return language.startsWith(QLatin1String("zh"));

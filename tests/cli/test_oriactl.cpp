@@ -463,6 +463,8 @@ void TestOriactl::localeChoosesOneLanguage_data()
     QTest::newRow("LANGUAGE English over LANG Chinese") << QStringList{"LANG=zh_CN.UTF-8", "LANGUAGE=en_US:zh_CN"}
                                                         << false;
     QTest::newRow("LANGUAGE Chinese, LC_ALL=C") << QStringList{"LANGUAGE=zh_CN", "LC_ALL=C"} << false;
+    QTest::newRow("LANGUAGE Chinese, LANG=C.UTF-8") << QStringList{"LANGUAGE=zh_CN", "LANG=C.UTF-8"} << true;
+    QTest::newRow("LANGUAGE Chinese alone") << QStringList{"LANGUAGE=zh_CN"} << true;
 }
 
 void TestOriactl::localeChoosesOneLanguage()
