@@ -1,12 +1,16 @@
 #include "app/logging.h"
 #include "app/productsettings.h"
+#include "app/translation.h"
 #include "cli/oriactl.h"
+#include "cli/oriactllanguage.h"
 #include "platform/linux/linuxplatform.h"
 #include "platform/sim/simplatform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QProcessEnvironment>
 #include <QTextStream>
+#include <QTranslator>
 
 #include <cstdio>
 #include <optional>
@@ -20,6 +24,18 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(Logging::fileOnlyMessageHandler);
     Logging::prepareLogFile();
     qInfo().noquote() << "oriactl" << QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+
+    // The locale chooses the language of every line, the upgrade's steps
+    // and messages (the application's translator) as well as oriactl's own.
+    QTranslator chinese;
+    if (localeAsksForChinese(QProcessEnvironment::systemEnvironment())) {
+        if (loadChineseTranslation(chinese, QCoreApplication::applicationDirPath())) {
+            QCoreApplication::installTranslator(&chinese);
+            OriactlLanguage::setTranslator(&chinese);
+        } else {
+            qWarning() << "cannot load zh_tr.qm, oriactl stays in English";
+        }
+    }
 
     // Held to the end of main: the bars' handles go before the platform.
     std::optional<ScopedPlatform> platform;
@@ -46,5 +62,13 @@ int main(int argc, char* argv[])
     const bool onTerminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     QTextStream out(stdout);
     QTextStream err(stderr);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 writes UTF-8; Qt 5 the locale's encoding, which may be plain
+    // ASCII when only LANGUAGE asks for Chinese.
+    if (OriactlLanguage::chinese()) {
+        out.setCodec("UTF-8");
+        err.setCodec("UTF-8");
+    }
+#endif
     return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, onTerminal);
 }

@@ -1,7 +1,7 @@
 #include "cli/oriactl.h"
 
+#include "cli/oriactllanguage.h"
 #include "cli/packagecheckrun.h"
-
 #include "cli/profilecommands.h"
 #include "cli/setupcheck.h"
 #include "cli/simulatorbridge.h"
@@ -25,6 +25,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,15 +70,57 @@ const Command* findCommand(const QString& name)
 
 QString commandsHelp()
 {
-    QString text = QStringLiteral("\nCommands:\n");
+    QString text = QStringLiteral("\n%1\n").arg(oriactlText("Commands:"));
     for (const Command& command : kCommands)
-        text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(command.synopsis), QLatin1String(command.summary));
-    text += QStringLiteral("\nBAR is an index from `list`, a name, a USB port path (1-2.3) or a serial number;\n"
-                           "it may be left out with one bar.\n"
-                           "Settings: %1\n"
-                           "Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.\n")
-                .arg(BarSettings::names().join(QStringLiteral(", ")));
+        text += QStringLiteral("  %1\n      %2\n").arg(QLatin1String(command.synopsis), oriactlText(command.summary));
+    text += QLatin1Char('\n')
+            + oriactlText("BAR is an index from `list`, a name, a USB port path (1-2.3) or a serial number;\n"
+                          "it may be left out with one bar.\n"
+                          "Settings: %1\n"
+                          "Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.\n")
+                  .arg(BarSettings::names().join(QStringLiteral(", ")));
     return text;
+}
+
+// The options in oriactl's language (QCommandLineParser's own help and
+// errors would stay English).
+QString optionsHelp(const QList<QCommandLineOption>& options)
+{
+    QString text = oriactlText("Usage: oriactl [options] command") + QLatin1Char('\n')
+                   + oriactlText("Controls the connected video bars from the command line.") + QLatin1String("\n\n")
+                   + oriactlText("Options:") + QLatin1Char('\n');
+    for (const QCommandLineOption& option : options) {
+        QStringList names;
+        for (const QString& name : option.names())
+            names.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+        text += QStringLiteral("  %1\n      %2\n").arg(names.join(QStringLiteral(", ")), option.description());
+    }
+    return text;
+}
+
+// Every option is a switch: a parse fails on an unknown one or on a value
+// given to one.
+QString parseProblem(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty())
+        return oriactlText("unknown option \"%1\"").arg(unknown.first());
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QLatin1Char('-')) && argument.contains(QLatin1Char('=')))
+            return oriactlText("the option %1 takes no value").arg(argument.section(QLatin1Char('='), 0, 0));
+    return parser.errorText();
+}
+
+// A check's subject in oriactl's language for the text lines; the JSON
+// keeps the English one, which scripts compare.
+QString subjectText(const QString& subject)
+{
+    for (const char* kind : {"udev rules", "kernel module", "bars", "bar", "camera", "sound", "upgrade port", "USB power"}) {
+        const QString word = QLatin1String(kind);
+        if (subject == word || subject.startsWith(word + QLatin1Char(' ')))
+            return oriactlText(kind) + subject.mid(word.size());
+    }
+    return subject;
 }
 
 // How many operands the command takes after BAR, given this many in all.
@@ -92,9 +136,11 @@ int ownOperandCount(const QString& command, int given)
 }
 
 // Bars in their boot loaders cannot be told apart: one run at a time.
-const QString BootLoaderBusy =
-    QStringLiteral("another upgrade or recovery is under way on this computer (one at a time: bars in their boot "
-                   "loaders cannot be told apart)");
+QString bootLoaderBusy()
+{
+    return oriactlText("another upgrade or recovery is under way on this computer (one at a time: bars in their boot "
+                       "loaders cannot be told apart)");
+}
 
 // A message of the window's as one line of text.
 QString plainText(QString html)
@@ -103,9 +149,16 @@ QString plainText(QString html)
     return html.simplified();
 }
 
+// The bar's USB port and serial number in oriactl's language (the
+// application's translator is oriactl's own in Chinese).
+QString placeText(const CameraEntry& entry)
+{
+    return entry.placeText(OriactlLanguage::chinese() ? CameraEntry::Language::Interface : CameraEntry::Language::English);
+}
+
 QString describe(const ListedBar& bar)
 {
-    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.entry.name, bar.entry.placeText(CameraEntry::Language::English));
+    return QStringLiteral("%1 \"%2\" (%3)").arg(bar.entry.index).arg(bar.entry.name, placeText(bar.entry));
 }
 
 class Run {
@@ -118,15 +171,15 @@ public:
     int execute(const QString& command, QStringList operands)
     {
         if (command == QLatin1String("list"))
-            return operands.isEmpty() ? list() : usage(QStringLiteral("list takes no arguments"));
+            return operands.isEmpty() ? list() : usage(oriactlText("list takes no arguments"));
         if (command == QLatin1String("check"))
-            return operands.isEmpty() ? check() : usage(QStringLiteral("check takes no arguments"));
+            return operands.isEmpty() ? check() : usage(oriactlText("check takes no arguments"));
         if (command == QLatin1String("recover")) {
             if (operands.size() != 1 && operands.size() != 2)
-                return usage(QStringLiteral("recover takes [PORT] PACKAGE.zip"));
+                return usage(oriactlText("recover takes [PORT] PACKAGE.zip"));
             const QString port = operands.size() == 2 ? operands.takeFirst() : QString();
             if (!port.isEmpty() && !QRegularExpression(QStringLiteral("^\\d+-\\d+(\\.\\d+)*$")).match(port).hasMatch())
-                return usage(QStringLiteral("\"%1\" is no USB port path (such as 1-2.3)").arg(port));
+                return usage(oriactlText("\"%1\" is no USB port path (such as 1-2.3)").arg(port));
             if (const int status = checkPackageArgument(operands.first()))
                 return status;
             return recover(port, operands.first());
@@ -134,17 +187,17 @@ public:
         if (command == QLatin1String("profile"))
             return profileCommands().run(operands);
         if (command == QLatin1String("watch"))
-            return operands.isEmpty() ? profileCommands().watch() : usage(QStringLiteral("watch takes no arguments"));
+            return operands.isEmpty() ? profileCommands().watch() : usage(oriactlText("watch takes no arguments"));
         // Every other command may start with BAR: it is there when the
         // operands are one more than the command itself takes.
         const int own = ownOperandCount(command, operands.size());
         if (operands.size() != own && operands.size() != own + 1)
-            return usage(QStringLiteral("wrong number of arguments for %1").arg(command));
+            return usage(oriactlText("wrong number of arguments for %1").arg(command));
         if (command == QLatin1String("set") && own == 0)
-            return usage(QStringLiteral("set needs NAME VALUE pairs"));
+            return usage(oriactlText("set needs NAME VALUE pairs"));
         // An odd count that starts with a setting's name lacks its last value.
         if (command == QLatin1String("set") && operands.size() > own && BarSettings::find(operands.first()))
-            return usage(QStringLiteral("%1 needs a value").arg(operands.last()));
+            return usage(oriactlText("%1 needs a value").arg(operands.last()));
         const QString barArgument = operands.size() > own ? operands.takeFirst() : QString();
         if (command == QLatin1String("upgrade"))
             if (const int status = checkPackageArgument(operands.first()))
@@ -165,7 +218,7 @@ public:
 
     int usage(const QString& message)
     {
-        m_err << "oriactl: " << message << " (see oriactl --help)\n";
+        m_err << "oriactl: " << oriactlText("%1 (see oriactl --help)").arg(message) << "\n";
         return ExitStatus::Usage;
     }
 
@@ -180,9 +233,9 @@ private:
     {
         const QFileInfo package(path);
         if (!package.exists())
-            return usage(QStringLiteral("no package file \"%1\"").arg(path));
+            return usage(oriactlText("no package file \"%1\"").arg(path));
         if (!package.isFile())
-            return usage(QStringLiteral("the package \"%1\" is not a regular file").arg(path));
+            return usage(oriactlText("the package \"%1\" is not a regular file").arg(path));
         return ExitStatus::Done;
     }
 
@@ -195,12 +248,12 @@ private:
             QStringList values;
             for (const ControlOption& choice : setting.choices)
                 values.append(QStringLiteral("%1 (%2)").arg(choice.value).arg(choice.label));
-            return QStringLiteral("%1 takes one of %2, not %3").arg(setting.name, values.join(QStringLiteral(", "))).arg(value);
+            return oriactlText("%1 takes one of %2, not %3").arg(setting.name, values.join(QStringLiteral(", "))).arg(value);
         }
         // A range the bar does not tell is left to the bar, which refuses the value.
         const OpenBar::RangeCheck check = open.checkRange(setting, value);
         if (check.verdict == OpenBar::RangeCheck::Verdict::Outside)
-            return QStringLiteral("%1 takes %2 to %3 on this bar, not %4")
+            return oriactlText("%1 takes %2 to %3 on this bar, not %4")
                 .arg(setting.name)
                 .arg(check.range.minimum)
                 .arg(check.range.maximum)
@@ -210,7 +263,7 @@ private:
 
     int fail(const ListedBar& bar, const QString& what)
     {
-        m_err << "oriactl: " << what << " on bar " << describe(bar) << "\n";
+        m_err << "oriactl: " << oriactlText("%1 on bar %2").arg(what, describe(bar)) << "\n";
         qWarning().noquote() << "oriactl:" << what << "on bar" << describe(bar);
         return ExitStatus::Failed;
     }
@@ -220,8 +273,8 @@ private:
         const QVector<ListedBar> bars = listBars(m_family);
         const QVector<ListedBar> matches = matchBars(bars, argument);
         if (matches.isEmpty()) {
-            m_err << "oriactl: " << (argument.isEmpty() ? QStringLiteral("no bar is connected")
-                                                         : QStringLiteral("no bar matches \"%1\"").arg(argument))
+            m_err << "oriactl: " << (argument.isEmpty() ? oriactlText("no bar is connected")
+                                                         : oriactlText("no bar matches \"%1\"").arg(argument))
                   << "\n";
             return ExitStatus::NoSuchBar;
         }
@@ -229,8 +282,8 @@ private:
             QStringList candidates;
             for (const ListedBar& bar : matches)
                 candidates.append(describe(bar));
-            m_err << "oriactl: " << (argument.isEmpty() ? QStringLiteral("several bars are connected, name one")
-                                                         : QStringLiteral("\"%1\" names several bars").arg(argument))
+            m_err << "oriactl: " << (argument.isEmpty() ? oriactlText("several bars are connected, name one")
+                                                         : oriactlText("\"%1\" names several bars").arg(argument))
                   << ": " << candidates.join(QStringLiteral(", ")) << "\n";
             return ExitStatus::Usage;
         }
@@ -240,7 +293,7 @@ private:
 
     int openOrFail(OpenBar& open, const ListedBar& bar)
     {
-        return open.open(bar) ? ExitStatus::Done : fail(bar, QStringLiteral("cannot open the bar"));
+        return open.open(bar) ? ExitStatus::Done : fail(bar, oriactlText("cannot open the bar"));
     }
 
     int list()
@@ -263,8 +316,9 @@ private:
                                      {QStringLiteral("serial"), bar.entry.serial}};
             array.append(object);
             if (!m_json)
-                m_out << bar.entry.index << "  " << bar.entry.name << "  model " << bar.model << "  firmware "
-                      << firmware << "  audio " << audio << "  " << bar.entry.placeText(CameraEntry::Language::English) << "\n";
+                m_out << bar.entry.index << "  " << bar.entry.name << "  "
+                      << oriactlText("model %1  firmware %2  audio %3").arg(bar.model, firmware, audio) << "  "
+                      << placeText(bar.entry) << "\n";
         }
         if (m_json)
             m_out << QJsonDocument(array).toJson(QJsonDocument::Indented);
@@ -280,7 +334,7 @@ private:
         for (const BarSetting& setting : BarSettings::all()) {
             int value = 0;
             if (!open.read(setting, &value))
-                return fail(bar, QStringLiteral("cannot read %1").arg(setting.name));
+                return fail(bar, oriactlText("cannot read %1").arg(setting.name));
             object.insert(setting.name, value);
             if (!m_json)
                 m_out << setting.name << ": " << BarSettings::valueText(setting, value) << "\n";
@@ -297,12 +351,12 @@ private:
         for (int i = 0; i + 1 < pairs.size(); i += 2) {
             const BarSetting* setting = BarSettings::find(pairs[i]);
             if (!setting)
-                return usage(QStringLiteral("unknown setting \"%1\"").arg(pairs[i]));
+                return usage(oriactlText("unknown setting \"%1\"").arg(pairs[i]));
             int value = 0;
             if (!BarSettings::parseValue(*setting, pairs[i + 1], &value))
-                return usage(QStringLiteral("\"%1\" is not a value of %2").arg(pairs[i + 1], setting->name));
+                return usage(oriactlText("\"%1\" is not a value of %2").arg(pairs[i + 1], setting->name));
             if (setting->restartsBar && i + 2 < pairs.size())
-                return usage(QStringLiteral("%1 restarts the bar, so it comes last").arg(setting->name));
+                return usage(oriactlText("%1 restarts the bar, so it comes last").arg(setting->name));
             changes.append({setting, value});
         }
         OpenBar open;
@@ -318,17 +372,17 @@ private:
             const BarSetting& setting = *change.first;
             if (setting.restartsBar) {
                 if (!setting.set(open.uvc(), change.second))
-                    return fail(bar, QStringLiteral("the bar refused %1 %2").arg(setting.name).arg(change.second));
-                m_out << "The bar restarts to apply " << setting.name << ".\n";
+                    return fail(bar, oriactlText("the bar refused %1 %2").arg(setting.name).arg(change.second));
+                m_out << oriactlText("The bar restarts to apply %1.").arg(setting.name) << "\n";
                 break;
             }
             const SettingReadBack result = open.apply(setting, change.second);
             if (!result.sent)
-                return fail(bar, QStringLiteral("the bar refused %1 %2").arg(setting.name).arg(change.second));
+                return fail(bar, oriactlText("the bar refused %1 %2").arg(setting.name).arg(change.second));
             if (!result.read)
-                return fail(bar, QStringLiteral("cannot read back %1").arg(setting.name));
+                return fail(bar, oriactlText("cannot read back %1").arg(setting.name));
             if (result.value != change.second)
-                return fail(bar, QStringLiteral("%1 set to %2 reads back %3")
+                return fail(bar, oriactlText("%1 set to %2 reads back %3")
                                      .arg(setting.name)
                                      .arg(change.second)
                                      .arg(result.value));
@@ -342,25 +396,25 @@ private:
         const QString number = operands[1];
         if ((action != QLatin1String("save") && action != QLatin1String("load"))
             || (number != QLatin1String("1") && number != QLatin1String("2")))
-            return usage(QStringLiteral("preset takes save|load 1|2"));
+            return usage(oriactlText("preset takes save|load 1|2"));
         OpenBar open;
         if (const int status = openOrFail(open, bar))
             return status;
         const bool done = action == QLatin1String("save") ? open.uvc().SavePreset(number.toInt())
                                                           : open.uvc().LoadPreset(number.toInt());
-        return done ? ExitStatus::Done : fail(bar, QStringLiteral("the bar refused to %1 preset %2").arg(action, number));
+        return done ? ExitStatus::Done : fail(bar, oriactlText("the bar refused to %1 preset %2").arg(action, number));
     }
 
     int reset(const ListedBar& bar)
     {
         if (!m_yes) {
             if (!m_onTerminal)
-                return usage(QStringLiteral("reset needs --yes when not run on a terminal"));
-            m_out << "Restore the factory defaults of bar " << describe(bar) << "? [y/N] " << Qt::flush;
+                return usage(oriactlText("reset needs --yes when not run on a terminal"));
+            m_out << oriactlText("Restore the factory defaults of bar %1? [y/N] ").arg(describe(bar)) << Qt::flush;
             QTextStream in(stdin);
             const QString answer = in.readLine().trimmed().toLower();
             if (answer != QLatin1String("y") && answer != QLatin1String("yes")) {
-                m_err << "oriactl: reset not confirmed\n";
+                m_err << "oriactl: " << oriactlText("reset not confirmed") << "\n";
                 return ExitStatus::Usage;
             }
         }
@@ -368,7 +422,7 @@ private:
         if (const int status = openOrFail(open, bar))
             return status;
         return open.uvc().RestoreFactoryDefaults() ? ExitStatus::Done
-                                                   : fail(bar, QStringLiteral("the bar refused the factory reset"));
+                                                   : fail(bar, oriactlText("the bar refused the factory reset"));
     }
 
     // Checks the package as the window does; `model` -1 takes any model (a
@@ -379,7 +433,7 @@ private:
         bool interrupted = false;
         const PackageCheck check = runPackageCheck(archive, model, packageFolder(), &interrupted);
         if (interrupted) {
-            *problem = QStringLiteral("the package check was stopped");
+            *problem = oriactlText("the package check was stopped");
             return PackageCheck();
         }
         if (check.verdict == PackageVerdict::Usable)
@@ -397,8 +451,8 @@ private:
         UpgradeLocks locks;
         switch (locks.take(bar.deviceId())) {
         case UpgradeLocks::Outcome::Taken: break;
-        case UpgradeLocks::Outcome::BarBusy: return fail(bar, QStringLiteral("another upgrade of this bar is under way"));
-        case UpgradeLocks::Outcome::BootLoaderBusy: return fail(bar, BootLoaderBusy);
+        case UpgradeLocks::Outcome::BarBusy: return fail(bar, oriactlText("another upgrade of this bar is under way"));
+        case UpgradeLocks::Outcome::BootLoaderBusy: return fail(bar, bootLoaderBusy());
         case UpgradeLocks::Outcome::FolderUnusable: return fail(bar, locks.problem());
         }
         QString problem;
@@ -415,7 +469,7 @@ private:
                                       package.plan, runOutput());
         }
         if (result.stopped)
-            return fail(bar, QStringLiteral("upgrade stopped before the camera was switched into its upgrade mode"));
+            return fail(bar, oriactlText("upgrade stopped before the camera was switched into its upgrade mode"));
         if (!result.success)
             return fail(bar, result.message);
         return checkVersionAfterUpgrade(bar);
@@ -432,7 +486,7 @@ private:
                 transport.setBarPort(bar.entry.port);
                 DeviceState state = DeviceStateUnrecognised;
                 if (transport.probeDevice(m_family, state) && attempt + 1 == UpgradeThread::ComeBackSeconds)
-                    return fail(bar, QStringLiteral("the bar stays in its boot loader; use oriactl recover"));
+                    return fail(bar, oriactlText("the bar stays in its boot loader; use oriactl recover"));
             }
             QCoreApplication::processEvents();  // the device layer's hot-plug news
             for (const ListedBar& listed : listBars(m_family)) {
@@ -446,13 +500,13 @@ private:
                                      .toJson(QJsonDocument::Compact)
                               << "\n";
                     else
-                        m_out << "Bar " << describe(listed) << " runs firmware " << firmware << "\n";
+                        m_out << oriactlText("Bar %1 runs firmware %2").arg(describe(listed), firmware) << "\n";
                     return ExitStatus::Done;
                 }
             }
             upgradeSleep(1000);
         }
-        return fail(bar, QStringLiteral("the bar did not come back after its upgrade"));
+        return fail(bar, oriactlText("the bar did not come back after its upgrade"));
     }
 
     int check()
@@ -461,6 +515,12 @@ private:
         const QVector<CheckLine> lines = checkSetup(platform->setup(), platform->massStorage(), m_family);
         bool allOk = true;
         QJsonArray checks;
+        // The verdicts in a column of their own, as wide as the wider one.
+        QString okLabel = oriactlText("ok");
+        QString problemLabel = oriactlText("PROBLEM");
+        const int labelWidth = std::max(okLabel.size(), problemLabel.size()) + 2;
+        okLabel = okLabel.leftJustified(labelWidth);
+        problemLabel = problemLabel.leftJustified(labelWidth);
         for (const CheckLine& line : lines) {
             allOk = allOk && line.ok;
             if (!line.ok)
@@ -477,9 +537,9 @@ private:
                 continue;
             }
             const QString indent = line.bar.isEmpty() || line.subject == QLatin1String("bar") ? QString() : QStringLiteral("  ");
-            m_out << (line.ok ? "ok       " : "PROBLEM  ") << indent << line.subject << ": " << line.detail << "\n";
+            m_out << (line.ok ? okLabel : problemLabel) << indent << subjectText(line.subject) << ": " << line.detail << "\n";
             if (!line.fix.isEmpty())
-                m_out << "         " << indent << "fix: " << line.fix << "\n";
+                m_out << QString(labelWidth, QLatin1Char(' ')) << indent << oriactlText("fix: %1").arg(line.fix) << "\n";
         }
         if (m_json)
             m_out << QJsonDocument(QJsonObject{{QStringLiteral("ok"), allOk}, {QStringLiteral("checks"), checks}})
@@ -491,7 +551,7 @@ private:
     {
         UpgradeLocks locks;
         if (locks.take(QString()) != UpgradeLocks::Outcome::Taken) {
-            m_err << "oriactl: " << (locks.problem().isEmpty() ? BootLoaderBusy : locks.problem()) << "\n";
+            m_err << "oriactl: " << (locks.problem().isEmpty() ? bootLoaderBusy() : locks.problem()) << "\n";
             return ExitStatus::Failed;
         }
         QString problem;
@@ -504,15 +564,15 @@ private:
             runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, runOutput());
         if (!result.success) {
             if (result.stopped) {
-                m_err << "oriactl: recovery stopped before the first boot-loader command\n";
+                m_err << "oriactl: " << oriactlText("recovery stopped before the first boot-loader command") << "\n";
                 return ExitStatus::Failed;
             }
-            m_err << "oriactl: recovery failed: " << result.message << "\n";
+            m_err << "oriactl: " << oriactlText("recovery failed: %1").arg(result.message) << "\n";
             qWarning().noquote() << "oriactl: recovery failed:" << result.message;
             return ExitStatus::Failed;
         }
         if (!m_json)
-            m_out << "The bar is recovered and restarts.\n";
+            m_out << oriactlText("The bar is recovered and restarts.") << "\n";
         return ExitStatus::Done;
     }
 
@@ -568,34 +628,34 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
     const bool simulate = takeSimulate(rest, &simulatedNames);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Controls the connected video bars from the command line."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Prints JSON (list, show, check, profile; upgrade and recover: one object a step)."));
-    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Confirms a factory reset."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, oriactlText("Shows this help."));
+    const QCommandLineOption json(
+        QStringLiteral("json"), oriactlText("Prints JSON (list, show, check, profile; upgrade and recover: one object a step)."));
+    const QCommandLineOption yes(QStringLiteral("yes"), oriactlText("Confirms a factory reset."));
     const QCommandLineOption simulateOption(
         QStringLiteral("simulate"),
-        QStringLiteral("Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],..."));
+        oriactlText("Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],..."));
     const QCommandLineOption simulatorWindow(
-        QStringLiteral("sim-window"), QStringLiteral("Runs on the bars of the running oria-sim (not upgrade, recover, watch)."));
-    parser.addOptions({help, json, yes, simulateOption, simulatorWindow});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list, show, set, preset, reset, upgrade, recover, check, profile or watch"));
+        QStringLiteral("sim-window"), oriactlText("Runs on the bars of the running oria-sim (not upgrade, recover, watch)."));
+    const QList<QCommandLineOption> options{help, json, yes, simulateOption, simulatorWindow};
+    parser.addOptions(options);
     Run run(out, err, productFamily, false, false, onTerminal);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
-        return run.usage(parser.errorText());
+        return run.usage(parseProblem(parser, rest));
 
     const QStringList positional = parser.positionalArguments();
     const Command* command = positional.isEmpty() ? nullptr : findCommand(positional.first());
     if (parser.isSet(help)) {
         if (command)
-            out << "Usage: oriactl " << command->synopsis << "\n" << command->summary << "\n";
+            out << oriactlText("Usage: oriactl %1").arg(QLatin1String(command->synopsis)) << "\n"
+                << oriactlText(command->summary) << "\n";
         else
-            out << parser.helpText() << commandsHelp();
+            out << optionsHelp(options) << commandsHelp();
         return ExitStatus::Done;
     }
     if (!command)
-        return run.usage(positional.isEmpty() ? QStringLiteral("no command given")
-                                              : QStringLiteral("unknown command \"%1\"").arg(positional.first()));
+        return run.usage(positional.isEmpty() ? oriactlText("no command given")
+                                              : oriactlText("unknown command \"%1\"").arg(positional.first()));
     installPlatform(simulate, simulatedNames);
     Run commandRun(out, err, productFamily, parser.isSet(json), parser.isSet(yes), onTerminal);
     return commandRun.execute(positional.first(), positional.mid(1));

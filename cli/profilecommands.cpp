@@ -2,6 +2,7 @@
 
 #include "cli/interruptwatch.h"
 #include "cli/oriactl.h"
+#include "cli/oriactllanguage.h"
 #include "profile/barsettings.h"
 #include "profile/openbar.h"
 #include "profile/profileapply.h"
@@ -20,7 +21,15 @@ namespace {
 
 QString label(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("the default profile") : QStringLiteral("profile \"%1\"").arg(name);
+    return name.isEmpty() ? oriactlText("the default profile") : oriactlText("profile \"%1\"").arg(name);
+}
+
+// The bar as the profile file knows it, in oriactl's language.
+QString describe(const BarIdentity& bar)
+{
+    if (!bar.serial.isEmpty())
+        return oriactlText("%1, serial number %2").arg(bar.model, bar.serial);
+    return oriactlText("%1 on USB port %2").arg(bar.model, bar.port);
 }
 
 QJsonObject barObject(const BarIdentity& bar)
@@ -46,13 +55,13 @@ ProfileCommands::ProfileCommands(QTextStream& out, QTextStream& err, int product
 
 int ProfileCommands::usage(const QString& message)
 {
-    m_err << "oriactl: " << message << " (see oriactl --help)\n";
+    m_err << "oriactl: " << oriactlText("%1 (see oriactl --help)").arg(message) << "\n";
     return ExitStatus::Usage;
 }
 
 int ProfileCommands::fail(const BarIdentity& bar, const QString& what)
 {
-    m_err << "oriactl: " << what << " (bar " << bar.describe() << ")\n";
+    m_err << "oriactl: " << oriactlText("%1 (bar %2)").arg(what, describe(bar)) << "\n";
     qWarning().noquote() << "oriactl:" << what << "(bar" << bar.describe() << ")";
     return ExitStatus::Failed;
 }
@@ -66,7 +75,7 @@ int ProfileCommands::run(const QStringList& operands)
     if (action == QLatin1String("auto")) {
         const QString state = rest.value(0);
         if ((state != QLatin1String("on") && state != QLatin1String("off")) || rest.size() > 2)
-            return usage(QStringLiteral("profile auto takes on|off [BAR]"));
+            return usage(oriactlText("profile auto takes on|off [BAR]"));
         ListedBar bar;
         if (const int status = m_select(rest.value(1), &bar))
             return status;
@@ -75,9 +84,9 @@ int ProfileCommands::run(const QStringList& operands)
     const QStringList actions{QStringLiteral("save"), QStringLiteral("apply"), QStringLiteral("show"),
                               QStringLiteral("delete")};
     if (!actions.contains(action))
-        return usage(QStringLiteral("profile takes save, apply, show, delete, list or auto"));
+        return usage(oriactlText("profile takes save, apply, show, delete, list or auto"));
     if (rest.size() > 2)
-        return usage(QStringLiteral("profile %1 takes [BAR] [NAME]").arg(action));
+        return usage(oriactlText("profile %1 takes [BAR] [NAME]").arg(action));
     ListedBar bar;
     QString name;
     if (const int status = selectBarAndName(rest, &bar, &name))
@@ -112,7 +121,7 @@ int ProfileCommands::save(const ListedBar& bar, const QString& name)
         return fail(bar.identity(), loaded.problem);
     OpenBar open;
     if (!open.open(bar))
-        return fail(bar.identity(), QStringLiteral("cannot open the bar"));
+        return fail(bar.identity(), oriactlText("cannot open the bar"));
     BarProfile profile;
     profile.name = name;
     profile.saved = QDateTime::currentDateTimeUtc();
@@ -132,8 +141,11 @@ int ProfileCommands::save(const ListedBar& bar, const QString& name)
                                            {QStringLiteral("settings"), settingsObject(profile)}})
                      .toJson(QJsonDocument::Indented);
     else
-        m_out << "Saved " << label(name) << " of bar " << bar.identity().describe() << " ("
-              << profile.settings.size() << " settings) in " << store.pathFor(bar.identity()) << "\n";
+        m_out << oriactlText("Saved %1 of bar %2 (%3 settings) in %4")
+                     .arg(label(name), describe(bar.identity()))
+                     .arg(profile.settings.size())
+                     .arg(store.pathFor(bar.identity()))
+              << "\n";
     return ExitStatus::Done;
 }
 
@@ -147,7 +159,7 @@ const BarProfile* ProfileCommands::findProfile(const ListedBar& bar, const QStri
     }
     const BarProfile* profile = loaded->file.find(name);
     if (!profile)
-        fail(bar.identity(), QStringLiteral("the bar has no %1").arg(label(name)));
+        fail(bar.identity(), oriactlText("the bar has no %1").arg(label(name)));
     return profile;
 }
 
@@ -159,13 +171,13 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
         return ExitStatus::Failed;
     BarLock upgrade(bar.deviceId());
     if (!upgrade.tryLock())
-        return fail(bar.identity(), QStringLiteral("the bar is being upgraded"));
+        return fail(bar.identity(), oriactlText("the bar is being upgraded"));
     OpenBar open;
     if (!open.open(bar))
-        return fail(bar.identity(), QStringLiteral("cannot open the bar"));
+        return fail(bar.identity(), oriactlText("cannot open the bar"));
     const ProfileOutcome outcome = applyProfile(open, *profile);
     if (!outcome.refused.isEmpty())
-        return fail(bar.identity(), QStringLiteral("%1 is not applied, nothing was sent: %2")
+        return fail(bar.identity(), oriactlText("%1 is not applied, nothing was sent: %2")
                                         .arg(label(name), outcome.refused.join(QStringLiteral("; "))));
     qInfo().noquote() << "profile: applied" << label(name) << "to bar" << bar.identity().describe()
                       << (outcome.ok() ? QStringLiteral("(%1 settings)").arg(outcome.sent)
@@ -179,15 +191,21 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
                      .toJson(QJsonDocument::Indented);
     } else {
         for (const QString& difference : outcome.differences)
-            m_out << "differs: " << difference << "\n";
-        m_out << "Applied " << label(name) << " to bar " << bar.identity().describe() << ": " << outcome.sent
-              << " settings sent, " << outcome.differences.size() << " differ.\n";
+            m_out << oriactlText("differs: %1").arg(difference) << "\n";
+        m_out << oriactlText("Applied %1 to bar %2: %3 settings sent, %4 differ.")
+                     .arg(label(name), describe(bar.identity()))
+                     .arg(outcome.sent)
+                     .arg(outcome.differences.size())
+              << "\n";
         if (outcome.restarts)
-            m_out << "The bar restarts to apply hd.\n";
+            m_out << oriactlText("The bar restarts to apply %1.").arg(QStringLiteral("hd")) << "\n";
     }
     if (!outcome.ok())
-        m_err << "oriactl: " << outcome.differences.size() << " settings of " << label(name)
-              << " differ on bar " << bar.identity().describe() << "\n";
+        m_err << "oriactl: "
+              << oriactlText("%1 settings of %2 differ on bar %3")
+                     .arg(outcome.differences.size())
+                     .arg(label(name), describe(bar.identity()))
+              << "\n";
     return outcome.ok() ? ExitStatus::Done : ExitStatus::Failed;
 }
 
@@ -224,7 +242,7 @@ int ProfileCommands::remove(const ListedBar& bar, const QString& name)
     if (!loaded.usable())
         return fail(bar.identity(), loaded.problem);
     if (!loaded.file.remove(name))
-        return fail(bar.identity(), QStringLiteral("the bar has no %1").arg(label(name)));
+        return fail(bar.identity(), oriactlText("the bar has no %1").arg(label(name)));
     QString error;
     if (!store.save(loaded.file, &error))
         return fail(bar.identity(), error);
@@ -250,7 +268,7 @@ int ProfileCommands::setAuto(const ListedBar& bar, bool on)
 int ProfileCommands::list(const QStringList& operands)
 {
     if (operands.size() > 1)
-        return usage(QStringLiteral("profile list takes [BAR]"));
+        return usage(oriactlText("profile list takes [BAR]"));
     const ProfileStore store;
     QStringList paths;
     if (!operands.isEmpty()) {
@@ -277,12 +295,14 @@ int ProfileCommands::list(const QStringList& operands)
             profiles.append(QJsonObject{{QStringLiteral("name"), profile.name},
                                         {QStringLiteral("saved"), profile.saved.toString(Qt::ISODate)}});
             if (!m_json)
-                m_out << loaded.file.bar.describe() << "  " << (profile.name.isEmpty() ? QStringLiteral("(default)") : profile.name)
-                      << "  saved " << profile.saved.toString(Qt::ISODate) << "\n";
+                m_out << describe(loaded.file.bar) << "  "
+                      << (profile.name.isEmpty() ? oriactlText("(default)") : profile.name) << "  "
+                      << oriactlText("saved %1").arg(profile.saved.toString(Qt::ISODate)) << "\n";
         }
         if (!m_json)
-            m_out << loaded.file.bar.describe() << "  automatic application "
-                  << (loaded.file.autoApply ? "on" : "off") << "\n";
+            m_out << describe(loaded.file.bar) << "  "
+                  << oriactlText("automatic application %1").arg(QLatin1String(loaded.file.autoApply ? "on" : "off"))
+                  << "\n";
         array.append(QJsonObject{{QStringLiteral("bar"), barObject(loaded.file.bar)},
                                  {QStringLiteral("file"), path},
                                  {QStringLiteral("auto-apply"), loaded.file.autoApply},
@@ -299,16 +319,17 @@ int ProfileCommands::watch()
     // Started twice (the user service and the autostart entry): the first
     // one keeps the bars, the second has nothing to do.
     if (ProfileKeeper::serviceRunning()) {
-        m_err << "oriactl: another oriactl watch is running; this one ends\n";
+        m_err << "oriactl: " << oriactlText("another oriactl watch is running; this one ends") << "\n";
         qInfo() << "oriactl watch: another one is running";
         return ExitStatus::Done;
     }
     if (!keeper.start()) {
-        m_err << "oriactl: cannot watch for bars: the hot-plug news cannot be had (see the log)\n";
+        m_err << "oriactl: " << oriactlText("cannot watch for bars: the hot-plug news cannot be had (see the log)")
+              << "\n";
         return ExitStatus::Failed;
     }
     qInfo() << "oriactl watch: restoring the bars' default profiles";
-    m_out << "Watching for bars; Ctrl-C ends.\n" << Qt::flush;
+    m_out << oriactlText("Watching for bars; Ctrl-C ends.") << "\n" << Qt::flush;
     keeper.restoreConnectedBars();
     QEventLoop loop;
     InterruptWatch interrupt;

@@ -2,6 +2,7 @@
 
 #include "app/modelcatalogue.h"
 #include "cli/camerasharingcheck.h"
+#include "cli/oriactllanguage.h"
 #include "platform/massstorage.h"
 #include "platform/setupfacts.h"
 #include "upgrade/scsiprotocol.h"
@@ -15,10 +16,10 @@ namespace {
 QString installRules(const SetupFacts& facts)
 {
     if (!facts.rulesSource.isEmpty())
-        return QStringLiteral("as root: install -m 644 %1 /etc/udev/rules.d/ && udevadm control --reload, then unplug and "
+        return oriactlText("as root: install -m 644 %1 /etc/udev/rules.d/ && udevadm control --reload, then unplug and "
                               "re-plug the bar")
             .arg(facts.rulesSource);
-    return QStringLiteral("install the program's package (velquarin-oria), which installs them; or, as root, copy %1 "
+    return oriactlText("install the program's package (velquarin-oria), which installs them; or, as root, copy %1 "
                           "from the program's source (packaging/) to /etc/udev/rules.d and run udevadm control --reload; "
                           "then unplug and re-plug the bar")
         .arg(facts.rulesFile);
@@ -28,12 +29,12 @@ QString installRules(const SetupFacts& facts)
 // of a bar that appears; setfacl gives them now, until the bar leaves.
 QString grantNow(const SetupFacts& facts, const QString& node)
 {
-    return QStringLiteral("as root, until the bar leaves the bus: setfacl -m u:%1:rw %2").arg(facts.user, node);
+    return oriactlText("as root, until the bar leaves the bus: setfacl -m u:%1:rw %2").arg(facts.user, node);
 }
 
 QString keepPowerNow(const UsbDeviceFacts& device)
 {
-    return QStringLiteral("as root: echo on > /sys/bus/usb/devices/%1/power/control").arg(device.port);
+    return oriactlText("as root: echo on > /sys/bus/usb/devices/%1/power/control").arg(device.port);
 }
 
 QString usbIds(const UsbDeviceFacts& device)
@@ -91,15 +92,15 @@ QString stageName(DeviceState state)
 QString nodeFix(const SetupFacts& facts, const UsbDeviceFacts& device, DeviceState stage, const QString& node)
 {
     if (facts.rulesFound.isEmpty())
-        return QStringLiteral("the udev rules give the access; ") + installRules(facts);
+        return oriactlText("the udev rules give the access; ") + installRules(facts);
     // A boot ROM's blank identification is many a flash disk's too: the rules
     // hand its node out only under the bars' own USB ids.
     if (stage == DeviceStateRom && !underBarIds(device))
-        return QStringLiteral("the installed rules hand out a boot ROM's node only under the bars' USB ids, and this one "
+        return oriactlText("the installed rules hand out a boot ROM's node only under the bars' USB ids, and this one "
                               "shows %1; ")
                    .arg(usbIds(device))
                + grantNow(facts, node);
-    return QStringLiteral("the installed rules give the access to the user of the active local session when the bar "
+    return oriactlText("the installed rules give the access to the user of the active local session when the bar "
                           "appears: unplug and re-plug it while logged in at the computer; or ")
            + grantNow(facts, node);
 }
@@ -108,21 +109,21 @@ CheckLine powerLine(const SetupFacts& facts, const UsbDeviceFacts& device)
 {
     CheckLine power{QStringLiteral("USB power"), device.power == QLatin1String("on"), QString(), QString(), device.port};
     if (power.ok) {
-        power.detail = QStringLiteral("always on");
+        power.detail = oriactlText("always on");
         return power;
     }
     power.detail = device.power.isEmpty()
-                       ? QStringLiteral("unknown")
-                       : QStringLiteral("%1: the bar may be suspended and drop off during an upgrade").arg(device.power);
+                       ? oriactlText("unknown")
+                       : oriactlText("%1: the bar may be suspended and drop off during an upgrade").arg(device.power);
     if (!underBarIds(device))
-        power.fix = QStringLiteral("the udev rules keep the power on only under the bars' own USB ids, and this device "
+        power.fix = oriactlText("the udev rules keep the power on only under the bars' own USB ids, and this device "
                                    "shows %1; ")
                         .arg(usbIds(device))
                     + keepPowerNow(device);
     else if (facts.rulesFound.isEmpty())
-        power.fix = QStringLiteral("the udev rules keep it on; ") + installRules(facts);
+        power.fix = oriactlText("the udev rules keep it on; ") + installRules(facts);
     else
-        power.fix = QStringLiteral("the installed rules keep it on from the bar's next plug-in: unplug and re-plug it; or ")
+        power.fix = oriactlText("the installed rules keep it on from the bar's next plug-in: unplug and re-plug it; or ")
                     + keepPowerNow(device);
     return power;
 }
@@ -132,16 +133,16 @@ void checkBar(QVector<CheckLine>& lines, SetupPort& setup, const SetupFacts& fac
 {
     const QString name = QStringLiteral("%1 (%2)").arg(device.port, device.product);
     lines.append({QStringLiteral("bar"), true,
-                  stage == DeviceStateUnrecognised ? name + QStringLiteral(": a camera")
-                                                   : name + QStringLiteral(": in its boot stage ") + stageName(stage),
+                  stage == DeviceStateUnrecognised ? name + oriactlText(": a camera")
+                                                   : name + oriactlText(": in its boot stage ") + stageName(stage),
                   QString(), device.port});
     for (const NodeFacts& node : device.nodes) {
         const int error = node.openError >= 0 ? node.openError : setup.tryOpen(node.node);
         CheckLine line{nodeKind(node.kind) + ' ' + node.node, error == 0, QString(), QString(), device.port};
         if (error == 0) {
-            line.detail = QStringLiteral("this user may open it");
+            line.detail = oriactlText("this user may open it");
         } else {
-            line.detail = QStringLiteral("this user may not open it: %1 (errno %2)")
+            line.detail = oriactlText("this user may not open it: %1 (errno %2)")
                               .arg(QString::fromLocal8Bit(std::strerror(error)))
                               .arg(error);
             line.fix = nodeFix(facts, device, stage, node.node);
@@ -155,24 +156,24 @@ CheckLine moduleLine(const SetupFacts& facts, const KernelModuleFacts& module)
 {
     CheckLine line{QStringLiteral("kernel module ") + module.name, module.available, QString(), QString(), QString()};
     if (module.loaded)
-        line.detail = QStringLiteral("loaded");
+        line.detail = oriactlText("loaded");
     else if (module.available)
-        line.detail = QStringLiteral("not loaded; the kernel loads it when a bar needs it");
+        line.detail = oriactlText("not loaded; the kernel loads it when a bar needs it");
     else if (facts.container)
-        line.detail = QStringLiteral("not loaded, and this container has no modules of the running kernel");
+        line.detail = oriactlText("not loaded, and this container has no modules of the running kernel");
     else if (!facts.kernelModulesFound)
-        line.detail = QStringLiteral("the running kernel's modules (%1) are not installed").arg(facts.kernelRelease);
+        line.detail = oriactlText("the running kernel's modules (%1) are not installed").arg(facts.kernelRelease);
     else
-        line.detail = QStringLiteral("not in this kernel (%1)").arg(facts.kernelRelease);
+        line.detail = oriactlText("not in this kernel (%1)").arg(facts.kernelRelease);
     if (module.available)
         return line;
     if (facts.container)
-        line.fix = QStringLiteral("a container cannot load kernel modules: on the host, as root: modprobe ") + module.name;
+        line.fix = oriactlText("a container cannot load kernel modules: on the host, as root: modprobe ") + module.name;
     else if (!facts.kernelModulesFound)
-        line.fix = QStringLiteral("as root: apt install linux-image-%1, or boot a kernel whose modules are installed")
+        line.fix = oriactlText("as root: apt install linux-image-%1, or boot a kernel whose modules are installed")
                        .arg(facts.kernelRelease);
     else
-        line.fix = QStringLiteral("this kernel was built without it: boot one that has it, such as Debian's "
+        line.fix = oriactlText("this kernel was built without it: boot one that has it, such as Debian's "
                                   "linux-image-amd64");
     return line;
 }
@@ -187,9 +188,9 @@ QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, in
     if (rules.ok) {
         rules.detail = facts.rulesFound.first();
     } else {
-        rules.detail = QStringLiteral("%1 is in none of %2").arg(facts.rulesFile, facts.rulesFolders.join(QStringLiteral(", ")));
+        rules.detail = oriactlText("%1 is in none of %2").arg(facts.rulesFile, facts.rulesFolders.join(QStringLiteral(", ")));
         if (!facts.rulesElsewhere.isEmpty())
-            rules.detail += QStringLiteral(" (%1 is not read by udev)").arg(facts.rulesElsewhere.join(QStringLiteral(", ")));
+            rules.detail += oriactlText(" (%1 is not read by udev)").arg(facts.rulesElsewhere.join(QStringLiteral(", ")));
         rules.fix = installRules(facts);
     }
     lines.append(rules);
@@ -213,7 +214,7 @@ QVector<CheckLine> checkSetup(SetupPort& setup, MassStoragePort& massStorage, in
         checkBar(lines, setup, facts, device, stage);
     }
     if (bars.isEmpty())
-        lines.append({QStringLiteral("bars"), true, QStringLiteral("none plugged in"), QString(), QString()});
+        lines.append({QStringLiteral("bars"), true, oriactlText("none plugged in"), QString(), QString()});
     appendCameraSharingLines(lines, facts, bars);
     return lines;
 }

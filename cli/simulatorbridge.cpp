@@ -1,6 +1,8 @@
 #include "cli/simulatorbridge.h"
 
+#include "app/translation.h"
 #include "cli/oriactl.h"
+#include "cli/oriactllanguage.h"
 #include "upgrade/barlock.h"
 
 #include <QDebug>
@@ -10,7 +12,9 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTranslator>
 
 namespace {
 
@@ -23,18 +27,39 @@ QJsonObject answer(int status, const QString& out, const QString& err)
     return {{QStringLiteral("status"), status}, {QStringLiteral("out"), out}, {QStringLiteral("err"), err}};
 }
 
+// The oriactl that asks chose its language from its locale: the answer is
+// in that language, whatever the window's.
+class RequestLanguage {
+public:
+    explicit RequestLanguage(bool chinese) : m_before(OriactlLanguage::translator())
+    {
+        static QTranslator* translation = nullptr;
+        if (chinese && !translation) {
+            translation = new QTranslator(QCoreApplication::instance());
+            if (!loadChineseTranslation(*translation, QCoreApplication::applicationDirPath()))
+                qWarning() << "oria-sim: cannot load zh_tr.qm, oriactl --sim-window answers in English";
+        }
+        OriactlLanguage::setTranslator(chinese && !translation->isEmpty() ? translation : nullptr);
+    }
+    ~RequestLanguage() { OriactlLanguage::setTranslator(m_before); }
+
+private:
+    const QTranslator* m_before;
+};
+
 QJsonObject runRequest(const QByteArray& line, int family)
 {
-    const QJsonDocument request = QJsonDocument::fromJson(line);
+    const QJsonObject request = QJsonDocument::fromJson(line).object();
+    const RequestLanguage language(request.value(QStringLiteral("chinese")).toBool());
     QStringList arguments;
-    for (const QJsonValue& value : request.array())
+    for (const QJsonValue& value : request.value(QStringLiteral("arguments")).toArray())
         arguments.append(value.toString());
-    if (!request.isArray() || arguments.isEmpty())
-        return answer(ExitStatus::Usage, QString(), QStringLiteral("oriactl: oria-sim got no command\n"));
+    if (arguments.isEmpty())
+        return answer(ExitStatus::Usage, QString(), QStringLiteral("oriactl: %1\n").arg(oriactlText("oria-sim got no command")));
     for (const QString& argument : arguments) {
         if (kRefused.contains(argument))
             return answer(ExitStatus::Usage, QString(),
-                          QStringLiteral("oriactl: %1 does not run on oria-sim's bars\n").arg(argument));
+                          QStringLiteral("oriactl: %1\n").arg(oriactlText("%1 does not run on oria-sim's bars").arg(argument)));
     }
     QString out;
     QString err;
@@ -107,17 +132,19 @@ int runOnSimulatorWindow(const QStringList& arguments, QTextStream& out, QTextSt
     QLocalSocket socket;
     socket.connectToServer(SimulatorCommandServer::socketPath());
     if (!socket.waitForConnected(2000)) {
-        err << "oriactl: no oria-sim is running (" << SimulatorCommandServer::socketPath() << ")\n";
+        err << "oriactl: " << oriactlText("no oria-sim is running (%1)").arg(SimulatorCommandServer::socketPath()) << "\n";
         return ExitStatus::Failed;
     }
-    socket.write(QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact) + '\n');
+    const QJsonObject request{{QStringLiteral("arguments"), QJsonArray::fromStringList(arguments)},
+                              {QStringLiteral("chinese"), OriactlLanguage::chinese()}};
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
     QByteArray line;
     while (!socket.canReadLine() && socket.waitForReadyRead(kAnswerTimeoutMs)) {
     }
     line = socket.readLine();
     const QJsonObject reply = QJsonDocument::fromJson(line).object();
     if (!reply.contains(QStringLiteral("status"))) {
-        err << "oriactl: oria-sim did not answer\n";
+        err << "oriactl: " << oriactlText("oria-sim did not answer") << "\n";
         return ExitStatus::Failed;
     }
     out << reply.value(QStringLiteral("out")).toString();

@@ -12,7 +12,8 @@ class QLocalServer;
 // `oriactl --sim-window COMMAND ...` sends its arguments there instead of
 // running on bars of its own. So a profile saved through oriactl is the one
 // the window's bar has. Commands that wait long (upgrade, recover, watch) are
-// refused: they would hold the window.
+// refused: they would hold the window. The answer is in the language of the
+// oriactl that asks (its locale's), not the window's.
 class SimulatorCommandServer : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "app/workerrunner.h"
 #include "cli/interruptwatch.h"
+#include "cli/oriactllanguage.h"
 #include "upgrade/upgradethread.h"
 
 #include <QDebug>
@@ -76,8 +77,10 @@ private:
         const int filled = m_total > 0 ? static_cast<int>(kBarWidth * m_sent / m_total) : 0;
         const int percent = m_total > 0 ? static_cast<int>(100 * m_sent / m_total) : 0;
         m_output.out << "\r[" << QString(filled, QLatin1Char('#')) << QString(kBarWidth - filled, QLatin1Char(' '))
-                     << "] " << percent << "% " << QString::number(m_sent / 1048576.0, 'f', 1) << " of "
-                     << QString::number(m_total / 1048576.0, 'f', 1) << " MiB " << m_step << "\x1b[K" << Qt::flush;
+                     << "] " << percent << "% "
+                     << oriactlText("%1 of %2 MiB")
+                            .arg(QString::number(m_sent / 1048576.0, 'f', 1), QString::number(m_total / 1048576.0, 'f', 1))
+                     << " " << m_step << "\x1b[K" << Qt::flush;
     }
 
     const UpgradeRunOutput& m_output;
@@ -127,13 +130,13 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
         view.breakLine();
         QMutexLocker lock(&stopDecision);
         if (stoppable) {
-            output.err << "oriactl: stopping the upgrade\n" << Qt::flush;
+            output.err << "oriactl: " << oriactlText("stopping the upgrade") << "\n" << Qt::flush;
             qInfo() << "oriactl: upgrade stopped by the user before its point of no return";
             result.stopped = true;
             runner.requestStop();  // ends the current wait at once
         } else {
-            output.err << "oriactl: the upgrade cannot be stopped now, it goes on; do not unplug the bar\n"
-                       << Qt::flush;
+            output.err << "oriactl: " << oriactlText("the upgrade cannot be stopped now, it goes on; do not unplug the bar")
+                       << "\n" << Qt::flush;
         }
     });
 

@@ -15,6 +15,7 @@
 #include "app/language.h"
 #include "app/logging.h"
 #include "app/productsettings.h"
+#include "app/translation.h"
 #include "startup/displaycheck.h"
 #include "startup/quitsignals.h"
 #include "startup/restart.h"
@@ -67,12 +68,8 @@ int runApplication(int argc, char* argv[])
                       << (ProductSettings::besideExecutable(applicationDir) ? "(beside the executable)"
                                                                            : "(the program folder is not writable)");
 
-    // Relative to the current directory, which is now the application directory.
     QTranslator translator;
-    // An installed program keeps it in its data folder instead.
-    const bool translationLoaded =
-        translator.load(QStringLiteral("zh_tr.qm"))
-        || translator.load(QStringLiteral("zh_tr.qm"), applicationDir + QStringLiteral("/../share/velquarin-oria"));
+    const bool translationLoaded = loadChineseTranslation(translator, applicationDir);
     if (g_languageCN) {
         if (!translationLoaded)
             qWarning() << "cannot load zh_tr.qm, the interface stays in English";

@@ -610,6 +610,577 @@ Are you sure you want to reset your device to factory settings? The current sett
     </message>
 </context>
 <context>
+    <name>oriactl</name>
+    <message>
+        <source>Commands:</source>
+        <translation>命令：</translation>
+    </message>
+    <message>
+        <source>BAR is an index from `list`, a name, a USB port path (1-2.3) or a serial number;
+it may be left out with one bar.
+Settings: %1
+Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.
+</source>
+        <translation>BAR 是 `list` 给出的序号、名称、USB 端口路径（如 1-2.3）或序列号；
+只连接一台设备时可以省略。
+设置项：%1
+退出状态：0 完成，1 设备拒绝或失败，2 用法错误，3 没有该设备。
+</translation>
+    </message>
+    <message>
+        <source>Usage: oriactl [options] command</source>
+        <translation>用法：oriactl [选项] 命令</translation>
+    </message>
+    <message>
+        <source>Controls the connected video bars from the command line.</source>
+        <translation>从命令行控制已连接的视频会议设备。</translation>
+    </message>
+    <message>
+        <source>Options:</source>
+        <translation>选项：</translation>
+    </message>
+    <message>
+        <source>unknown option &quot;%1&quot;</source>
+        <translation>未知选项“%1”</translation>
+    </message>
+    <message>
+        <source>the option %1 takes no value</source>
+        <translation>选项 %1 不带值</translation>
+    </message>
+    <message>
+        <source>another upgrade or recovery is under way on this computer (one at a time: bars in their boot loaders cannot be told apart)</source>
+        <translation>本机上另一个升级或恢复正在进行（一次只能进行一个：处于引导程序中的设备无法区分）</translation>
+    </message>
+    <message>
+        <source>list takes no arguments</source>
+        <translation>list 不带参数</translation>
+    </message>
+    <message>
+        <source>check takes no arguments</source>
+        <translation>check 不带参数</translation>
+    </message>
+    <message>
+        <source>recover takes [PORT] PACKAGE.zip</source>
+        <translation>recover 的参数为 [PORT] PACKAGE.zip</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no USB port path (such as 1-2.3)</source>
+        <translation>“%1”不是 USB 端口路径（如 1-2.3）</translation>
+    </message>
+    <message>
+        <source>watch takes no arguments</source>
+        <translation>watch 不带参数</translation>
+    </message>
+    <message>
+        <source>wrong number of arguments for %1</source>
+        <translation>%1 的参数个数不对</translation>
+    </message>
+    <message>
+        <source>set needs NAME VALUE pairs</source>
+        <translation>set 需要成对的 NAME VALUE</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 缺少值</translation>
+    </message>
+    <message>
+        <source>%1 (see oriactl --help)</source>
+        <translation>%1（参见 oriactl --help）</translation>
+    </message>
+    <message>
+        <source>no package file &quot;%1&quot;</source>
+        <translation>没有升级包文件“%1”</translation>
+    </message>
+    <message>
+        <source>the package &quot;%1&quot; is not a regular file</source>
+        <translation>升级包“%1”不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1 takes one of %2, not %3</source>
+        <translation>%1 的取值为 %2 之一，不能是 %3</translation>
+    </message>
+    <message>
+        <source>%1 takes %2 to %3 on this bar, not %4</source>
+        <translation>此设备上 %1 的取值为 %2 到 %3，不能是 %4</translation>
+    </message>
+    <message>
+        <source>%1 on bar %2</source>
+        <translation>%1，设备 %2</translation>
+    </message>
+    <message>
+        <source>no bar is connected</source>
+        <translation>没有连接设备</translation>
+    </message>
+    <message>
+        <source>no bar matches &quot;%1&quot;</source>
+        <translation>没有与“%1”匹配的设备</translation>
+    </message>
+    <message>
+        <source>several bars are connected, name one</source>
+        <translation>连接了多台设备，请指定一台</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; names several bars</source>
+        <translation>“%1”对应多台设备</translation>
+    </message>
+    <message>
+        <source>cannot open the bar</source>
+        <translation>无法打开设备</translation>
+    </message>
+    <message>
+        <source>model %1  firmware %2  audio %3</source>
+        <translation>型号 %1  固件 %2  音频 %3</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>unknown setting &quot;%1&quot;</source>
+        <translation>未知设置项“%1”</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a value of %2</source>
+        <translation>“%1”不是 %2 的取值</translation>
+    </message>
+    <message>
+        <source>%1 restarts the bar, so it comes last</source>
+        <translation>%1 会重启设备，必须放在最后</translation>
+    </message>
+    <message>
+        <source>the bar refused %1 %2</source>
+        <translation>设备拒绝了 %1 %2</translation>
+    </message>
+    <message>
+        <source>The bar restarts to apply %1.</source>
+        <translation>设备正在重启以应用 %1。</translation>
+    </message>
+    <message>
+        <source>cannot read back %1</source>
+        <translation>无法回读 %1</translation>
+    </message>
+    <message>
+        <source>%1 set to %2 reads back %3</source>
+        <translation>%1 设为 %2，回读为 %3</translation>
+    </message>
+    <message>
+        <source>preset takes save|load 1|2</source>
+        <translation>preset 的参数为 save|load 1|2</translation>
+    </message>
+    <message>
+        <source>the bar refused to %1 preset %2</source>
+        <translation>设备拒绝了预置位 %2 的 %1</translation>
+    </message>
+    <message>
+        <source>reset needs --yes when not run on a terminal</source>
+        <translation>不在终端上运行时 reset 需要 --yes</translation>
+    </message>
+    <message>
+        <source>Restore the factory defaults of bar %1? [y/N] </source>
+        <translation>恢复设备 %1 的出厂设置？[y/N] </translation>
+    </message>
+    <message>
+        <source>reset not confirmed</source>
+        <translation>未确认恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>the bar refused the factory reset</source>
+        <translation>设备拒绝了恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>the package check was stopped</source>
+        <translation>升级包检查已停止</translation>
+    </message>
+    <message>
+        <source>another upgrade of this bar is under way</source>
+        <translation>此设备的另一个升级正在进行</translation>
+    </message>
+    <message>
+        <source>upgrade stopped before the camera was switched into its upgrade mode</source>
+        <translation>升级在摄像头切换到升级模式之前已停止</translation>
+    </message>
+    <message>
+        <source>the bar stays in its boot loader; use oriactl recover</source>
+        <translation>设备停留在引导程序中；请使用 oriactl recover</translation>
+    </message>
+    <message>
+        <source>Bar %1 runs firmware %2</source>
+        <translation>设备 %1 运行固件 %2</translation>
+    </message>
+    <message>
+        <source>the bar did not come back after its upgrade</source>
+        <translation>设备升级后没有重新连接</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>PROBLEM</source>
+        <translation>问题</translation>
+    </message>
+    <message>
+        <source>fix: %1</source>
+        <translation>解决：%1</translation>
+    </message>
+    <message>
+        <source>recovery stopped before the first boot-loader command</source>
+        <translation>恢复在第一条引导程序命令之前已停止</translation>
+    </message>
+    <message>
+        <source>recovery failed: %1</source>
+        <translation>恢复失败：%1</translation>
+    </message>
+    <message>
+        <source>The bar is recovered and restarts.</source>
+        <translation>设备已恢复，正在重启。</translation>
+    </message>
+    <message>
+        <source>Shows this help.</source>
+        <translation>显示本帮助。</translation>
+    </message>
+    <message>
+        <source>Prints JSON (list, show, check, profile; upgrade and recover: one object a step).</source>
+        <translation>输出 JSON（list、show、check、profile；upgrade 和 recover：每个步骤一个对象）。</translation>
+    </message>
+    <message>
+        <source>Confirms a factory reset.</source>
+        <translation>确认恢复出厂设置。</translation>
+    </message>
+    <message>
+        <source>Runs on simulated bars: one of the branding, or --simulate=NAME[@SERIAL],...</source>
+        <translation>在模拟设备上运行：一台本品牌设备，或 --simulate=NAME[@SERIAL],...</translation>
+    </message>
+    <message>
+        <source>Runs on the bars of the running oria-sim (not upgrade, recover, watch).</source>
+        <translation>在正在运行的 oria-sim 的设备上运行（upgrade、recover、watch 除外）。</translation>
+    </message>
+    <message>
+        <source>Usage: oriactl %1</source>
+        <translation>用法：oriactl %1</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>没有给出命令</translation>
+    </message>
+    <message>
+        <source>unknown command &quot;%1&quot;</source>
+        <translation>未知命令“%1”</translation>
+    </message>
+    <message>
+        <source>the default profile</source>
+        <translation>默认配置</translation>
+    </message>
+    <message>
+        <source>profile &quot;%1&quot;</source>
+        <translation>配置“%1”</translation>
+    </message>
+    <message>
+        <source>%1, serial number %2</source>
+        <translation>%1，序列号 %2</translation>
+    </message>
+    <message>
+        <source>%1 on USB port %2</source>
+        <translation>%1，USB 端口 %2</translation>
+    </message>
+    <message>
+        <source>%1 (bar %2)</source>
+        <translation>%1（设备 %2）</translation>
+    </message>
+    <message>
+        <source>profile auto takes on|off [BAR]</source>
+        <translation>profile auto 的参数为 on|off [BAR]</translation>
+    </message>
+    <message>
+        <source>profile takes save, apply, show, delete, list or auto</source>
+        <translation>profile 的操作为 save、apply、show、delete、list 或 auto</translation>
+    </message>
+    <message>
+        <source>profile %1 takes [BAR] [NAME]</source>
+        <translation>profile %1 的参数为 [BAR] [NAME]</translation>
+    </message>
+    <message>
+        <source>Saved %1 of bar %2 (%3 settings) in %4</source>
+        <translation>已保存设备 %2 的%1（%3 个设置项），位于 %4</translation>
+    </message>
+    <message>
+        <source>the bar has no %1</source>
+        <translation>设备没有%1</translation>
+    </message>
+    <message>
+        <source>the bar is being upgraded</source>
+        <translation>设备正在升级</translation>
+    </message>
+    <message>
+        <source>%1 is not applied, nothing was sent: %2</source>
+        <translation>%1未应用，未发送任何设置：%2</translation>
+    </message>
+    <message>
+        <source>differs: %1</source>
+        <translation>不一致：%1</translation>
+    </message>
+    <message>
+        <source>Applied %1 to bar %2: %3 settings sent, %4 differ.</source>
+        <translation>已将%1应用到设备 %2：发送 %3 个设置项，%4 个不一致。</translation>
+    </message>
+    <message>
+        <source>%1 settings of %2 differ on bar %3</source>
+        <translation>设备 %3 上%2的 %1 个设置项不一致</translation>
+    </message>
+    <message>
+        <source>profile list takes [BAR]</source>
+        <translation>profile list 的参数为 [BAR]</translation>
+    </message>
+    <message>
+        <source>(default)</source>
+        <translation>（默认）</translation>
+    </message>
+    <message>
+        <source>saved %1</source>
+        <translation>保存于 %1</translation>
+    </message>
+    <message>
+        <source>automatic application %1</source>
+        <translation>自动应用 %1</translation>
+    </message>
+    <message>
+        <source>another oriactl watch is running; this one ends</source>
+        <translation>另一个 oriactl watch 正在运行；本次结束</translation>
+    </message>
+    <message>
+        <source>cannot watch for bars: the hot-plug news cannot be had (see the log)</source>
+        <translation>无法监视设备：无法获取热插拔通知（见日志）</translation>
+    </message>
+    <message>
+        <source>Watching for bars; Ctrl-C ends.</source>
+        <translation>正在监视设备；按 Ctrl-C 结束。</translation>
+    </message>
+    <message>
+        <source>as root: install -m 644 %1 /etc/udev/rules.d/ &amp;&amp; udevadm control --reload, then unplug and re-plug the bar</source>
+        <translation>以 root 身份执行：install -m 644 %1 /etc/udev/rules.d/ &amp;&amp; udevadm control --reload，然后拔下并重新插上设备</translation>
+    </message>
+    <message>
+        <source>install the program&apos;s package (velquarin-oria), which installs them; or, as root, copy %1 from the program&apos;s source (packaging/) to /etc/udev/rules.d and run udevadm control --reload; then unplug and re-plug the bar</source>
+        <translation>安装本程序的软件包（velquarin-oria），它会安装这些规则；或以 root 身份将程序源码中（packaging/）的 %1 复制到 /etc/udev/rules.d 并执行 udevadm control --reload；然后拔下并重新插上设备</translation>
+    </message>
+    <message>
+        <source>as root, until the bar leaves the bus: setfacl -m u:%1:rw %2</source>
+        <translation>以 root 身份执行（在设备离开总线前有效）：setfacl -m u:%1:rw %2</translation>
+    </message>
+    <message>
+        <source>as root: echo on &gt; /sys/bus/usb/devices/%1/power/control</source>
+        <translation>以 root 身份执行：echo on &gt; /sys/bus/usb/devices/%1/power/control</translation>
+    </message>
+    <message>
+        <source>the udev rules give the access; </source>
+        <translation>udev 规则授予访问权限；</translation>
+    </message>
+    <message>
+        <source>the installed rules hand out a boot ROM&apos;s node only under the bars&apos; USB ids, and this one shows %1; </source>
+        <translation>已安装的规则只对本设备的 USB ID 开放引导 ROM 的节点，而此设备显示为 %1；</translation>
+    </message>
+    <message>
+        <source>the installed rules give the access to the user of the active local session when the bar appears: unplug and re-plug it while logged in at the computer; or </source>
+        <translation>已安装的规则在设备出现时将访问权限授予当前本地会话的用户：请在本机登录状态下拔下并重新插上设备；或</translation>
+    </message>
+    <message>
+        <source>always on</source>
+        <translation>始终开启</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>%1: the bar may be suspended and drop off during an upgrade</source>
+        <translation>%1：设备可能被挂起，在升级过程中断开</translation>
+    </message>
+    <message>
+        <source>the udev rules keep the power on only under the bars&apos; own USB ids, and this device shows %1; </source>
+        <translation>udev 规则只对本设备的 USB ID 保持供电，而此设备显示为 %1；</translation>
+    </message>
+    <message>
+        <source>the udev rules keep it on; </source>
+        <translation>udev 规则保持其供电；</translation>
+    </message>
+    <message>
+        <source>the installed rules keep it on from the bar&apos;s next plug-in: unplug and re-plug it; or </source>
+        <translation>已安装的规则从设备下次插入起保持供电：请拔下并重新插上设备；或</translation>
+    </message>
+    <message>
+        <source>: a camera</source>
+        <translation>：摄像头</translation>
+    </message>
+    <message>
+        <source>: in its boot stage </source>
+        <translation>：处于引导阶段 </translation>
+    </message>
+    <message>
+        <source>this user may open it</source>
+        <translation>当前用户可以打开</translation>
+    </message>
+    <message>
+        <source>this user may not open it: %1 (errno %2)</source>
+        <translation>当前用户无法打开：%1（errno %2）</translation>
+    </message>
+    <message>
+        <source>loaded</source>
+        <translation>已加载</translation>
+    </message>
+    <message>
+        <source>not loaded; the kernel loads it when a bar needs it</source>
+        <translation>未加载；设备需要时内核会加载</translation>
+    </message>
+    <message>
+        <source>not loaded, and this container has no modules of the running kernel</source>
+        <translation>未加载，且此容器中没有当前内核的模块</translation>
+    </message>
+    <message>
+        <source>the running kernel&apos;s modules (%1) are not installed</source>
+        <translation>当前内核的模块（%1）未安装</translation>
+    </message>
+    <message>
+        <source>not in this kernel (%1)</source>
+        <translation>此内核（%1）中没有</translation>
+    </message>
+    <message>
+        <source>a container cannot load kernel modules: on the host, as root: modprobe </source>
+        <translation>容器无法加载内核模块：请在主机上以 root 身份执行：modprobe </translation>
+    </message>
+    <message>
+        <source>as root: apt install linux-image-%1, or boot a kernel whose modules are installed</source>
+        <translation>以 root 身份执行：apt install linux-image-%1，或启动一个已安装模块的内核</translation>
+    </message>
+    <message>
+        <source>this kernel was built without it: boot one that has it, such as Debian&apos;s linux-image-amd64</source>
+        <translation>此内核编译时未包含它：请启动包含它的内核，如 Debian 的 linux-image-amd64</translation>
+    </message>
+    <message>
+        <source>%1 is in none of %2</source>
+        <translation>%1 不在 %2 中的任何一处</translation>
+    </message>
+    <message>
+        <source> (%1 is not read by udev)</source>
+        <translation>（udev 不读取 %1）</translation>
+    </message>
+    <message>
+        <source>none plugged in</source>
+        <translation>未插入</translation>
+    </message>
+    <message>
+        <source>%1 of %2 MiB</source>
+        <translation>%1 / %2 MiB</translation>
+    </message>
+    <message>
+        <source>stopping the upgrade</source>
+        <translation>正在停止升级</translation>
+    </message>
+    <message>
+        <source>the upgrade cannot be stopped now, it goes on; do not unplug the bar</source>
+        <translation>升级现在无法停止，将继续进行；请勿拔下设备</translation>
+    </message>
+    <message>
+        <source>oria-sim got no command</source>
+        <translation>oria-sim 没有收到命令</translation>
+    </message>
+    <message>
+        <source>%1 does not run on oria-sim&apos;s bars</source>
+        <translation>%1 不能在 oria-sim 的设备上运行</translation>
+    </message>
+    <message>
+        <source>no oria-sim is running (%1)</source>
+        <translation>没有正在运行的 oria-sim（%1）</translation>
+    </message>
+    <message>
+        <source>oria-sim did not answer</source>
+        <translation>oria-sim 没有应答</translation>
+    </message>
+    <message>
+        <source>Lists the connected bars with their index, name, model, versions, USB port and serial number.</source>
+        <translation>列出已连接的设备及其序号、名称、型号、版本、USB 端口和序列号。</translation>
+    </message>
+    <message>
+        <source>Prints every setting of the Controls and Color Adjustment pages, read from the bar.</source>
+        <translation>输出从设备读取的“控制”和“色彩调节”页面的全部设置。</translation>
+    </message>
+    <message>
+        <source>Applies the settings in the order given; each is read back.</source>
+        <translation>按给出的顺序应用设置；每项都会回读。</translation>
+    </message>
+    <message>
+        <source>Saves or recalls the camera position of a preset.</source>
+        <translation>保存或调用预置位的摄像头位置。</translation>
+    </message>
+    <message>
+        <source>Restores the bar&apos;s factory defaults.</source>
+        <translation>恢复设备的出厂设置。</translation>
+    </message>
+    <message>
+        <source>Upgrades the bar&apos;s firmware from the package, then reads its new version.</source>
+        <translation>用升级包升级设备固件，然后读取其新版本。</translation>
+    </message>
+    <message>
+        <source>Upgrades a bar stuck in a boot stage from the package; with several, PORT (1-2.3) says which.</source>
+        <translation>用升级包升级停留在引导阶段的设备；有多台时由 PORT（如 1-2.3）指定。</translation>
+    </message>
+    <message>
+        <source>Saves the bar&apos;s settings as a profile (the default one without NAME), applies one (each setting read back),
+      shows or deletes one. A single operand is BAR when it names a connected bar, else NAME.</source>
+        <translation>将设备的设置保存为配置（不带 NAME 时为默认配置），应用配置（每项设置都会回读），
+      显示或删除配置。只有一个参数时，若它指向已连接的设备则为 BAR，否则为 NAME。</translation>
+    </message>
+    <message>
+        <source>Lists the saved profiles, of every bar or of one.</source>
+        <translation>列出已保存的配置，全部设备的或某一台的。</translation>
+    </message>
+    <message>
+        <source>Turns on or off that the bar&apos;s default profile is applied whenever the bar appears.</source>
+        <translation>开启或关闭：设备每次出现时自动应用其默认配置。</translation>
+    </message>
+    <message>
+        <source>Applies each bar&apos;s default profile when the bar appears and after a resume, until Ctrl-C
+      (the user service; while the window runs, the window does it).</source>
+        <translation>在设备出现时及系统唤醒后应用每台设备的默认配置，直到按下 Ctrl-C
+      （用户服务；窗口程序运行时由窗口完成）。</translation>
+    </message>
+    <message>
+        <source>Checks this computer before an upgrade: the udev rules, the kernel modules, and for each bar its nodes, whether this user may open them, and its USB power. Exit status 0 when all is well, 1 otherwise.</source>
+        <translation>升级前检查本机：udev 规则、内核模块，以及每台设备的节点、当前用户能否打开它们和设备的 USB 供电。全部正常时退出状态为 0，否则为 1。</translation>
+    </message>
+    <message>
+        <source>udev rules</source>
+        <translation>udev 规则</translation>
+    </message>
+    <message>
+        <source>kernel module</source>
+        <translation>内核模块</translation>
+    </message>
+    <message>
+        <source>bars</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>bar</source>
+        <translation>设备</translation>
+    </message>
+    <message>
+        <source>camera</source>
+        <translation>摄像头</translation>
+    </message>
+    <message>
+        <source>sound</source>
+        <translation>声音</translation>
+    </message>
+    <message>
+        <source>upgrade port</source>
+        <translation>升级端口</translation>
+    </message>
+    <message>
+        <source>USB power</source>
+        <translation>USB 供电</translation>
+    </message>
+</context>
+<context>
     <name>SimulatorWindow</name>
     <message>
         <source>Simulator</source>

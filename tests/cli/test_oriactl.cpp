@@ -1,6 +1,8 @@
 // oriactl's commands against simulated bars: every command, its failure
 // paths and its exit statuses.
 #include "tests/cli/oriactlrun.h"
+#include "cli/simulatorbridge.h"
+#include "profile/barsettings.h"
 #include "platform/sim/bar/simbar.h"
 #include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
@@ -12,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +56,10 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void executableRunsOnSimulatedBars();
+    void localeChoosesOneLanguage_data();
+    void localeChoosesOneLanguage();
+    void simulatorWindowAnswersInTheAskersLanguage_data();
+    void simulatorWindowAnswersInTheAskersLanguage();
 
 private:
     SimSystem& system() { return m_desk->system(); }
@@ -113,7 +121,8 @@ void TestOriactl::listShowsOnlyTheBarsWithWhatTellsThemApart()
 }
 
 // Run by oria-sim for its Simulator (oriactl --sim-window), oriactl shares
-// a process whose interface may be Chinese: its lines stay in one language.
+// a process whose interface may be Chinese: its lines keep oriactl's own
+// language (the asking oriactl's locale), here English.
 void TestOriactl::linesStayEnglishInAChineseProgram()
 {
     system().replug(m_desk->secondBar);
@@ -387,6 +396,159 @@ void TestOriactl::executableRunsOnSimulatedBars()
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(process.readAllStandardOutput().contains("mirror: off\n"));
     }
+}
+
+namespace {
+
+bool isChinese(QChar c)
+{
+    return (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff) || (c.unicode() >= 0xff00 && c.unicode() <= 0xffef);
+}
+
+// Words a Chinese line may hold: what users type (commands, setting names,
+// their choices), program and module names, and the fixture's bar names.
+QSet<QString> machineWords()
+{
+    QSet<QString> words;
+    for (const QString& name : BarSettings::names())
+        for (const QString& part : name.split(QLatin1Char('-')))
+            words.insert(part);
+    for (const BarSetting& setting : BarSettings::all())
+        for (const ControlOption& choice : setting.choices)
+            for (const QString& part : choice.label.toLower().split(QLatin1Char(' ')))
+                words.insert(part);
+    for (const char* word : {"list", "show", "set", "preset", "save", "load", "reset", "upgrade", "recover", "check",
+                             "profile", "apply", "delete", "auto", "watch", "oriactl", "oria", "sim", "udev",
+                             "uvcvideo", "usb", "storage", "sg", "errno", "ctrl", "mib", "zip", "room", "kv05"})
+        words.insert(QString::fromLatin1(word));
+    return words;
+}
+
+// An English word of prose in the line: one that is no machine word, path,
+// option, name with a number, placeholder (BAR, NAME) or quoted input.
+QString proseWord(QString line, const QSet<QString>& machine)
+{
+    line.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\u201c[^\u201d]*\u201d")));
+    for (const QString& token : line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        // Paths, options and names with numbers (nodes such as sim-video-1, ports, 50Hz).
+        if (token.contains(QLatin1Char('/')) || token.contains(QLatin1Char('=')) || token.startsWith(QLatin1Char('-'))
+            || token.contains(QRegularExpression(QStringLiteral("\\d"))))
+            continue;
+        QRegularExpressionMatchIterator words = QRegularExpression(QStringLiteral("[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*")).globalMatch(token);
+        while (words.hasNext()) {
+            const QString word = words.next().captured();
+            if (word.size() > 1 && word != word.toUpper() && !machine.contains(word.toLower()))
+                return word;
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+// The locale, read as gettext reads it, chooses oriactl's language; every
+// line of every command is wholly in it.
+void TestOriactl::localeChoosesOneLanguage_data()
+{
+    QTest::addColumn<QStringList>("locale");  // NAME=VALUE; the others unset
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("none") << QStringList() << false;
+    QTest::newRow("LANG Chinese") << QStringList{"LANG=zh_CN.UTF-8"} << true;
+    QTest::newRow("LANG Taiwanese Chinese") << QStringList{"LANG=zh_TW.UTF-8"} << true;
+    QTest::newRow("LANG English") << QStringList{"LANG=en_GB.UTF-8"} << false;
+    QTest::newRow("LC_ALL=C over LANG Chinese") << QStringList{"LANG=zh_CN.UTF-8", "LC_ALL=C"} << false;
+    QTest::newRow("LC_MESSAGES Chinese over LANG English") << QStringList{"LANG=en_US.UTF-8", "LC_MESSAGES=zh_CN.UTF-8"}
+                                                           << true;
+    QTest::newRow("LANGUAGE Chinese over LANG English") << QStringList{"LANG=en_US.UTF-8", "LANGUAGE=zh_CN"} << true;
+    QTest::newRow("LANGUAGE English over LANG Chinese") << QStringList{"LANG=zh_CN.UTF-8", "LANGUAGE=en_US:zh_CN"}
+                                                        << false;
+    QTest::newRow("LANGUAGE Chinese, LC_ALL=C") << QStringList{"LANGUAGE=zh_CN", "LC_ALL=C"} << false;
+    QTest::newRow("LANGUAGE Chinese, LANG=C.UTF-8") << QStringList{"LANGUAGE=zh_CN", "LANG=C.UTF-8"} << true;
+    QTest::newRow("LANGUAGE Chinese alone") << QStringList{"LANGUAGE=zh_CN"} << true;
+}
+
+void TestOriactl::localeChoosesOneLanguage()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(bool, chinese);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+        environment.remove(QString::fromLatin1(name));
+    for (const QString& setting : locale)
+        environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    const QSet<QString> machine = machineWords();
+    // Two bars of one name: the ambiguous one lists both with their ports.
+    const QString bars = QStringLiteral("--simulate=Room KV05@QX0815,Room KV05");
+    QString all;
+    for (const char* line : {"list", "show 0", "set mirror on", "set 1 volume 3", "set 1 mirror 7", "preset 1 save 3",
+                             "frobnicate", "list --colour", "--help", "profile --help", "check", "profile save 0", "profile list"}) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ORIACTL_PATH), QStringList{bars} + args(line));
+        QVERIFY(process.waitForFinished(20000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        QVERIFY2(!output.isEmpty(), line);
+        all += output;
+        for (const QString& text : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (chinese) {
+                const QString word = proseWord(text, machine);
+                QVERIFY2(word.isEmpty(), qPrintable(QStringLiteral("%1: \"%2\" in: %3").arg(QLatin1String(line), word, text)));
+            } else {
+                QVERIFY2(std::none_of(text.begin(), text.end(), isChinese), qPrintable(text));
+            }
+        }
+    }
+    QCOMPARE(std::any_of(all.begin(), all.end(), isChinese), chinese);
+    // What users and scripts type and read stays as it is in both.
+    QVERIFY(all.contains(QStringLiteral("anti-flicker: 50Hz\n")));
+    QVERIFY(all.contains(QStringLiteral("USB ")));
+}
+
+// oria-sim serves oriactl --sim-window in the window's language; the
+// answer is in the language of the oriactl that asks.
+void TestOriactl::simulatorWindowAnswersInTheAskersLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("Chinese oriactl") << "zh_CN.UTF-8" << true;
+    QTest::newRow("English oriactl") << "C" << false;
+}
+
+void TestOriactl::simulatorWindowAnswersInTheAskersLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(bool, chinese);
+    system().replug(m_desk->secondBar);
+    QTemporaryDir runtime;
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    QTranslator window;  // the window's language is Chinese
+    QVERIFY(window.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+    QCoreApplication::installTranslator(&window);
+    SimulatorCommandServer server(kFamily);
+    QVERIFY(server.listen());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LANG"), lang);
+    QString output;
+    for (const char* line : {"--sim-window list", "--sim-window set mirror on"}) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(ORIACTL_PATH), args(line));
+        // The answer comes from this process's event loop: it keeps running.
+        for (int waited = 0; process.state() != QProcess::NotRunning && waited < 20000; waited += 20)
+            QTest::qWait(20);
+        output += QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    }
+    QCoreApplication::removeTranslator(&window);
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    QVERIFY2(output.contains(QStringLiteral("0  ")), qPrintable(output));
+    QCOMPARE(std::any_of(output.begin(), output.end(), isChinese), chinese);
+    const QString place = chinese ? QStringLiteral("USB \u7aef\u53e3") : QStringLiteral("USB port");
+    QVERIFY2(output.contains(place), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestOriactl)
