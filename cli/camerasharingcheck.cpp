@@ -1,14 +1,15 @@
 #include "cli/camerasharingcheck.h"
 
+#include "cli/oriactllanguage.h"
 #include "platform/setupfacts.h"
 
 void appendCameraSharingLines(QVector<CheckLine>& lines, const SetupFacts& facts, const QVector<UsbDeviceFacts>& bars)
 {
     lines.append({QStringLiteral("PipeWire"), true,
                   facts.cameraSharingFound
-                      ? QStringLiteral("found: the preview shares the cameras it offers with other programs")
-                      : QStringLiteral("not running for this user: the preview reads the camera directly, which "
-                                       "keeps other programs from it meanwhile"),
+                      ? oriactlText("found: the preview shares the cameras it offers with other programs")
+                      : oriactlText("not running for this user: the preview reads the camera directly, which "
+                                    "keeps other programs from it meanwhile"),
                   QString(), QString()});
     if (!facts.cameraSharingFound)
         return;
@@ -18,8 +19,8 @@ void appendCameraSharingLines(QVector<CheckLine>& lines, const SetupFacts& facts
                 continue;
             const QString shared = facts.sharedCameras.value(node.node);
             lines.append({QStringLiteral("PipeWire node of ") + node.node, true,
-                          shared.isEmpty() ? QStringLiteral("none: the preview reads the camera directly")
-                                           : QStringLiteral("%1: the preview shares the camera").arg(shared),
+                          shared.isEmpty() ? oriactlText("none: the preview reads the camera directly")
+                                           : oriactlText("%1: the preview shares the camera").arg(shared),
                           QString(), bar.port});
         }
     }

@@ -115,7 +115,8 @@ QString parseProblem(const QCommandLineParser& parser, const QStringList& argume
 // keeps the English one, which scripts compare.
 QString subjectText(const QString& subject)
 {
-    for (const char* kind : {"udev rules", "kernel module", "bars", "bar", "camera", "sound", "upgrade port", "USB power"}) {
+    for (const char* kind : {"udev rules", "kernel module", "bars", "bar", "camera", "sound", "upgrade port", "USB power",
+                             "PipeWire node of"}) {
         const QString word = QLatin1String(kind);
         if (subject == word || subject.startsWith(word + QLatin1Char(' ')))
             return oriactlText(kind) + subject.mid(word.size());

@@ -612,6 +612,26 @@ Are you sure you want to reset your device to factory settings? The current sett
 <context>
     <name>oriactl</name>
     <message>
+        <source>PipeWire node of</source>
+        <translation>PipeWire 节点：</translation>
+    </message>
+    <message>
+        <source>found: the preview shares the cameras it offers with other programs</source>
+        <translation>已找到：预览与其他程序共享它提供的摄像头</translation>
+    </message>
+    <message>
+        <source>not running for this user: the preview reads the camera directly, which keeps other programs from it meanwhile</source>
+        <translation>未为此用户运行：预览直接读取摄像头，期间其他程序无法使用它</translation>
+    </message>
+    <message>
+        <source>none: the preview reads the camera directly</source>
+        <translation>无：预览直接读取摄像头</translation>
+    </message>
+    <message>
+        <source>%1: the preview shares the camera</source>
+        <translation>%1：预览共享此摄像头</translation>
+    </message>
+    <message>
         <source>Commands:</source>
         <translation>命令：</translation>
     </message>
