@@ -140,6 +140,7 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
         }
     });
 
+    qInfo() << "oriactl: the upgrade worker starts" << (cameraOpen ? "on the open bar" : "on a bar in its boot loader");
     runner.start();
     loop.exec();
     runner.stop();

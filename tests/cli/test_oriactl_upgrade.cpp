@@ -330,19 +330,25 @@ void TestOriactlUpgrade::interruptedRecoveryFails()
 {
     const auto loader = system().enterBootLoader(m_bar, simbar::BootStage::Rom);
     QVERIFY(loader);
-    // The run waits for the boot loaders until oriactl has taken the Ctrl-C.
+    // The run waits for the boot loaders until oriactl has taken the Ctrl-C,
+    // which comes once the worker has begun (one during the package check
+    // ends the run there: see signalDuringTheCheckEndsTheRun).
     LogCapture log;
     bootLoaderAccess().lock();
     bool held = true;
+    bool raised = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&] {
+        if (!raised && log.contains(QStringLiteral("oriactl: the upgrade worker starts"))) {
+            raised = true;
+            std::raise(SIGINT);
+        }
         if (held && log.contains(QStringLiteral("stopped by the user"))) {
             held = false;
             bootLoaderAccess().unlock();
         }
     });
     watch.start(1);
-    QTimer::singleShot(0, this, [] { std::raise(SIGINT); });
     const Result result = run({QStringLiteral("recover"), SamplePackage});
     watch.stop();
     if (held)  // the stop came before the worker began: it never asked for them
