@@ -419,7 +419,7 @@ QSet<QString> machineWords()
                 words.insert(part);
     for (const char* word : {"list", "show", "set", "preset", "save", "load", "reset", "upgrade", "recover", "check",
                              "profile", "apply", "delete", "auto", "watch", "oriactl", "oria", "sim", "udev",
-                             "uvcvideo", "usb", "storage", "sg", "errno", "ctrl", "mib", "zip", "room", "kv05"})
+                             "uvcvideo", "usb", "storage", "sg", "errno", "ctrl", "mib", "zip", "room", "kv05", "pipewire"})
         words.insert(QString::fromLatin1(word));
     return words;
 }

@@ -312,7 +312,8 @@ void TestPackage::backslashesSeparateFolders()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("backslashes.zip");
-    QVERIFY(archivewriter::write(path, {archivewriter::file("scripts\\deep\\s1.txt", "setenv a 1\ntftp 0x21000000 kernel\n"),
+    QVERIFY(archivewriter::write(path, {archivewriter::file("scripts\\deep\\s1.txt",
+                                                             "setenv a 1\ntftp 0x21000000 kernel\ntftp 0x21000000 miservice.ubifs\n"),
                                         archivewriter::file("auto_update.txt", "estar scripts/deep/s1.txt\nreset\n"),
                                         archivewriter::file("kernel", "k"),
                                         archivewriter::file("miservice.ubifs", "..KV05-000..")}));
@@ -320,7 +321,8 @@ void TestPackage::backslashesSeparateFolders()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(packagearchive::unpackFile(path, folder).ok());
     QCOMPARE(namesIn(folder), (QStringList{"auto_update.txt", "kernel", "miservice.ubifs", "scripts"}));
-    QCOMPARE(readFile(folder + "/scripts/deep/s1.txt"), QByteArray("setenv a 1\ntftp 0x21000000 kernel\n"));
+    QCOMPARE(readFile(folder + "/scripts/deep/s1.txt"),
+             QByteArray("setenv a 1\ntftp 0x21000000 kernel\ntftp 0x21000000 miservice.ubifs\n"));
     QCOMPARE(int(checkPackage(path, 4, dir.filePath("package")).verdict), int(PackageVerdict::Usable));
 }
 
