@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/file.h>
@@ -388,7 +389,10 @@ void TestPackage::leftoversOfKilledRunsAreRemoved()
     {
         StagedPackage first(parent);
         QVERIFY(first.isValid());
-        QCOMPARE(namesIn(parent), (QStringList{"kept.txt", QFileInfo(first.path()).fileName(), "run-living"}));
+        // In name order, wherever the run's random name falls.
+        QStringList names{"kept.txt", QFileInfo(first.path()).fileName(), "run-living"};
+        std::sort(names.begin(), names.end());
+        QCOMPARE(namesIn(parent), names);
         // This run's own folder is locked while it lives.
         const int own = ::open(QFile::encodeName(first.path()).constData(), O_RDONLY | O_DIRECTORY);
         QVERIFY(::flock(own, LOCK_EX | LOCK_NB) != 0);
