@@ -79,7 +79,7 @@ SetupFacts LinuxSetup::facts()
         facts.modules.append(module);
     }
 
-    const PipeWireCameraList shared = listPipeWireCameras(kPipeWireTimeoutMs, {});
+    const PipeWireCameraList shared = m_system.sharedCameras(kPipeWireTimeoutMs);
     facts.cameraSharingFound = shared.daemonFound;
     for (const PipeWireCameraNode& node : shared.nodes)
         if (!node.v4l2Path.isEmpty())

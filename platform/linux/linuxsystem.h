@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/pipewirecameras.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -69,6 +71,10 @@ public:
     virtual bool readPlaybackVolume(int card, MixerLevel* level) = 0;
     virtual bool writePlaybackVolume(int card, long value) = 0;
 
+    // The video sources of the user's PipeWire daemon, waiting at most
+    // `timeoutMs` for its answer.
+    virtual PipeWireCameraList sharedCameras(int timeoutMs) = 0;
+
 private:
     QString m_sysfsRoot;
 };
@@ -91,6 +97,8 @@ public:
     QList<SoundCard> soundCards() override;
     bool readPlaybackVolume(int card, MixerLevel* level) override;
     bool writePlaybackVolume(int card, long value) override;
+
+    PipeWireCameraList sharedCameras(int timeoutMs) override;
 
 private:
     struct udev* m_udev = nullptr;

@@ -53,6 +53,11 @@ qint64 RealLinuxSystem::nodeAgeMs(const QString& path)
     return qMax<qint64>(age, 0);
 }
 
+PipeWireCameraList RealLinuxSystem::sharedCameras(int timeoutMs)
+{
+    return listPipeWireCameras(timeoutMs, {});
+}
+
 int RealLinuxSystem::openHotplugMonitor()
 {
     closeHotplugMonitor();

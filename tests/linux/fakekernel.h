@@ -128,6 +128,8 @@ public:
     QList<SoundCard> soundCards() override;
     bool readPlaybackVolume(int card, MixerLevel* level) override;
     bool writePlaybackVolume(int card, long value) override;
+    // No PipeWire daemon runs for the fake kernel's user.
+    PipeWireCameraList sharedCameras(int) override { return {}; }
 
 private:
     struct Node {
