@@ -4,6 +4,7 @@
 // link, and each dialog is named by its heading.
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -61,8 +62,16 @@ struct Opener
 void whenShown(QDialog* dialog, const std::function<void()>& act)
 {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, dialog, act] {
+    auto* shown = new QElapsedTimer;
+    QObject::connect(poll, &QTimer::destroyed, [shown] { delete shown; });
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, shown, dialog, act] {
         if (!dialog->isVisible())
+            return;
+        // Keys go to the active window: on a busy machine the dialog becomes
+        // active a moment after it shows (at most 5 s are waited for).
+        if (!shown->isValid())
+            shown->start();
+        if (QApplication::activeWindow() != dialog && !shown->hasExpired(5000))
             return;
         poll->deleteLater();
         act();
