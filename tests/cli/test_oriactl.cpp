@@ -488,7 +488,12 @@ void TestOriactl::localeChoosesOneLanguage()
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(ORIACTL_PATH), QStringList{bars} + args(line));
         QVERIFY(process.waitForFinished(20000));
-        const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        // Qt's own warning where the system lacks the locale asked for (a
+        // fresh Debian 13 has only C.UTF-8) is no line of oriactl's.
+        static const QRegularExpression qtLocaleWarning(
+            QStringLiteral("Detected locale \"[^\n]*which is not UTF-8\\.\n(?:.*\\n)*?.*for more information\\.\n?"));
+        output.remove(qtLocaleWarning);
         QVERIFY2(!output.isEmpty(), line);
         all += output;
         for (const QString& text : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
