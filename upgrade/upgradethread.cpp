@@ -374,7 +374,9 @@ bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner
         && runner.loadImage(m_plan.images.value(script::UBootImage), script::UBootImage, UBootAddress) == 0) {
         // Bounded: a bar that never comes back ends the run like one that
         // came back in the wrong stage.
-        const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes);
+        // The Updater leaves the bus a moment after it has taken u-boot.bin
+        // (longer on a busy computer) and comes back as u-Boot.
+        const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes, DeviceStateUpdater);
         if (wait == Wait::Several)
             refuseSeveral(transport);
         if (wait != Wait::Found && wait != Wait::TimedOut)
@@ -402,7 +404,8 @@ void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& run
     qDebug() << "Upgrade seccess.";
 }
 
-UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPause, int probes)
+UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPause, int probes,
+                                                     DeviceState leaving)
 {
     bool going = m_running.pause(firstPause);
     for (int probe = 0; probe < probes; ++probe) {
@@ -410,8 +413,13 @@ UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, i
             qInfo() << "Upgrade stopped while waiting for the camera's boot loader.";
             return Wait::Stopped;
         }
-        if (transport.probeDevice(m_family, m_devState))
-            return Wait::Found;
+        if (transport.probeDevice(m_family, m_devState)) {
+            if (m_devState != leaving || leaving == DeviceStateUnrecognised)
+                return Wait::Found;
+            transport.closeDevice();
+            going = m_running.isSet();
+            continue;
+        }
         if (!transport.unopenableNode().isEmpty())
             return Wait::Unopenable;
         if (transport.severalBootLoaders())

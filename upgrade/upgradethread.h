@@ -97,8 +97,11 @@ private:
     // ROM and Updater stages up to u-Boot; false when the bar did not get there.
     bool bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner);
     void runPackageScript(ScsiTransport& transport, ScriptRunner& runner);
-    // Probes every 500 ms, at most `probes` times, after `firstPause`.
-    Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes);
+    // Probes every 500 ms, at most `probes` times, after `firstPause`. A bar
+    // found still in the `leaving` stage has not left the bus yet: the wait
+    // goes on.
+    Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes,
+                           DeviceState leaving = DeviceStateUnrecognised);
     bool running();
     // The audio step goes on: not stopped and the bar still there.
     bool audioGoesOn();
