@@ -8,6 +8,9 @@
 #
 # ORIA_TRIXIE_DIR  the folder (default /var/tmp/oria-trixie); its system is
 #                  reused by later runs, `rm -rf` it for a fresh one
+# ORIA_TRIXIE_INCREMENTAL=1  keeps the last run's build folder and copies in
+#                  only the files whose content changed, for a quicker re-run
+# CTEST_ARGS       further arguments to ctest, e.g. "-R kernel_rig_upgrade"
 # JOBS             parallel build jobs (default: the processor count)
 set -euo pipefail
 
@@ -15,6 +18,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 dir=${ORIA_TRIXIE_DIR:-/var/tmp/oria-trixie}
 root=$dir/root
 jobs=${JOBS:-$(nproc)}
+CTEST_ARGS=${CTEST_ARGS:-}
 log() { echo "check-debian13: $*"; }
 fail() { echo "check-debian13: FAIL: $*" >&2; exit 1; }
 
@@ -65,11 +69,32 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The tree as it is checked out (uncommitted changes included), without build
 # folders, built afresh: a checkout's file times say nothing about a build
 # folder made from another one.
-log "copying $source_dir to /src/oria"
-rm -rf "$root/src/oria"
-mkdir -p "$root/src/oria"
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | grep -zv '^build' \
-  | tar --null -T - -cf -) | tar -xf - -C "$root/src/oria"
+copy_tree() { # into the given folder
+  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard | grep -zv '^build' \
+    | tar --null -T - -cf -) | tar -xf - -C "$1"
+}
+if [ "${ORIA_TRIXIE_INCREMENTAL:-}" = 1 ] && [ -d "$root/src/oria/build" ]; then
+  # A changed file is written anew, so that it is newer than what the kept
+  # build made of its earlier content.
+  log "copying what changed in $source_dir to /src/oria (its build folder kept)"
+  rm -rf "$root/src/oria.new" && mkdir -p "$root/src/oria.new"
+  copy_tree "$root/src/oria.new"
+  (cd "$root/src/oria.new" && find . -type f -print0) | while IFS= read -r -d '' file; do
+    if ! cmp -s "$root/src/oria.new/$file" "$root/src/oria/$file"; then
+      mkdir -p "$(dirname "$root/src/oria/$file")"
+      cp "$root/src/oria.new/$file" "$root/src/oria/$file"
+    fi
+  done
+  (cd "$root/src/oria" && find . -path ./build -prune -o -type f -print0) | while IFS= read -r -d '' file; do
+    [ -e "$root/src/oria.new/$file" ] || rm -f "$root/src/oria/$file"
+  done
+  rm -rf "$root/src/oria.new"
+else
+  log "copying $source_dir to /src/oria"
+  rm -rf "$root/src/oria"
+  mkdir -p "$root/src/oria"
+  copy_tree "$root/src/oria"
+fi
 
 in_chroot() {
   chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb bash -c "$1"
@@ -79,7 +104,7 @@ in_chroot() {
 log "apt-get install make, then make test (the kernel rig included)"
 in_chroot "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends make >/dev/null" \
   || fail "cannot install make"
-in_chroot "cd /src/oria && make test JOBS=$jobs" >"$dir/make-test.log" 2>&1 \
+in_chroot "cd /src/oria && make test JOBS=$jobs CTEST_ARGS=${CTEST_ARGS@Q}" >"$dir/make-test.log" 2>&1 \
   || fail "make test failed, see the end of $dir/make-test.log"
 
 log "make package, then apt install the package"

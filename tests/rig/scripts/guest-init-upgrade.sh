@@ -92,17 +92,23 @@ mkdir -p "$host/run/udev/rules.d"
 cp "$host$RIG_HOST_RULES" "$host/run/udev/rules.d/" || { say "no udev rules at $RIG_HOST_RULES"; finish fail; }
 # udevadm test keeps what it found in udev's database, and TAGS holds every
 # tag a node ever had: each test starts from an empty database and reads the
-# tags this run gives (CURRENT_TAGS).
+# tags this run gives (CURRENT_TAGS). Older udev (Debian 12) prints the
+# properties at the start of their lines, newer (Debian 13) indents them
+# under "Properties:": they are read here from the start of the line.
 udev_test() {  # udev_test [SYSFS PATH]: the properties udev gives the device, in /tmp/udev.out
     udev_device=${1:-/sys/class/scsi_generic/sg0}
     rm -rf "$host/run/udev/data" "$host/run/udev/tags"
     timeout -s KILL 60 env -i PATH=/usr/bin:/bin:/usr/sbin:/sbin chroot "$host" \
-        udevadm test --action=add "$udev_device" > /tmp/udev.out 2>&1
+        udevadm test --action=add "$udev_device" 2>&1 | sed -E 's/^[[:space:]]+([A-Z_]+=)/\1/' > /tmp/udev.out
     tags=$(grep '^CURRENT_TAGS=' /tmp/udev.out)
 }
 handed_out() { grep -Eq '^CURRENT_TAGS=.*:uaccess:' /tmp/udev.out; }
+# What the rules write to a USB device's power/control, as udevadm test logs
+# it: "ATTR '.../power/control' writing 'on'" (Debian 12) or "skipping
+# writing ATTR{.../power/control}="on"" (Debian 13).
+power_writes() { grep -E "power/control' writing|writing ATTR\{[^}]*/power/control\}" /tmp/udev.out; }
 # The rules write "on"; the system's own (60-autosuspend) may write "auto".
-power_kept_on() { grep -q "power/control' writing 'on'" /tmp/udev.out; }
+power_kept_on() { power_writes | grep -Eq "'on'|=\"on\""; }
 not_writing_power() { grep -q '^DEVPATH=' /tmp/udev.out && ! power_kept_on; }
 not_handed_out() { ! handed_out && grep -q "^DEVNAME=/dev/${udev_device##*/}\$" /tmp/udev.out; }
 udev_check() {  # udev_check STAGE
@@ -140,7 +146,7 @@ for stage in rom updater; do
     udev_check "$([ $stage = rom ] && echo ROM || echo the Updater)"
     if [ $stage = rom ]; then  # under the bar's own USB ids
         udev_test "$(readlink -f /sys/class/scsi_generic/sg0/device/../../../..)"
-        check "udev: the bar's USB device keeps its power on" "$(grep "power/control' writing" /tmp/udev.out)" \
+        check "udev: the bar's USB device keeps its power on" "$(power_writes)" \
             power_kept_on
     fi
     restarts=$(grep -c 'msd: back on the bus' /tmp/device.log)
@@ -186,7 +192,7 @@ must_not_match 0x1234 0x5678 'GC                      0100' "a GC flash disk wit
 must_not_match 0x1d6b 0x0104 'Linux   UBOOT           0100' "another maker's UBOOT"
 must_not_match $bar_vendor $bar_product "$blank28" "a blank SCSI vendor under the bar's USB ids"
 udev_test "$(readlink -f /sys/bus/usb/devices/usb1)"
-check "udev: a root hub's USB power is left alone" "$(grep "power/control' writing" /tmp/udev.out)" \
+check "udev: a root hub's USB power is left alone" "$(power_writes)" \
     not_writing_power
 disk 0x357d 0x7788 'ORICO   USB3.0 HDD      0100'
 
