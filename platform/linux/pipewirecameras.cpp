@@ -190,13 +190,18 @@ private:
         }
     };
 
+    // An info event carries the properties only when they changed: one
+    // that tells a change of state (another program starting to read the
+    // camera) must not wipe them.
     static void onNodeInfo(void* data, const pw_node_info* info)
     {
-        static_cast<Global*>(data)->describe(info->props);
+        if (info->change_mask & PW_NODE_CHANGE_MASK_PROPS)
+            static_cast<Global*>(data)->describe(info->props);
     }
     static void onDeviceInfo(void* data, const pw_device_info* info)
     {
-        static_cast<Global*>(data)->describe(info->props);
+        if (info->change_mask & PW_DEVICE_CHANGE_MASK_PROPS)
+            static_cast<Global*>(data)->describe(info->props);
     }
 
     static void onGlobal(void* data, uint32_t id, uint32_t, const char* type, uint32_t, const spa_dict* props)

@@ -207,7 +207,10 @@ void TestPipeWirePreview::twoReadersShareTheCamera()
     first.runner.start();
     second.runner.start();
     QVERIFY2(QTest::qWaitFor([&] { return first.pictures >= 10 && second.pictures >= 10; }, kBoundMs),
-             qPrintable(QStringLiteral("%1 and %2 pictures").arg(first.pictures).arg(second.pictures)));
+             qPrintable(QStringLiteral("%1 and %2 pictures; the log:\n%3")
+                            .arg(first.pictures)
+                            .arg(second.pictures)
+                            .arg(log.lines().join(QLatin1Char('\n')))));
     QVERIFY(first.runner.stop());
     QVERIFY(second.runner.stop());
     QCOMPARE(log.count(QStringLiteral("preview through PipeWire: node oria-test-camera of /dev/video-oria-test")), 2);
