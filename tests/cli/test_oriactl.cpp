@@ -523,7 +523,8 @@ void TestOriactl::localeChoosesOneLanguage()
     QVector<Command> commands;
     for (const char* line : {"list", "show 0", "set mirror on", "set 1 volume 3", "set 1 mirror 7", "preset 1 save 3",
                              "frobnicate", "list --colour", "--help", "profile --help", "check", "profile save 0",
-                             "profile list", "profile show 0", "profile apply 1", "profile apply 1 far"})
+                             "profile list", "profile show 0", "profile apply 1", "profile apply 1 far",
+                             "profile save 1 kept"})
         commands.append({QLatin1String(line), runtime});
     commands.append({upgrade, runtime});
     commands.append({upgrade, openRuntime});
