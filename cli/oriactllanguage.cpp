@@ -1,32 +1,25 @@
 #include "cli/oriactllanguage.h"
 
-#include <QTranslator>
+#include "app/messagetext.h"
 
-namespace {
-const QTranslator* g_translator = nullptr;
-}
-
+// One translator for oriactl's own lines and for the texts the layers below
+// word for it.
 void OriactlLanguage::setTranslator(const QTranslator* translator)
 {
-    g_translator = translator;
+    MessageLanguage::setTranslator(translator);
 }
 
 const QTranslator* OriactlLanguage::translator()
 {
-    return g_translator;
+    return MessageLanguage::translator();
 }
 
 bool OriactlLanguage::chinese()
 {
-    return g_translator != nullptr;
+    return MessageLanguage::translator() != nullptr;
 }
 
 QString oriactlText(const char* source)
 {
-    if (g_translator) {
-        const QString translated = g_translator->translate("oriactl", source);
-        if (!translated.isEmpty())
-            return translated;
-    }
-    return QString::fromUtf8(source);
+    return messageText("oriactl", source);
 }

@@ -1,5 +1,6 @@
 #include "cli/setupcheck.h"
 
+#include "app/messagetext.h"
 #include "app/modelcatalogue.h"
 #include "cli/camerasharingcheck.h"
 #include "cli/oriactllanguage.h"
@@ -7,7 +8,6 @@
 #include "platform/setupfacts.h"
 #include "upgrade/scsiprotocol.h"
 
-#include <cstring>
 
 namespace {
 
@@ -143,7 +143,7 @@ void checkBar(QVector<CheckLine>& lines, SetupPort& setup, const SetupFacts& fac
             line.detail = oriactlText("this user may open it");
         } else {
             line.detail = oriactlText("this user may not open it: %1 (errno %2)")
-                              .arg(QString::fromLocal8Bit(std::strerror(error)))
+                              .arg(systemErrorText(error))
                               .arg(error);
             line.fix = nodeFix(facts, device, stage, node.node);
         }

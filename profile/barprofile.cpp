@@ -1,6 +1,7 @@
 #include "profile/barprofile.h"
 
 #include "profile/barsettings.h"
+#include "profile/profiletext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,37 +44,78 @@ bool acceptsValue(const BarSetting& setting, int value)
 
 QString profileLabel(const QString& name)
 {
-    return name.isEmpty() ? QStringLiteral("the default profile") : QStringLiteral("profile \"%1\"").arg(name);
+    return name.isEmpty() ? profileText(QT_TRANSLATE_NOOP("Profile", "the default profile"))
+                          : profileText(QT_TRANSLATE_NOOP("Profile", "profile \"%1\""))
+        .arg(name);
+}
+
+// Qt's words for a JSON error, ours so that oriactl can say them in Chinese.
+QString jsonErrorText(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::UnterminatedObject:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "unterminated object"));
+    case QJsonParseError::MissingNameSeparator:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "missing name separator"));
+    case QJsonParseError::UnterminatedArray:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "unterminated array"));
+    case QJsonParseError::MissingValueSeparator:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "missing value separator"));
+    case QJsonParseError::IllegalValue:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "illegal value"));
+    case QJsonParseError::TerminationByNumber:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "invalid termination by number"));
+    case QJsonParseError::IllegalNumber:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "illegal number"));
+    case QJsonParseError::IllegalEscapeSequence:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "invalid escape sequence"));
+    case QJsonParseError::IllegalUTF8String:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "invalid UTF8 string"));
+    case QJsonParseError::UnterminatedString:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "unterminated string"));
+    case QJsonParseError::MissingObject:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "object is missing after a comma"));
+    case QJsonParseError::DeepNesting:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "too deeply nested document"));
+    case QJsonParseError::DocumentTooLarge:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "too large document"));
+    case QJsonParseError::GarbageAtEnd:
+        return profileText(QT_TRANSLATE_NOOP("Profile", "garbage at the end of the document"));
+    case QJsonParseError::NoError: break;
+    }
+    return profileText(QT_TRANSLATE_NOOP("Profile", "no error occurred"));
 }
 
 bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem)
 {
     if (!value.isObject()) {
-        *problem = QStringLiteral("a profile is not an object");
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "a profile is not an object"));
         return false;
     }
     const QJsonObject object = value.toObject();
     if (!object.value(kNameKey).isString()) {
-        *problem = QStringLiteral("a profile has no name (the default profile's is \"\")");
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "a profile has no name (the default profile's is \"\")"));
         return false;
     }
     profile->name = object.value(kNameKey).toString();
     const QString label = profileLabel(profile->name);
     profile->saved = QDateTime::fromString(object.value(kSavedKey).toString(), Qt::ISODate);
     if (!object.value(kSettingsKey).isObject()) {
-        *problem = QStringLiteral("%1 has no \"settings\" object").arg(label);
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "%1 has no \"settings\" object")).arg(label);
         return false;
     }
     const QJsonObject settings = object.value(kSettingsKey).toObject();
     for (auto it = settings.begin(); it != settings.end(); ++it) {
         const BarSetting* setting = BarSettings::find(it.key());
         if (!setting) {
-            *problem = QStringLiteral("%1 has an unknown setting \"%2\"").arg(label, it.key());
+            *problem = profileText(QT_TRANSLATE_NOOP("Profile", "%1 has an unknown setting \"%2\""))
+                .arg(label, it.key());
             return false;
         }
         int number = 0;
         if (!asInteger(it.value(), &number) || !acceptsValue(*setting, number)) {
-            *problem = QStringLiteral("%1 has a value of %2 that it cannot take").arg(label, it.key());
+            *problem = profileText(QT_TRANSLATE_NOOP("Profile", "%1 has a value of %2 that it cannot take"))
+                .arg(label, it.key());
             return false;
         }
         profile->settings.insert(it.key(), number);
@@ -81,7 +123,7 @@ bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem
     if (object.contains(kSpeakerKey)) {
         int volume = 0;
         if (!asInteger(object.value(kSpeakerKey), &volume) || volume < 0 || volume > 100) {
-            *problem = QStringLiteral("%1 has a speaker volume outside 0 to 100").arg(label);
+            *problem = profileText(QT_TRANSLATE_NOOP("Profile", "%1 has a speaker volume outside 0 to 100")).arg(label);
             return false;
         }
         profile->speakerVolume = volume;
@@ -94,8 +136,8 @@ bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem
 QString BarIdentity::describe() const
 {
     if (!serial.isEmpty())
-        return QStringLiteral("%1, serial number %2").arg(model, serial);
-    return QStringLiteral("%1 on USB port %2").arg(model, port);
+        return profileText(QT_TRANSLATE_NOOP("Profile", "%1, serial number %2")).arg(model, serial);
+    return profileText(QT_TRANSLATE_NOOP("Profile", "%1 on USB port %2")).arg(model, port);
 }
 
 const BarProfile* BarProfileFile::find(const QString& name) const
@@ -134,41 +176,44 @@ BarProfileFile::Parse BarProfileFile::parse(const QByteArray& bytes, BarProfileF
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (document.isNull()) {
-        *problem = QStringLiteral("not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset);
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "not JSON (%1 at byte %2)"))
+                       .arg(jsonErrorText(error.error))
+                       .arg(error.offset);
         return Parse::Damaged;
     }
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(kFormatKey).toString() != QLatin1String(kFormat)) {
-        *problem = QStringLiteral("not a profile file (no \"format\": \"%1\")").arg(QLatin1String(kFormat));
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "not a profile file (no \"format\": \"%1\")"))
+            .arg(QLatin1String(kFormat));
         return Parse::Damaged;
     }
     int version = 0;
     if (!asInteger(root.value(kVersionKey), &version) || version < 1) {
-        *problem = QStringLiteral("no valid \"version\"");
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "no valid \"version\""));
         return Parse::Damaged;
     }
     if (version > kVersion) {
-        *problem = QStringLiteral("written by a newer version of the program (format version %1; this one reads "
-                                  "up to %2)")
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "written by a newer version of the program (format "
+                                                            "version %1; this one reads up to %2)"))
                        .arg(version)
                        .arg(kVersion);
         return Parse::Newer;
     }
     const QJsonObject bar = root.value(kBarKey).toObject();
     if (!bar.value(QStringLiteral("model")).isString() || bar.value(QStringLiteral("model")).toString().isEmpty()) {
-        *problem = QStringLiteral("no \"bar\" with its \"model\"");
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "no \"bar\" with its \"model\""));
         return Parse::Damaged;
     }
     BarProfileFile read;
     read.bar = {bar.value(QStringLiteral("model")).toString(), bar.value(QStringLiteral("serial")).toString(),
                 bar.value(QStringLiteral("port")).toString()};
     if (root.contains(kAutoKey) && !root.value(kAutoKey).isBool()) {
-        *problem = QStringLiteral("\"auto-apply\" is neither true nor false");
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "\"auto-apply\" is neither true nor false"));
         return Parse::Damaged;
     }
     read.autoApply = root.value(kAutoKey).toBool(true);
     if (!root.value(kProfilesKey).isArray()) {
-        *problem = QStringLiteral("no \"profiles\" list");
+        *problem = profileText(QT_TRANSLATE_NOOP("Profile", "no \"profiles\" list"));
         return Parse::Damaged;
     }
     for (const QJsonValue& value : root.value(kProfilesKey).toArray()) {
@@ -176,7 +221,7 @@ BarProfileFile::Parse BarProfileFile::parse(const QByteArray& bytes, BarProfileF
         if (!parseProfile(value, &profile, problem))
             return Parse::Damaged;
         if (read.find(profile.name)) {
-            *problem = QStringLiteral("%1 is there twice").arg(profileLabel(profile.name));
+            *problem = profileText(QT_TRANSLATE_NOOP("Profile", "%1 is there twice")).arg(profileLabel(profile.name));
             return Parse::Damaged;
         }
         read.profiles.append(profile);

@@ -3,6 +3,7 @@
 #include "app/constants.h"
 #include "device/speakervolume.h"
 #include "profile/openbar.h"
+#include "profile/profiletext.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ QString rangeProblem(OpenBar& bar, const BarSetting& setting, int value)
     const OpenBar::RangeCheck check = bar.checkRange(setting, value);
     switch (check.verdict) {
     case OpenBar::RangeCheck::Verdict::Unreadable:
-        return QStringLiteral("cannot read the range of %1").arg(setting.name);
+        return profileText(QT_TRANSLATE_NOOP("Profile", "cannot read the range of %1")).arg(setting.name);
     case OpenBar::RangeCheck::Verdict::Outside:
-        return QStringLiteral("%1 %2 is outside the bar's range %3 to %4")
+        return profileText(QT_TRANSLATE_NOOP("Profile", "%1 %2 is outside the bar's range %3 to %4"))
             .arg(setting.name)
             .arg(value)
             .arg(check.range.minimum)
@@ -40,7 +41,7 @@ bool readProfile(OpenBar& bar, BarProfile* profile, QString* failure)
     for (const BarSetting& setting : BarSettings::all()) {
         int value = 0;
         if (!bar.read(setting, &value)) {
-            *failure = QStringLiteral("cannot read %1").arg(setting.name);
+            *failure = profileText(QT_TRANSLATE_NOOP("Profile", "cannot read %1")).arg(setting.name);
             return false;
         }
         profile->settings.insert(setting.name, value);
@@ -75,20 +76,24 @@ ProfileOutcome applyProfile(OpenBar& bar, const BarProfile& profile)
         const SettingReadBack result = bar.apply(setting, wanted);
         ++outcome.sent;
         if (!result.sent)
-            outcome.differences.append(QStringLiteral("the bar refused %1 %2").arg(setting.name).arg(wanted));
+            outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "the bar refused %1 %2"))
+                .arg(setting.name).arg(wanted));
         else if (!result.read)
-            outcome.differences.append(QStringLiteral("%1 cannot be read back").arg(setting.name));
+            outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "%1 cannot be read back"))
+                .arg(setting.name));
         else if (result.value != wanted)
             outcome.differences.append(
-                QStringLiteral("%1 %2 reads back %3").arg(setting.name).arg(wanted).arg(result.value));
+                profileText(QT_TRANSLATE_NOOP("Profile", "%1 %2 reads back %3"))
+                    .arg(setting.name).arg(wanted).arg(result.value));
     }
     if (profile.speakerVolume) {
         SpeakerVolume speaker(Constants::kAudioEndpointName);
         ++outcome.sent;
         if (speaker.setVolume(*profile.speakerVolume) != 0)
-            outcome.differences.append(QStringLiteral("the speaker refused volume %1").arg(*profile.speakerVolume));
+            outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "the speaker refused volume %1"))
+                .arg(*profile.speakerVolume));
         else if (speaker.getVolume() != *profile.speakerVolume)
-            outcome.differences.append(QStringLiteral("speaker-volume %1 reads back %2")
+            outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "speaker-volume %1 reads back %2"))
                                            .arg(*profile.speakerVolume)
                                            .arg(speaker.getVolume()));
     }
@@ -96,12 +101,14 @@ ProfileOutcome applyProfile(OpenBar& bar, const BarProfile& profile)
         const int wanted = profile.settings.value(restarting->name);
         int current = 0;
         if (!bar.read(*restarting, &current)) {
-            outcome.differences.append(QStringLiteral("%1 cannot be read").arg(restarting->name));
+            outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "%1 cannot be read"))
+                .arg(restarting->name));
         } else if (current != wanted) {
             ++outcome.sent;
             outcome.restarts = restarting->set(bar.uvc(), wanted);
             if (!outcome.restarts)
-                outcome.differences.append(QStringLiteral("the bar refused %1 %2").arg(restarting->name).arg(wanted));
+                outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "the bar refused %1 %2"))
+                    .arg(restarting->name).arg(wanted));
         }
     }
     return outcome;

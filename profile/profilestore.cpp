@@ -1,9 +1,13 @@
 #include "profile/profilestore.h"
 
+#include "profile/profiletext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace {
 
@@ -42,9 +46,12 @@ ProfileStore::Loaded ProfileStore::loadFile(const QString& path)
     QFile file(path);
     if (!file.exists())
         return loaded;
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
+        const int error = errno;
         loaded.status = Loaded::Status::Damaged;
-        loaded.problem = QStringLiteral("The profile file %1 cannot be read: %2.").arg(path, file.errorString());
+        loaded.problem = profileText(QT_TRANSLATE_NOOP("Profile", "The profile file %1 cannot be read: %2."))
+                             .arg(path, error ? systemErrorText(error) : file.errorString());
         return loaded;
     }
     QString problem;
@@ -54,11 +61,14 @@ ProfileStore::Loaded ProfileStore::loadFile(const QString& path)
         break;
     case BarProfileFile::Parse::Damaged:
         loaded.status = Loaded::Status::Damaged;
-        loaded.problem = QStringLiteral("The profile file %1 is damaged: %2; it is left as it is.").arg(path, problem);
+        loaded.problem =
+            profileText(QT_TRANSLATE_NOOP("Profile", "The profile file %1 is damaged: %2; it is left as it is."))
+            .arg(path, problem);
         break;
     case BarProfileFile::Parse::Newer:
         loaded.status = Loaded::Status::Newer;
-        loaded.problem = QStringLiteral("The profile file %1 was %2; nothing of it is used.").arg(path, problem);
+        loaded.problem = profileText(QT_TRANSLATE_NOOP("Profile", "The profile file %1 was %2; nothing of it is used."))
+            .arg(path, problem);
         break;
     }
     return loaded;
@@ -72,8 +82,8 @@ ProfileStore::Loaded ProfileStore::load(const BarIdentity& bar) const
     } else if (loaded.status == Loaded::Status::Ok && !(loaded.file.bar == bar)) {
         // Copied or renamed by hand: the profiles are of another bar.
         loaded.status = Loaded::Status::OtherBar;
-        loaded.problem = QStringLiteral("The profile file %1 belongs to another bar (%2), not to this one (%3); "
-                                        "nothing of it is used.")
+        loaded.problem = profileText(QT_TRANSLATE_NOOP("Profile", "The profile file %1 belongs to another bar (%2), "
+                                                                  "not to this one (%3); nothing of it is used."))
                              .arg(loaded.path, loaded.file.bar.describe(), bar.describe());
     } else if (loaded.status == Loaded::Status::Ok) {
         loaded.file.bar.port = bar.port;  // a bar known by its serial may move
@@ -95,18 +105,21 @@ bool ProfileStore::save(const BarProfileFile& file, QString* error) const
     const QString path = pathFor(file.bar);
     if (file.profiles.isEmpty() && file.autoApply) {
         if (QFile::exists(path) && !QFile::remove(path)) {
-            *error = QStringLiteral("cannot remove %1").arg(path);
+            *error = profileText(QT_TRANSLATE_NOOP("Profile", "cannot remove %1")).arg(path);
             return false;
         }
         return true;
     }
     if (!QDir().mkpath(m_folder)) {
-        *error = QStringLiteral("cannot create the folder %1").arg(m_folder);
+        *error = profileText(QT_TRANSLATE_NOOP("Profile", "cannot create the folder %1")).arg(m_folder);
         return false;
     }
     QSaveFile out(path);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly) || out.write(file.toJson()) < 0 || !out.commit()) {
-        *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        const int system = errno;
+        *error = profileText(QT_TRANSLATE_NOOP("Profile", "cannot write %1: %2"))
+                     .arg(path, system ? systemErrorText(system) : out.errorString());
         return false;
     }
     return true;

@@ -14,7 +14,7 @@ packages=(
   libudev-dev libasound2-dev libxcb1-dev  # libxcb: the start check for a reachable display
   desktop-file-utils dpkg-dev file  # the menu entry check and the Debian package (CPack scans with file)
   librsvg2-bin imagemagick  # make artwork: renders resources/src
-  xvfb xdotool  # trying the window by hand under xvfb-run
+  xvfb xdotool  # trying the window by hand under xvfb-run; the Wayland test: Weston on Xvfb, its pointer driven by xdotool
   fonts-noto-cjk
   qemu-system-x86 busybox-static cpio kmod v4l-utils udev  # the kernel rig (v4l2-ctl: the profile guest; udevadm: the upgrade guest)
   xz-utils  # the kernel rig: Debian 13 ships its kernel modules xz-compressed
@@ -23,7 +23,7 @@ packages=(
   libarchive-dev  # reading upgrade packages
   libturbojpeg0-dev libpipewire-0.3-dev  # the preview: decoding at the shown size, cameras shared through PipeWire
   pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools dbus-daemon  # the preview's PipeWire tests
-  weston qt6-wayland qtwayland5  # the window on a headless Wayland compositor
+  weston qt6-wayland qtwayland5  # the window on a Wayland compositor (Weston)
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "upgrade/barlock.h"
 
+#include "upgrade/upgradetext.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -35,11 +37,12 @@ QString folderProblem(int fd)
 {
     struct stat status = {};
     if (::fstat(fd, &status) != 0)
-        return qt_error_string(errno);
+        return systemErrorText(errno);
     if (status.st_uid != ::geteuid())
-        return QStringLiteral("it belongs to another user (uid %1)").arg(status.st_uid);
+        return upgradeText(QT_TRANSLATE_NOOP("Upgrade", "it belongs to another user (uid %1)")).arg(status.st_uid);
     if ((status.st_mode & 077) != 0)
-        return QStringLiteral("it is open to other users (mode %1)").arg(status.st_mode & 0777, 4, 8, QLatin1Char('0'));
+        return upgradeText(QT_TRANSLATE_NOOP("Upgrade", "it is open to other users (mode %1)"))
+            .arg(status.st_mode & 0777, 4, 8, QLatin1Char('0'));
     return QString();
 }
 
@@ -52,12 +55,14 @@ int openLockFolder(const QString& folder, QString* problem)
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         QDir().mkpath(QFileInfo(folder).path());
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *problem = qt_error_string(errno);
+        *problem = systemErrorText(errno);
         return -1;
     }
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        *problem = errno == ENOTDIR || errno == ELOOP ? QStringLiteral("it is a link or not a folder") : qt_error_string(errno);
+        *problem = errno == ENOTDIR || errno == ELOOP
+                       ? upgradeText(QT_TRANSLATE_NOOP("Upgrade", "it is a link or not a folder"))
+                       : systemErrorText(errno);
         return -1;
     }
     *problem = folderProblem(fd);
@@ -86,7 +91,8 @@ bool RuntimeLock::prepareFolder(QString* problem)
     if (fd >= 0)
         ::close(fd);
     else if (problem)
-        *problem = QStringLiteral("cannot use the lock folder %1: %2").arg(lockFolder(), why);
+        *problem = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot use the lock folder %1: %2"))
+            .arg(lockFolder(), why);
     return fd >= 0;
 }
 
@@ -97,7 +103,8 @@ bool RuntimeLock::tryLock()
         QString why;
         const int folder = openLockFolder(m_folder, &why);
         if (folder < 0) {
-            m_problem = QStringLiteral("cannot use the lock folder %1: %2").arg(m_folder, why);
+            m_problem = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot use the lock folder %1: %2"))
+                .arg(m_folder, why);
             qWarning().noquote() << m_problem;
             return false;
         }
@@ -105,15 +112,17 @@ bool RuntimeLock::tryLock()
         const int error = errno;
         ::close(folder);
         if (m_fd < 0) {
-            m_problem = QStringLiteral("cannot use the lock folder %1: %2: %3").arg(m_folder, m_name, qt_error_string(error));
+            m_problem = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot use the lock folder %1: %2: %3"))
+                            .arg(m_folder, m_name, systemErrorText(error));
             qWarning().noquote() << m_problem;
             return false;
         }
     }
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
         return true;
-    if (errno != EWOULDBLOCK) {
-        m_problem = QStringLiteral("cannot use the lock folder %1: %2: %3").arg(m_folder, m_name, qt_error_string(errno));
+    if (const int error = errno; error != EWOULDBLOCK) {
+        m_problem = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot use the lock folder %1: %2: %3"))
+                        .arg(m_folder, m_name, systemErrorText(error));
         qWarning().noquote() << m_problem;
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "upgrade/removetree.h"
 #include "upgrade/scriptplan.h"
+#include "upgrade/upgradetext.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -82,15 +83,18 @@ Failure wrongFormat(const QString& reason)
 Failure writeFailure(int error, const QString& outputFolder, const QString& entry)
 {
     if (error == ENOSPC || error == EDQUOT)
-        return {Outcome::NoSpace, QStringLiteral("not enough space in %1").arg(outputFolder)};
+        return {Outcome::NoSpace, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "not enough space in %1"))
+            .arg(outputFolder)};
     if (error == EEXIST)
-        return wrongFormat(QStringLiteral("the entry %1 comes twice").arg(entry));
+        return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 comes twice")).arg(entry));
     if (error == ENOTDIR || error == EISDIR || error == ELOOP)
-        return wrongFormat(QStringLiteral("the entry %1 is both a file and a folder").arg(entry));
+        return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 is both a file and a folder"))
+            .arg(entry));
     if (error == ENAMETOOLONG)
-        return wrongFormat(QStringLiteral("the entry %1 has a name too long").arg(entry));
+        return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 has a name too long")).arg(entry));
     return {Outcome::CannotWrite,
-            QStringLiteral("cannot write %1 in %2: %3").arg(entry, outputFolder, qt_error_string(error))};
+            upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot write %1 in %2: %3"))
+                .arg(entry, outputFolder, systemErrorText(error))};
 }
 
 // The steps of an entry's name: a backslash separates folders as a slash
@@ -102,14 +106,14 @@ bool splitName(const QByteArray& name, QList<QByteArray>* steps, QString* why)
     const bool driveLetter = name.size() >= 2 && name.at(1) == ':'
                              && ((name.at(0) >= 'A' && name.at(0) <= 'Z') || (name.at(0) >= 'a' && name.at(0) <= 'z'));
     if (name.startsWith('/') || name.startsWith('\\') || driveLetter) {
-        *why = QStringLiteral("an absolute path: ") + shown;
+        *why = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an absolute path: ")) + shown;
         return false;
     }
     QByteArray normal = name;
     normal.replace('\\', '/');
     for (const QByteArray& step : normal.split('/')) {
         if (step == "..") {
-            *why = QStringLiteral("a path that leaves the folder: ") + shown;
+            *why = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "a path that leaves the folder: ")) + shown;
             return false;
         }
         if (!step.isEmpty() && step != ".")
@@ -157,9 +161,10 @@ private:
     {
         m_root = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_root < 0)
-            return writeFailure(errno, m_folder, QStringLiteral("the folder"));
+            return writeFailure(errno, m_folder, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the folder")));
         if (::lseek(archiveFd, 0, SEEK_SET) < 0)
-            return wrongFormat(QStringLiteral("the archive cannot be read from its start: ") + qt_error_string(errno));
+            return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the archive cannot be read from its start: "))
+                + systemErrorText(errno));
         Source source;
         source.fd = archiveFd;
         source.cancel = m_cancel;
@@ -171,33 +176,42 @@ private:
         archive_read_set_read_callback(reader.get(), readBlock);
         archive_read_set_seek_callback(reader.get(), seekTo);
         if (archive_read_open1(reader.get()) != ARCHIVE_OK)
-            return archiveFailure(reader.get(), QStringLiteral("not a zip archive"));
+            return archiveFailure(reader.get(), upgradeText(QT_TRANSLATE_NOOP("Upgrade", "not a zip archive")));
         for (int headers = 0;;) {
             if (cancelled(m_cancel))
-                return {Outcome::Cancelled, QStringLiteral("cancelled")};
+                return {Outcome::Cancelled, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cancelled"))};
             archive_entry* entry = nullptr;
             const int status = archive_read_next_header(reader.get(), &entry);
             if (status == ARCHIVE_EOF)
                 break;
             if (status < ARCHIVE_WARN)
-                return archiveFailure(reader.get(), QStringLiteral("a damaged archive"));
+                return archiveFailure(reader.get(), upgradeText(QT_TRANSLATE_NOOP("Upgrade", "a damaged archive")));
             if (++headers > m_bounds.entries)
-                return wrongFormat(QStringLiteral("more than %1 entries").arg(m_bounds.entries));
+                return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "more than %1 entries"))
+                    .arg(m_bounds.entries));
             const Failure failure = unpackEntry(reader.get(), entry);
             if (failure.outcome != Outcome::Unpacked)
                 return failure;
         }
         if (m_written == 0)
-            return wrongFormat(QStringLiteral("no entries"));
+            return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "no entries")));
         return {Outcome::Unpacked, QString()};
     }
 
     Failure archiveFailure(archive* reader, const QString& what)
     {
         if (cancelled(m_cancel))
-            return {Outcome::Cancelled, QStringLiteral("cancelled")};
+            return {Outcome::Cancelled, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cancelled"))};
+        // libarchive's own words go to the log; the reason is worded here,
+        // with the system's error where one is behind it.
         const char* detail = archive_error_string(reader);
-        return wrongFormat(detail ? what + QStringLiteral(": ") + QString::fromLocal8Bit(detail) : what);
+        if (detail)
+            qWarning().noquote() << "package: libarchive:" << QString::fromLocal8Bit(detail);
+        const int error = archive_errno(reader);
+        // libarchive says EILSEQ for a format it does not read, EINVAL for a
+        // misuse and -1 for anything else of its own.
+        const bool systemError = error > 0 && error != EILSEQ && error != EINVAL;
+        return wrongFormat(systemError ? what + QStringLiteral(": ") + systemErrorText(error) : what);
     }
 
     Failure unpackEntry(archive* reader, archive_entry* entry)
@@ -208,20 +222,22 @@ private:
         const QByteArray name(utf8 ? utf8 : archive_entry_pathname(entry));
         const QString shown = QString::fromUtf8(name);
         if (!utf8 || shown.toUtf8() != name)
-            return wrongFormat(QStringLiteral("an entry whose name is not UTF-8: ") + shown);
+            return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an entry whose name is not UTF-8: ")) + shown);
         if (archive_entry_is_encrypted(entry))
-            return {Outcome::Encrypted, QStringLiteral("the entry %1 is encrypted").arg(shown)};
+            return {Outcome::Encrypted, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 is encrypted"))
+                .arg(shown)};
         QList<QByteArray> steps;
         QString why;
         if (!splitName(name, &steps, &why))
             return wrongFormat(why);
         if (archive_entry_hardlink(entry) || archive_entry_symlink(entry) || archive_entry_filetype(entry) == AE_IFLNK)
-            return wrongFormat(QStringLiteral("a link: ") + shown);
+            return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "a link: ")) + shown);
         const bool folder = archive_entry_filetype(entry) == AE_IFDIR || name.endsWith('/') || name.endsWith('\\');
         if (!folder && archive_entry_filetype(entry) != AE_IFREG)
-            return wrongFormat(QStringLiteral("neither a file nor a folder: ") + shown);
+            return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "neither a file nor a folder: ")) + shown);
         if (steps.isEmpty())
-            return folder ? Failure{Outcome::Unpacked, QString()} : wrongFormat(QStringLiteral("an entry without a name"));
+            return folder ? Failure{Outcome::Unpacked, QString()}
+                          : wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an entry without a name")));
         const QByteArray last = folder ? QByteArray() : steps.takeLast();
         int parent = -1;
         Failure failure = openFolders(steps, shown, &parent);
@@ -240,7 +256,8 @@ private:
             int next = ::openat(*folder, step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (next < 0 && errno == ENOENT) {
                 if (m_written >= m_bounds.entries)
-                    return wrongFormat(QStringLiteral("more than %1 entries").arg(m_bounds.entries));
+                    return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "more than %1 entries"))
+                        .arg(m_bounds.entries));
                 if (::mkdirat(*folder, step.constData(), 0700) != 0)
                     return writeFailure(errno, m_folder, entry);
                 ++m_written;
@@ -259,7 +276,7 @@ private:
     Failure writeFile(archive* reader, int folder, const QByteArray& name, const QString& entry)
     {
         if (m_written >= m_bounds.entries)
-            return wrongFormat(QStringLiteral("more than %1 entries").arg(m_bounds.entries));
+            return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "more than %1 entries")).arg(m_bounds.entries));
         const int file = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file < 0)
             return writeFailure(errno, m_folder, entry);
@@ -268,7 +285,7 @@ private:
         Failure failure{Outcome::Unpacked, QString()};
         while (failure.outcome == Outcome::Unpacked) {
             if (cancelled(m_cancel)) {
-                failure = {Outcome::Cancelled, QStringLiteral("cancelled")};
+                failure = {Outcome::Cancelled, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cancelled"))};
                 break;
             }
             // The block as libarchive holds it: no copy on the way.
@@ -279,20 +296,24 @@ private:
             if (status == ARCHIVE_EOF)
                 break;
             if (status < ARCHIVE_OK) {
-                failure = archiveFailure(reader, QStringLiteral("the entry %1 cannot be unpacked").arg(entry));
+                failure = archiveFailure(reader,
+                                         upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 cannot be unpacked"))
+                                             .arg(entry));
                 break;
             }
             if (offset != entryBytes) {
-                failure = wrongFormat(QStringLiteral("the entry %1 has holes").arg(entry));
+                failure = wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 has holes")).arg(entry));
                 break;
             }
             if (entryBytes + qint64(count) > m_bounds.entryBytes) {
                 failure = wrongFormat(
-                    QStringLiteral("the entry %1 unpacks to more than %2 bytes").arg(entry).arg(m_bounds.entryBytes));
+                    upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 unpacks to more than %2 bytes"))
+                        .arg(entry).arg(m_bounds.entryBytes));
                 break;
             }
             if (m_bytes + qint64(count) > m_bounds.totalBytes) {
-                failure = wrongFormat(QStringLiteral("more than %1 bytes unpacked").arg(m_bounds.totalBytes));
+                failure = wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "more than %1 bytes unpacked"))
+                    .arg(m_bounds.totalBytes));
                 break;
             }
             failure = writeAll(file, static_cast<const char*>(block), count, entry);
@@ -347,8 +368,9 @@ Result unpackFile(const QString& archivePath, const QString& outputFolder, const
     struct stat status = {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         Result result;
-        result.reason = fd < 0 ? QStringLiteral("cannot open %1: %2").arg(archivePath, qt_error_string(errno))
-                               : QStringLiteral("%1 is not a regular file").arg(archivePath);
+        result.reason = fd < 0 ? upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot open %1: %2"))
+            .arg(archivePath, systemErrorText(errno))
+                               : upgradeText(QT_TRANSLATE_NOOP("Upgrade", "%1 is not a regular file")).arg(archivePath);
         qWarning().noquote() << "package:" << result.reason;
         if (fd >= 0)
             ::close(fd);

@@ -2,6 +2,7 @@
 
 #include "platform/extensionunitprotocol.h"
 #include "upgrade/scriptplan.h"
+#include "upgrade/upgradetext.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -18,9 +19,9 @@ QString audioImageProblem(const QString& folder)
     QFileInfoList images;
     const int count = findFilesBySuffix(folder, QStringLiteral("dfu"), images);
     if (count > 1)
-        return QStringLiteral("%1 audio images, the module takes one").arg(count);
+        return upgradeText(QT_TRANSLATE_NOOP("Upgrade", "%1 audio images, the module takes one")).arg(count);
     if (count == 1 && (images.first().size() == 0 || images.first().size() > xu::MaxAudioImageSize))
-        return QStringLiteral("the audio image has %1 bytes, not 1 to %2")
+        return upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the audio image has %1 bytes, not 1 to %2"))
             .arg(images.first().size())
             .arg(xu::MaxAudioImageSize);
     return QString();
@@ -68,37 +69,46 @@ PackageCheck refusedPackage(PackageVerdict verdict, const QString& reason)
 PackageCheck checkUnpackedPackage(const QString& folder, int currentModel)
 {
     if (!checkPackageFiles(folder))
-        return refusedPackage(PackageVerdict::WrongFormat, QStringLiteral("an entry the package needs is missing"));
+        return refusedPackage(PackageVerdict::WrongFormat,
+                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an entry the package needs is missing")));
     const QString audioProblem = audioImageProblem(folder);
     if (!audioProblem.isEmpty())
         return refusedPackage(PackageVerdict::WrongFormat, audioProblem);
     script::Plan plan = script::planScript(folder, Script);
     if (!plan.ok())
-        return refusedPackage(PackageVerdict::WrongFormat, QStringLiteral("the script cannot run: ") + plan.refusal);
+        return refusedPackage(PackageVerdict::WrongFormat,
+                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script cannot run: ")) + plan.refusal);
     // The model and version shown and compared are those of what the bar
     // will run: a system image the script does not send says nothing.
     const script::Image* system = flashedSystemImage(folder, plan);
     if (!system)
         return refusedPackage(PackageVerdict::WrongFormat,
-                       QStringLiteral("the script does not send the system image ") + QLatin1String(SystemImage));
+                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script does not send the system image "))
+                                  + QLatin1String(SystemImage));
     const int model = system->model;
     if (model < 0)
-        return refusedPackage(PackageVerdict::Corrupted, QStringLiteral("the system image names no model"));
+        return refusedPackage(PackageVerdict::Corrupted,
+                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the system image names no model")));
     for (auto image = plan.images.cbegin(); image != plan.images.cend(); ++image)
         if (image->model >= 0 && image->model != model)
-            return refusedPackage(PackageVerdict::OtherModel, QStringLiteral("the script sends %1, an image for model %2, "
-                                                                      "with a system image for model %3")
-                                                           .arg(QString::fromUtf8(image.key()))
-                                                           .arg(image->model)
-                                                           .arg(model));
+            return refusedPackage(PackageVerdict::OtherModel,
+                                  upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script sends %1, an image for model "
+                                                                           "%2, with a system image for model %3"))
+                                      .arg(QString::fromUtf8(image.key()))
+                                      .arg(image->model)
+                                      .arg(model));
     if (currentModel >= 0 && model != currentModel)
         return refusedPackage(PackageVerdict::OtherModel,
-                       QStringLiteral("the package is for model %1, the bar is model %2").arg(model).arg(currentModel));
+                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the package is for model %1, the bar is "
+                                                                       "model %2"))
+                                  .arg(model)
+                                  .arg(currentModel));
     PackageCheck check;
     check.verdict = PackageVerdict::Usable;
     check.version = system->version;
     if (!addAudioImage(folder, plan))
-        return refusedPackage(PackageVerdict::WrongFormat, QStringLiteral("the audio image cannot be read"));
+        return refusedPackage(PackageVerdict::WrongFormat,
+                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the audio image cannot be read")));
     script::addRecoveryImages(folder, plan);
     check.plan = plan;
     return check;

@@ -3,12 +3,15 @@
 #include "upgrade/packagemodel.h"
 #include "upgrade/packagepath.h"
 #include "upgrade/scriptparser.h"
+#include "upgrade/upgradetext.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
+
+#include <cerrno>
 
 namespace script {
 
@@ -23,7 +26,7 @@ public:
     Plan plan(const QByteArray& path)
     {
         if (add(path, 0) && !hasCommand())
-            m_plan.refusal = QStringLiteral("the script sends no command to the bar");
+            m_plan.refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script sends no command to the bar"));
         if (!m_plan.ok()) {
             m_plan.steps.clear();
             m_plan.images.clear();
@@ -55,7 +58,7 @@ private:
         ScriptText text;
         QFile script(file);
         if (!script.open(QIODevice::ReadOnly))
-            text.refusal = QStringLiteral("cannot read ") + file;
+            text.refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot read ")) + file;
         else
             text = readScript(script.readAll(), name);
         return *m_scripts.insert(file, text);
@@ -100,12 +103,14 @@ private:
             return refuse(text.refusal);
         for (const Line& line : text.lines) {
             if (++m_runLines > MaxRunLines)
-                return refuse(QStringLiteral("the script would run more than %1 lines").arg(MaxRunLines));
+                return refuse(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script would run more than %1 lines"))
+                    .arg(MaxRunLines));
             switch (line.kind) {
             case Line::Kind::Nested:
                 m_plan.steps.append({Step::Kind::Nested, line.text, {}, 0});
                 if (depth + 1 > MaxNesting)
-                    refuse(QStringLiteral("scripts nested more than %1 deep: ").arg(MaxNesting)
+                    refuse(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "scripts nested more than %1 deep: "))
+                        .arg(MaxNesting)
                            + QString::fromUtf8(line.path));
                 if (!m_plan.ok() || !add(line.path, depth + 1)) {
                     qDebug("parse script fail: %s\n", line.path.constData());
@@ -153,13 +158,14 @@ QString packageFile(const QString& packageFolder, const QByteArray& name, qint64
     const QString path = resolveInPackage(packageFolder, name);
     const QFileInfo info(path);
     if (path.isEmpty())
-        *refusal = QStringLiteral("a file outside the package: ") + QString::fromUtf8(name);
+        *refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "a file outside the package: ")) + QString::fromUtf8(name);
     else if (!info.exists())
-        *refusal = QStringLiteral("a file the package lacks: ") + QString::fromUtf8(name);
+        *refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "a file the package lacks: ")) + QString::fromUtf8(name);
     else if (info.isSymLink() || !info.isFile())
-        *refusal = QStringLiteral("not a regular file: ") + QString::fromUtf8(name);
+        *refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "not a regular file: ")) + QString::fromUtf8(name);
     else if (info.size() > maxSize)
-        *refusal = QStringLiteral("larger than %1 bytes: ").arg(maxSize) + QString::fromUtf8(name);
+        *refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "larger than %1 bytes: "))
+            .arg(maxSize) + QString::fromUtf8(name);
     else
         return path;
     return QString();
@@ -172,8 +178,11 @@ bool examineImage(const QString& packageFolder, const QByteArray& name, qint64 m
     if (path.isEmpty())
         return false;
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        *refusal = QStringLiteral("cannot read %1: %2").arg(QString::fromUtf8(name), file.errorString());
+        const int error = errno;
+        *refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot read %1: %2"))
+                       .arg(QString::fromUtf8(name), error ? systemErrorText(error) : file.errorString());
         return false;
     }
     QCryptographicHash digest(QCryptographicHash::Md5);
@@ -189,7 +198,8 @@ bool examineImage(const QString& packageFolder, const QByteArray& name, qint64 m
     // Read to its end within the bound: a file that grows meanwhile is not
     // the one that was looked at.
     if (file.error() != QFileDevice::NoError || file.pos() > maxSize) {
-        *refusal = QStringLiteral("cannot read %1 within %2 bytes").arg(QString::fromUtf8(name)).arg(maxSize);
+        *refusal = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot read %1 within %2 bytes"))
+            .arg(QString::fromUtf8(name)).arg(maxSize);
         return false;
     }
     image->path = path;

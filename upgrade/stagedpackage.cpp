@@ -1,6 +1,7 @@
 #include "upgrade/stagedpackage.h"
 
 #include "upgrade/removetree.h"
+#include "upgrade/upgradetext.h"
 
 #include <QDebug>
 #include <QDir>
@@ -92,7 +93,7 @@ void removeLocked(const QString& path, int lock)
 StagedPackage::StagedPackage(const QString& parentFolder)
 {
     if (!QDir().mkpath(parentFolder)) {
-        m_error = QStringLiteral("cannot create the folder ") + parentFolder;
+        m_error = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot create the folder ")) + parentFolder;
         return;
     }
     QVector<Leftover> leftovers;
@@ -101,12 +102,14 @@ StagedPackage::StagedPackage(const QString& parentFolder)
         leftovers = lockLeftovers(parentFolder);
         QByteArray pattern = QFile::encodeName(parentFolder + '/' + QLatin1String(RunPrefix) + QStringLiteral("XXXXXX"));
         if (!::mkdtemp(pattern.data())) {
-            m_error = QStringLiteral("cannot create a folder in %1: %2").arg(parentFolder, qt_error_string(errno));
+            m_error = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot create a folder in %1: %2"))
+                .arg(parentFolder, systemErrorText(errno));
         } else {
             m_path = QFile::decodeName(pattern);
             m_lock = openFolder(m_path);
             if (m_lock < 0 || ::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
-                m_error = QStringLiteral("cannot lock the folder %1: %2").arg(m_path, qt_error_string(errno));
+                m_error = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot lock the folder %1: %2"))
+                    .arg(m_path, systemErrorText(errno));
                 if (m_lock >= 0)
                     ::close(m_lock);
                 m_lock = -1;

@@ -3,6 +3,7 @@
 #include "upgrade/packagearchive.h"
 #include "upgrade/packagecontent.h"
 #include "upgrade/packagemodel.h"
+#include "upgrade/upgradetext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -137,7 +138,8 @@ PackageCheck checkPackage(const QString& archivePath, int currentModel, const QS
     const packagearchive::Result unpacked = packagearchive::unpackFile(archivePath, folder, cancel);
     if (!unpacked.ok()) {
         PackageCheck check =
-            refusedPackage(unpackVerdict(unpacked.outcome), QStringLiteral("cannot unpack: ") + unpacked.reason);
+            refusedPackage(unpackVerdict(unpacked.outcome), upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot unpack: "))
+                + unpacked.reason);
         check.folder = parentFolder;
         return check;
     }

@@ -173,7 +173,15 @@ void SimulatorWindow::openBesideMainWindow(SimSystem& system)
         window->resize(window->size().expandedTo(window->minimumSizeHint()).boundedTo(screen.size()));
         // A maximised main window fills the screen: nothing moves it.
         const bool fills = mainWindow->isMaximized() || mainWindow->isFullScreen();
-        const Placement placed = placeBeside(screen, fills ? screen : mainWindow->frameGeometry(), window->size());
+        // The preview and the device list stay in sight.
+        QVector<QRect> keepClear;
+        for (const char* name : {"labPreview", "listWidgetCamera"}) {
+            const QWidget* part = mainWindow->findChild<QWidget*>(QLatin1String(name));
+            if (part && part->isVisible())
+                keepClear.append(QRect(part->mapToGlobal(QPoint(0, 0)), part->size()));
+        }
+        const Placement placed =
+            placeBeside(screen, fills ? screen : mainWindow->frameGeometry(), window->size(), keepClear);
         if (!fills && placed.mainWindow != mainWindow->frameGeometry().topLeft())
             mainWindow->move(placed.mainWindow);
         window->move(placed.simulator);
@@ -183,11 +191,12 @@ void SimulatorWindow::openBesideMainWindow(SimSystem& system)
 
 // Right of the main window, else left of it; where neither side has room,
 // the main window moves over on its screen to make it; where the screen is
-// too narrow for both, the Simulator keeps to the middle of the screen's
-// bottom edge, below the preview, clear of the device list on the left and
-// the controls on the right. It always stays whole on the screen.
+// too narrow for both, the Simulator sits on the screen's bottom edge where
+// it covers none of `keepClear` (or, if it cannot help covering some, the
+// least of it). It always stays whole on the
+// screen.
 SimulatorWindow::Placement SimulatorWindow::placeBeside(const QRect& screen, const QRect& mainFrame,
-                                                        const QSize& size)
+                                                        const QSize& size, const QVector<QRect>& keepClear)
 {
     Placement placed{mainFrame.topLeft(), QPoint()};
     QRect main = mainFrame;
@@ -196,14 +205,45 @@ SimulatorWindow::Placement SimulatorWindow::placeBeside(const QRect& screen, con
         main.moveLeft(screen.left());
         placed.mainWindow = main.topLeft();
     }
-    QPoint at(screen.left() + (screen.width() - size.width()) / 2, screen.bottom() + 1 - size.height());
-    if (main.right() + size.width() <= screen.right())
-        at = QPoint(main.right() + 1, main.top());
-    else if (main.left() - size.width() >= screen.left())
-        at = QPoint(main.left() - size.width(), main.top());
-    at.setX(qBound(screen.left(), at.x(), screen.right() + 1 - size.width()));
-    at.setY(qBound(screen.top(), at.y(), screen.bottom() + 1 - size.height()));
-    placed.simulator = at;
+    const auto onScreen = [&screen, &size](QPoint at) {
+        at.setX(qBound(screen.left(), at.x(), screen.right() + 1 - size.width()));
+        at.setY(qBound(screen.top(), at.y(), screen.bottom() + 1 - size.height()));
+        return at;
+    };
+    if (main.right() + size.width() <= screen.right()) {
+        placed.simulator = onScreen(QPoint(main.right() + 1, main.top()));
+        return placed;
+    }
+    if (main.left() - size.width() >= screen.left()) {
+        placed.simulator = onScreen(QPoint(main.left() - size.width(), main.top()));
+        return placed;
+    }
+    // On the bottom edge: in its middle (below the preview of a wide
+    // window), at its right end (over the settings), beside each part to
+    // keep clear, at its left end; the first that covers the least.
+    const int bottom = screen.bottom() + 1 - size.height();
+    QVector<int> lefts{screen.left() + (screen.width() - size.width()) / 2, screen.right() + 1 - size.width()};
+    for (const QRect& part : keepClear)
+        lefts << part.right() + 1 << part.left() - size.width();
+    lefts << screen.left();
+    const auto covered = [&keepClear, &size](const QPoint& at) {
+        qint64 area = 0;
+        for (const QRect& part : keepClear) {
+            const QRect both = part.intersected(QRect(at, size));
+            area += qint64(both.width()) * both.height();
+        }
+        return area;
+    };
+    placed.simulator = onScreen(QPoint(lefts.first(), bottom));
+    qint64 least = covered(placed.simulator);
+    for (const int left : lefts) {
+        const QPoint at = onScreen(QPoint(left, bottom));
+        const qint64 area = covered(at);
+        if (area < least) {
+            least = area;
+            placed.simulator = at;
+        }
+    }
     return placed;
 }
 

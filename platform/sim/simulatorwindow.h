@@ -2,6 +2,7 @@
 
 #include "platform/status.h"
 
+#include <QVector>
 #include <QWidget>
 
 class BarPropertyPanel;
@@ -31,13 +32,16 @@ public:
     static void openBesideMainWindow(SimSystem& system);
 
     // Where the main window (its frame's top left) and the Simulator window
-    // go on the main window's screen.
+    // go on the main window's screen. `keepClear`: the parts of the main
+    // window, on the screen, that the Simulator must leave to be seen (the
+    // preview, the device list) where it cannot go beside.
     struct Placement
     {
         QPoint mainWindow;
         QPoint simulator;
     };
-    static Placement placeBeside(const QRect& screen, const QRect& mainFrame, const QSize& size);
+    static Placement placeBeside(const QRect& screen, const QRect& mainFrame, const QSize& size,
+                                 const QVector<QRect>& keepClear = {});
 
 private:
     void plugOtherCamera();

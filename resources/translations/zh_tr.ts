@@ -1201,6 +1201,205 @@ Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.
     </message>
 </context>
 <context>
+    <name>Profile</name>
+    <message>
+        <source>The profile file %1 cannot be read: %2.</source>
+        <translation>无法读取配置文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>The profile file %1 is damaged: %2; it is left as it is.</source>
+        <translation>配置文件 %1 已损坏：%2；该文件保持原样。</translation>
+    </message>
+    <message>
+        <source>The profile file %1 was %2; nothing of it is used.</source>
+        <translation>配置文件 %1 %2；其中的内容均未使用。</translation>
+    </message>
+    <message>
+        <source>The profile file %1 belongs to another bar (%2), not to this one (%3); nothing of it is used.</source>
+        <translation>配置文件 %1 属于另一台设备（%2），而不是这台（%3）；其中的内容均未使用。</translation>
+    </message>
+    <message>
+        <source>cannot remove %1</source>
+        <translation>无法删除 %1</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>the default profile</source>
+        <translation>默认配置</translation>
+    </message>
+    <message>
+        <source>profile &quot;%1&quot;</source>
+        <translation>配置“%1”</translation>
+    </message>
+    <message>
+        <source>unterminated object</source>
+        <translation>对象未结束</translation>
+    </message>
+    <message>
+        <source>missing name separator</source>
+        <translation>缺少名称分隔符</translation>
+    </message>
+    <message>
+        <source>unterminated array</source>
+        <translation>数组未结束</translation>
+    </message>
+    <message>
+        <source>missing value separator</source>
+        <translation>缺少值分隔符</translation>
+    </message>
+    <message>
+        <source>illegal value</source>
+        <translation>非法的值</translation>
+    </message>
+    <message>
+        <source>invalid termination by number</source>
+        <translation>以数字非法结束</translation>
+    </message>
+    <message>
+        <source>illegal number</source>
+        <translation>非法的数字</translation>
+    </message>
+    <message>
+        <source>invalid escape sequence</source>
+        <translation>无效的转义序列</translation>
+    </message>
+    <message>
+        <source>invalid UTF8 string</source>
+        <translation>无效的 UTF-8 字符串</translation>
+    </message>
+    <message>
+        <source>unterminated string</source>
+        <translation>字符串未结束</translation>
+    </message>
+    <message>
+        <source>object is missing after a comma</source>
+        <translation>逗号后缺少对象</translation>
+    </message>
+    <message>
+        <source>too deeply nested document</source>
+        <translation>文档嵌套过深</translation>
+    </message>
+    <message>
+        <source>too large document</source>
+        <translation>文档过大</translation>
+    </message>
+    <message>
+        <source>garbage at the end of the document</source>
+        <translation>文档末尾有多余内容</translation>
+    </message>
+    <message>
+        <source>no error occurred</source>
+        <translation>没有错误</translation>
+    </message>
+    <message>
+        <source>a profile is not an object</source>
+        <translation>某个配置不是对象</translation>
+    </message>
+    <message>
+        <source>a profile has no name (the default profile&apos;s is &quot;&quot;)</source>
+        <translation>某个配置没有名称（默认配置的名称为 &quot;&quot;）</translation>
+    </message>
+    <message>
+        <source>%1 has no &quot;settings&quot; object</source>
+        <translation>%1 没有 &quot;settings&quot; 对象</translation>
+    </message>
+    <message>
+        <source>%1 has an unknown setting &quot;%2&quot;</source>
+        <translation>%1 含有未知的设置 &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>%1 has a value of %2 that it cannot take</source>
+        <translation>%1 中 %2 的值不可取</translation>
+    </message>
+    <message>
+        <source>%1 has a speaker volume outside 0 to 100</source>
+        <translation>%1 的扬声器音量不在 0 到 100 之间</translation>
+    </message>
+    <message>
+        <source>%1, serial number %2</source>
+        <translation>%1，序列号 %2</translation>
+    </message>
+    <message>
+        <source>%1 on USB port %2</source>
+        <translation>%1，USB 端口 %2</translation>
+    </message>
+    <message>
+        <source>not JSON (%1 at byte %2)</source>
+        <translation>不是 JSON（第 %2 字节处%1）</translation>
+    </message>
+    <message>
+        <source>not a profile file (no &quot;format&quot;: &quot;%1&quot;)</source>
+        <translation>不是配置文件（没有 &quot;format&quot;: &quot;%1&quot;）</translation>
+    </message>
+    <message>
+        <source>no valid &quot;version&quot;</source>
+        <translation>没有有效的 &quot;version&quot;</translation>
+    </message>
+    <message>
+        <source>written by a newer version of the program (format version %1; this one reads up to %2)</source>
+        <translation>由更新版本的程序写入（格式版本 %1；本程序最多读取到 %2）</translation>
+    </message>
+    <message>
+        <source>no &quot;bar&quot; with its &quot;model&quot;</source>
+        <translation>没有带 &quot;model&quot; 的 &quot;bar&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;auto-apply&quot; is neither true nor false</source>
+        <translation>&quot;auto-apply&quot; 既不是 true 也不是 false</translation>
+    </message>
+    <message>
+        <source>no &quot;profiles&quot; list</source>
+        <translation>没有 &quot;profiles&quot; 列表</translation>
+    </message>
+    <message>
+        <source>%1 is there twice</source>
+        <translation>%1 出现了两次</translation>
+    </message>
+    <message>
+        <source>cannot read the range of %1</source>
+        <translation>无法读取 %1 的范围</translation>
+    </message>
+    <message>
+        <source>%1 %2 is outside the bar&apos;s range %3 to %4</source>
+        <translation>%1 %2 超出了设备的范围 %3 到 %4</translation>
+    </message>
+    <message>
+        <source>cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
+        <source>the bar refused %1 %2</source>
+        <translation>设备拒绝了 %1 %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read back</source>
+        <translation>%1 无法回读</translation>
+    </message>
+    <message>
+        <source>%1 %2 reads back %3</source>
+        <translation>%1 %2 回读为 %3</translation>
+    </message>
+    <message>
+        <source>the speaker refused volume %1</source>
+        <translation>扬声器拒绝了音量 %1</translation>
+    </message>
+    <message>
+        <source>speaker-volume %1 reads back %2</source>
+        <translation>speaker-volume %1 回读为 %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read</source>
+        <translation>无法读取 %1</translation>
+    </message>
+</context>
+<context>
     <name>SimulatorWindow</name>
     <message>
         <source>Simulator</source>
@@ -1356,6 +1555,81 @@ Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.
     </message>
 </context>
 <context>
+    <name>SystemError</name>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>不允许的操作</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>没有那个文件或目录</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>输入/输出错误</translation>
+    </message>
+    <message>
+        <source>No such device or address</source>
+        <translation>没有那个设备或地址</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>权限不够</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>设备或资源忙</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>文件已存在</translation>
+    </message>
+    <message>
+        <source>No such device</source>
+        <translation>没有那个设备</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>不是目录</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>是一个目录</translation>
+    </message>
+    <message>
+        <source>Invalid argument</source>
+        <translation>无效的参数</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>打开的文件过多</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>设备上没有空间</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>只读文件系统</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>文件名过长</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>符号连接的层数过多</translation>
+    </message>
+    <message>
+        <source>Connection timed out</source>
+        <translation>连接超时</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>超出磁盘配额</translation>
+    </message>
+</context>
+<context>
     <name>titleBar</name>
     <message>
         <source>Minimize</source>
@@ -1380,6 +1654,221 @@ Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.
     <message>
         <source>Language: English or Chinese (restarts the program)</source>
         <translation>语言：英文或中文（将重启程序）</translation>
+    </message>
+</context>
+<context>
+    <name>Upgrade</name>
+    <message>
+        <source>it belongs to another user (uid %1)</source>
+        <translation>它属于另一个用户（uid %1）</translation>
+    </message>
+    <message>
+        <source>it is open to other users (mode %1)</source>
+        <translation>其他用户也可访问它（权限 %1）</translation>
+    </message>
+    <message>
+        <source>it is a link or not a folder</source>
+        <translation>它是链接或不是文件夹</translation>
+    </message>
+    <message>
+        <source>cannot use the lock folder %1: %2</source>
+        <translation>无法使用锁文件夹 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot use the lock folder %1: %2: %3</source>
+        <translation>无法使用锁文件夹 %1：%2：%3</translation>
+    </message>
+    <message>
+        <source>not enough space in %1</source>
+        <translation>%1 中空间不足</translation>
+    </message>
+    <message>
+        <source>the entry %1 comes twice</source>
+        <translation>条目 %1 出现了两次</translation>
+    </message>
+    <message>
+        <source>the entry %1 is both a file and a folder</source>
+        <translation>条目 %1 既是文件又是文件夹</translation>
+    </message>
+    <message>
+        <source>the entry %1 has a name too long</source>
+        <translation>条目 %1 的名称过长</translation>
+    </message>
+    <message>
+        <source>cannot write %1 in %2: %3</source>
+        <translation>无法在 %2 中写入 %1：%3</translation>
+    </message>
+    <message>
+        <source>an absolute path: </source>
+        <translation>绝对路径：</translation>
+    </message>
+    <message>
+        <source>a path that leaves the folder: </source>
+        <translation>超出文件夹的路径：</translation>
+    </message>
+    <message>
+        <source>the folder</source>
+        <translation>该文件夹</translation>
+    </message>
+    <message>
+        <source>the archive cannot be read from its start: </source>
+        <translation>无法从头读取压缩包：</translation>
+    </message>
+    <message>
+        <source>not a zip archive</source>
+        <translation>不是 zip 压缩包</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>a damaged archive</source>
+        <translation>压缩包已损坏</translation>
+    </message>
+    <message>
+        <source>more than %1 entries</source>
+        <translation>条目多于 %1 个</translation>
+    </message>
+    <message>
+        <source>no entries</source>
+        <translation>没有条目</translation>
+    </message>
+    <message>
+        <source>an entry whose name is not UTF-8: </source>
+        <translation>名称不是 UTF-8 的条目：</translation>
+    </message>
+    <message>
+        <source>the entry %1 is encrypted</source>
+        <translation>条目 %1 已加密</translation>
+    </message>
+    <message>
+        <source>a link: </source>
+        <translation>链接：</translation>
+    </message>
+    <message>
+        <source>neither a file nor a folder: </source>
+        <translation>既不是文件也不是文件夹：</translation>
+    </message>
+    <message>
+        <source>an entry without a name</source>
+        <translation>没有名称的条目</translation>
+    </message>
+    <message>
+        <source>the entry %1 cannot be unpacked</source>
+        <translation>无法解压条目 %1</translation>
+    </message>
+    <message>
+        <source>the entry %1 has holes</source>
+        <translation>条目 %1 含有空洞</translation>
+    </message>
+    <message>
+        <source>the entry %1 unpacks to more than %2 bytes</source>
+        <translation>条目 %1 解压后超过 %2 字节</translation>
+    </message>
+    <message>
+        <source>more than %1 bytes unpacked</source>
+        <translation>解压超过 %1 字节</translation>
+    </message>
+    <message>
+        <source>cannot open %1: %2</source>
+        <translation>无法打开 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 不是普通文件</translation>
+    </message>
+    <message>
+        <source>cannot unpack: </source>
+        <translation>无法解压：</translation>
+    </message>
+    <message>
+        <source>cannot create the folder </source>
+        <translation>无法创建文件夹 </translation>
+    </message>
+    <message>
+        <source>cannot create a folder in %1: %2</source>
+        <translation>无法在 %1 中创建文件夹：%2</translation>
+    </message>
+    <message>
+        <source>cannot lock the folder %1: %2</source>
+        <translation>无法锁定文件夹 %1：%2</translation>
+    </message>
+    <message>
+        <source>the script sends no command to the bar</source>
+        <translation>脚本没有向设备发送任何命令</translation>
+    </message>
+    <message>
+        <source>cannot read </source>
+        <translation>无法读取 </translation>
+    </message>
+    <message>
+        <source>the script would run more than %1 lines</source>
+        <translation>脚本将运行超过 %1 行</translation>
+    </message>
+    <message>
+        <source>scripts nested more than %1 deep: </source>
+        <translation>脚本嵌套超过 %1 层：</translation>
+    </message>
+    <message>
+        <source>a file outside the package: </source>
+        <translation>升级包之外的文件：</translation>
+    </message>
+    <message>
+        <source>a file the package lacks: </source>
+        <translation>升级包中缺少的文件：</translation>
+    </message>
+    <message>
+        <source>not a regular file: </source>
+        <translation>不是普通文件：</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes: </source>
+        <translation>大于 %1 字节：</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1：%2</translation>
+    </message>
+    <message>
+        <source>cannot read %1 within %2 bytes</source>
+        <translation>无法在 %2 字节内读取 %1</translation>
+    </message>
+    <message>
+        <source>%1 audio images, the module takes one</source>
+        <translation>有 %1 个音频映像，音频模块只接受一个</translation>
+    </message>
+    <message>
+        <source>the audio image has %1 bytes, not 1 to %2</source>
+        <translation>音频映像有 %1 字节，不在 1 到 %2 之间</translation>
+    </message>
+    <message>
+        <source>an entry the package needs is missing</source>
+        <translation>缺少升级包所需的条目</translation>
+    </message>
+    <message>
+        <source>the script cannot run: </source>
+        <translation>脚本无法运行：</translation>
+    </message>
+    <message>
+        <source>the script does not send the system image </source>
+        <translation>脚本没有发送系统映像 </translation>
+    </message>
+    <message>
+        <source>the system image names no model</source>
+        <translation>系统映像未指明型号</translation>
+    </message>
+    <message>
+        <source>the script sends %1, an image for model %2, with a system image for model %3</source>
+        <translation>脚本发送的 %1 是型号 %2 的映像，而系统映像是型号 %3 的</translation>
+    </message>
+    <message>
+        <source>the package is for model %1, the bar is model %2</source>
+        <translation>升级包适用于型号 %1，设备是型号 %2</translation>
+    </message>
+    <message>
+        <source>the audio image cannot be read</source>
+        <translation>无法读取音频映像</translation>
     </message>
 </context>
 <context>

@@ -1,12 +1,14 @@
 // oriactl's commands against simulated bars: every command, its failure
 // paths and its exit statuses.
 #include "tests/cli/oriactlrun.h"
+#include "cli/oriactllanguage.h"
 #include "cli/simulatorbridge.h"
 #include "profile/barsettings.h"
 #include "platform/sim/bar/simbar.h"
 #include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -58,6 +61,7 @@ private slots:
     void executableRunsOnSimulatedBars();
     void localeChoosesOneLanguage_data();
     void localeChoosesOneLanguage();
+    void checkWordsSystemErrorsInItsLanguage();
     void simulatorWindowAnswersInTheAskersLanguage_data();
     void simulatorWindowAnswersInTheAskersLanguage();
 
@@ -405,8 +409,16 @@ bool isChinese(QChar c)
     return (c.unicode() >= 0x3000 && c.unicode() <= 0x9fff) || (c.unicode() >= 0xff00 && c.unicode() <= 0xffef);
 }
 
+void writeFile(const QString& path, const char* text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
 // Words a Chinese line may hold: what users type (commands, setting names,
-// their choices), program and module names, and the fixture's bar names.
+// their choices), program and module names, and the fixtures' bar and
+// profile names.
 QSet<QString> machineWords()
 {
     QSet<QString> words;
@@ -419,7 +431,8 @@ QSet<QString> machineWords()
                 words.insert(part);
     for (const char* word : {"list", "show", "set", "preset", "save", "load", "reset", "upgrade", "recover", "check",
                              "profile", "apply", "delete", "auto", "watch", "oriactl", "oria", "sim", "udev",
-                             "uvcvideo", "usb", "storage", "sg", "errno", "ctrl", "mib", "zip", "room", "kv05", "pipewire"})
+                             "uvcvideo", "usb", "storage", "sg", "errno", "ctrl", "mib", "zip", "room", "kv05", "pipewire",
+                             "velquarin", "microphone", "far", "root", "setfacl"})
         words.insert(QString::fromLatin1(word));
     return words;
 }
@@ -430,9 +443,10 @@ QString proseWord(QString line, const QSet<QString>& machine)
 {
     line.remove(QRegularExpression(QStringLiteral("\"[^\"]*\"|\u201c[^\u201d]*\u201d")));
     for (const QString& token : line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        // Paths, options and names with numbers (nodes such as sim-video-1, ports, 50Hz).
+        // Paths, options, names with numbers (nodes such as sim-video-1,
+        // ports, 50Hz) and fields of a command (setfacl's u:USER:rw).
         if (token.contains(QLatin1Char('/')) || token.contains(QLatin1Char('=')) || token.startsWith(QLatin1Char('-'))
-            || token.contains(QRegularExpression(QStringLiteral("\\d"))))
+            || token.contains(QRegularExpression(QStringLiteral("\\d|\\w:\\w"))))
             continue;
         QRegularExpressionMatchIterator words = QRegularExpression(QStringLiteral("[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*")).globalMatch(token);
         while (words.hasNext()) {
@@ -472,8 +486,28 @@ void TestOriactl::localeChoosesOneLanguage()
     QFETCH(QStringList, locale);
     QFETCH(bool, chinese);
     QTemporaryDir home;
+    // What the layers below oriactl word: bar 0's profile file is damaged;
+    // bar 1's holds a profile the bar keeps otherwise (its zoom takes steps
+    // of 10) and one out of its range; the package is no zip; the lock
+    // folder of the upgrade is open to others.
+    const QDir profiles(home.filePath(QStringLiteral(".config/velquarin-oria/profiles")));
+    QVERIFY(profiles.mkpath(QStringLiteral(".")));
+    writeFile(profiles.filePath(QStringLiteral("serial-QX0815.json")),
+              R"({"format": "velquarin-oria bar profiles", "version": 1, )");
+    writeFile(profiles.filePath(QStringLiteral("port-1-2-Room%20KV05.json")),
+              R"({"format": "velquarin-oria bar profiles", "version": 1,
+                  "bar": {"model": "Room KV05", "serial": "", "port": "1-2"},
+                  "profiles": [{"name": "", "settings": {"zoom": 105}},
+                               {"name": "far", "settings": {"zoom": 99999}}]})");
+    writeFile(home.filePath(QStringLiteral("package.zip")), "not a zip archive");
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    const QString openRuntime = home.filePath(QStringLiteral("open-run"));
+    QVERIFY(QDir(runtime).mkpath(QStringLiteral(".")));
+    QVERIFY(QDir(openRuntime).mkpath(QStringLiteral("velquarin-oria")));
+    QVERIFY(QFile::setPermissions(openRuntime + QStringLiteral("/velquarin-oria"),
+                                  QFileDevice::Permissions(0x7777)));  // rwx for all
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", "XDG_CONFIG_HOME"})
         environment.remove(QString::fromLatin1(name));
     for (const QString& setting : locale)
         environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
@@ -481,12 +515,26 @@ void TestOriactl::localeChoosesOneLanguage()
     const QSet<QString> machine = machineWords();
     // Two bars of one name: the ambiguous one lists both with their ports.
     const QString bars = QStringLiteral("--simulate=Room KV05@QX0815,Room KV05");
-    QString all;
+    const QString upgrade = QStringLiteral("--yes upgrade 0 ") + home.filePath(QStringLiteral("package.zip"));
+    struct Command {
+        QString line;
+        QString runtime;
+    };
+    QVector<Command> commands;
     for (const char* line : {"list", "show 0", "set mirror on", "set 1 volume 3", "set 1 mirror 7", "preset 1 save 3",
-                             "frobnicate", "list --colour", "--help", "profile --help", "check", "profile save 0", "profile list"}) {
+                             "frobnicate", "list --colour", "--help", "profile --help", "check", "profile save 0",
+                             "profile list", "profile show 0", "profile apply 1", "profile apply 1 far",
+                             "profile save 1 kept"})
+        commands.append({QLatin1String(line), runtime});
+    commands.append({upgrade, runtime});
+    commands.append({upgrade, openRuntime});
+    QString all;
+    for (const Command& command : commands) {
+        const QByteArray line = command.line.toUtf8();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), command.runtime);
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(ORIACTL_PATH), QStringList{bars} + args(line));
+        process.start(QStringLiteral(ORIACTL_PATH), QStringList{bars} + args(line.constData()));
         QVERIFY(process.waitForFinished(20000));
         QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
         // Qt's own warning where the system lacks the locale asked for (a
@@ -494,12 +542,12 @@ void TestOriactl::localeChoosesOneLanguage()
         static const QRegularExpression qtLocaleWarning(
             QStringLiteral("Detected locale \"[^\n]*which is not UTF-8\\.\n(?:.*\\n)*?.*for more information\\.\n?"));
         output.remove(qtLocaleWarning);
-        QVERIFY2(!output.isEmpty(), line);
+        QVERIFY2(!output.isEmpty(), line.constData());
         all += output;
         for (const QString& text : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             if (chinese) {
                 const QString word = proseWord(text, machine);
-                QVERIFY2(word.isEmpty(), qPrintable(QStringLiteral("%1: \"%2\" in: %3").arg(QLatin1String(line), word, text)));
+                QVERIFY2(word.isEmpty(), qPrintable(QStringLiteral("%1: \"%2\" in: %3").arg(command.line, word, text)));
             } else {
                 QVERIFY2(std::none_of(text.begin(), text.end(), isChinese), qPrintable(text));
             }
@@ -509,6 +557,29 @@ void TestOriactl::localeChoosesOneLanguage()
     // What users and scripts type and read stays as it is in both.
     QVERIFY(all.contains(QStringLiteral("anti-flicker: 50Hz\n")));
     QVERIFY(all.contains(QStringLiteral("USB ")));
+    // The lower layers' lines were there to be read.
+    for (const QString& shown : {QStringLiteral("serial-QX0815.json"), QStringLiteral("zoom 105"),
+                                 QStringLiteral("99999"), QStringLiteral("0777")})
+        QVERIFY2(all.contains(shown), qPrintable(shown));
+}
+
+// oriactl check in Chinese: the system's reason a node cannot be opened is
+// worded in Chinese too.
+void TestOriactl::checkWordsSystemErrorsInItsLanguage()
+{
+    system().setBootLoadersUnopenable(true);
+    system().enterBootLoader(m_desk->bar, simbar::BootStage::Rom);
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+    OriactlLanguage::setTranslator(&chinese);
+    const Result checked = run(args("check"));
+    OriactlLanguage::setTranslator(nullptr);
+    const QSet<QString> machine = machineWords();
+    QVERIFY2(checked.out.contains(QStringLiteral("errno %1").arg(EACCES)), qPrintable(checked.out));
+    for (const QString& text : checked.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString word = proseWord(text, machine);
+        QVERIFY2(word.isEmpty(), qPrintable(QStringLiteral("\"%1\" in: %2").arg(word, text)));
+    }
 }
 
 // oria-sim serves oriactl --sim-window in the window's language; the

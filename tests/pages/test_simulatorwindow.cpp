@@ -235,28 +235,57 @@ void TestSimulatorWindow::stateColumnFitsItsText()
 
 void TestSimulatorWindow::placedBesideTheMainWindow_data()
 {
+    QTest::addColumn<QRect>("screen");
     QTest::addColumn<QRect>("mainFrame");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QVector<QRect>>("keepClear");  // the preview, the device list
     QTest::addColumn<QPoint>("mainAfter");
     QTest::addColumn<QPoint>("simulator");
-    // A 1920 x 1080 screen and a Simulator window of 450 x 400.
-    QTest::newRow("room on the right") << QRect(100, 50, 1200, 700) << QPoint(100, 50) << QPoint(1300, 50);
-    QTest::newRow("room on the left only") << QRect(700, 50, 1200, 700) << QPoint(700, 50) << QPoint(250, 50);
+    const QRect wide(0, 0, 1920, 1080);
+    const QSize simulator(450, 400);
+    QTest::newRow("room on the right") << wide << QRect(100, 50, 1200, 700) << simulator << QVector<QRect>()
+                                       << QPoint(100, 50) << QPoint(1300, 50);
+    QTest::newRow("room on the left only") << wide << QRect(700, 50, 1200, 700) << simulator << QVector<QRect>()
+                                           << QPoint(700, 50) << QPoint(250, 50);
     // The main window centred at 1440 wide leaves 240 on each side: it moves
     // to the screen's left edge and the Simulator goes beside it.
     QTest::newRow("room made by moving the main window")
-        << QRect(240, 154, 1440, 772) << QPoint(0, 154) << QPoint(1440, 154);
+        << wide << QRect(240, 154, 1440, 772) << simulator << QVector<QRect>() << QPoint(0, 154) << QPoint(1440, 154);
     // Too wide for both: the middle of the bottom edge, whole on the screen.
-    QTest::newRow("no room at all") << QRect(0, 0, 1700, 1000) << QPoint(0, 0) << QPoint(735, 680);
-    QTest::newRow("kept on the screen") << QRect(100, 900, 1200, 700) << QPoint(100, 900) << QPoint(1300, 680);
+    QTest::newRow("no room at all") << wide << QRect(0, 0, 1700, 1000) << simulator << QVector<QRect>()
+                                    << QPoint(0, 0) << QPoint(735, 680);
+    QTest::newRow("no room, the middle below the preview")
+        << wide << QRect(0, 0, 1700, 1000) << simulator << QVector<QRect>{QRect(300, 100, 1000, 500), QRect(20, 100, 220, 900)}
+        << QPoint(0, 0) << QPoint(735, 680);
+    QTest::newRow("kept on the screen") << wide << QRect(100, 900, 1200, 700) << simulator << QVector<QRect>()
+                                        << QPoint(100, 900) << QPoint(1300, 680);
+    // The main window fills a 1366 x 768 screen (its preview and device list
+    // as they are there): the middle of the bottom edge would cover the
+    // preview, the right end lies over the settings only.
+    const QRect small(0, 0, 1366, 768);
+    const QVector<QRect> smallParts{QRect(332, 231, 564, 317), QRect(20, 221, 220, 547)};
+    QTest::newRow("1366 x 768: over the settings")
+        << small << small << QSize(386, 611) << smallParts << QPoint(0, 0) << QPoint(980, 157);
+    // Wider than the settings: at the right end still, which covers the
+    // least of the preview (a strip of 10 pixels).
+    QTest::newRow("1366 x 768, too wide to clear the preview")
+        << small << small << QSize(480, 611) << smallParts << QPoint(0, 0) << QPoint(886, 157);
+    // The device list on the right, the preview in the middle: beside the
+    // preview on its left, the one place clear of both.
+    QTest::newRow("left of the preview")
+        << small << small << QSize(300, 611) << QVector<QRect>{QRect(320, 100, 560, 317), QRect(1100, 100, 220, 600)}
+        << QPoint(0, 0) << QPoint(20, 157);
 }
 
 void TestSimulatorWindow::placedBesideTheMainWindow()
 {
+    QFETCH(QRect, screen);
     QFETCH(QRect, mainFrame);
+    QFETCH(QSize, size);
+    QFETCH(QVector<QRect>, keepClear);
     QFETCH(QPoint, mainAfter);
     QFETCH(QPoint, simulator);
-    const SimulatorWindow::Placement placed =
-        SimulatorWindow::placeBeside(QRect(0, 0, 1920, 1080), mainFrame, QSize(450, 400));
+    const SimulatorWindow::Placement placed = SimulatorWindow::placeBeside(screen, mainFrame, size, keepClear);
     QCOMPARE(placed.mainWindow, mainAfter);
     QCOMPARE(placed.simulator, simulator);
 }
@@ -316,7 +345,8 @@ void TestSimulatorWindow::fitsBesideTheMainWindowInBothLanguages_data()
 }
 
 // Beside a 1440 x 772 main window on a 1920 x 1080 screen, whole; on a
-// 1366 x 768 screen that the main window fills, whole as well; three rows
+// 1366 x 768 screen that the main window fills, whole as well and clear of
+// its preview and device list; three rows
 // of devices show; in Chinese every text is translated.
 void TestSimulatorWindow::fitsBesideTheMainWindowInBothLanguages()
 {
@@ -348,8 +378,14 @@ void TestSimulatorWindow::fitsBesideTheMainWindowInBothLanguages()
     const QRect simulator(placed.simulator, size);
     QVERIFY2(wide.contains(simulator), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
     QVERIFY(!simulator.intersects(mainFrame.translated(placed.mainWindow - mainFrame.topLeft())));
+    // The preview and the device list of a main window that fills the
+    // screen, as they are there.
     const QRect small(0, 0, 1366, 768);
-    QVERIFY(small.contains(QRect(SimulatorWindow::placeBeside(small, small, size).simulator, size)));
+    const QVector<QRect> smallParts{QRect(332, 231, 564, 317), QRect(20, 221, 220, 547)};
+    const QRect onSmall(SimulatorWindow::placeBeside(small, small, size, smallParts).simulator, size);
+    QVERIFY(small.contains(onSmall));
+    for (const QRect& part : smallParts)
+        QVERIFY2(!onSmall.intersects(part), qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
 
     window.resize(size);
     window.show();
