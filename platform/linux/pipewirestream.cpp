@@ -28,6 +28,7 @@ struct RawLayout {
 };
 const RawLayout kRawLayouts[] = {
     {SPA_VIDEO_FORMAT_YUY2, "yuyv422", 2, false},
+    {SPA_VIDEO_FORMAT_UYVY, "uyvy422", 2, false},
     {SPA_VIDEO_FORMAT_I420, "yuv420p", 1, true},
     {SPA_VIDEO_FORMAT_NV12, "nv12", 1, true},
 };

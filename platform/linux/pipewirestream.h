@@ -13,7 +13,8 @@
 
 // One PipeWire node's pictures for the preview: MJPEG ones as MultipartJpeg
 // parts, or, from a node that offers raw pictures only, those back to back
-// in one of the layouts FFmpeg's "rawvideo" input reads (YUY2, I420, NV12).
+// in one of the layouts FFmpeg's "rawvideo" input reads (YUY2, UYVY, I420,
+// NV12).
 class PipeWireStream : public PreviewByteSource {
 public:
     enum class Layout { None, Jpeg, Raw };

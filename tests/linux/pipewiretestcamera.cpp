@@ -14,7 +14,8 @@ PipeWireTestCamera::PipeWireTestCamera(const QList<QByteArray>& pictures, const 
     , m_v4l2Path(v4l2Path)
     , m_rawSize(rawSize)
     , m_rawFormat(rawFormat)
-    , m_rawStride(rawSize.width() * (rawFormat == SPA_VIDEO_FORMAT_YUY2 ? 2 : 1))
+    , m_rawStride(rawSize.width() *
+                  (rawFormat == SPA_VIDEO_FORMAT_YUY2 || rawFormat == SPA_VIDEO_FORMAT_UYVY ? 2 : 1))
 {
     pw_init(nullptr, nullptr);
 }

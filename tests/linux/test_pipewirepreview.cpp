@@ -262,9 +262,11 @@ void TestPipeWirePreview::rawOnlyCameraIsConverted_data()
     const QSize size(640, 360);
     const int pixels = size.width() * size.height();
     const QByteArray luma(pixels, '\x51');
-    QByteArray yuy2;
-    for (int pair = 0; pair < pixels / 2; ++pair)
+    QByteArray yuy2, uyvy;
+    for (int pair = 0; pair < pixels / 2; ++pair) {
         yuy2.append("\x51\x5a\x51\xf0", 4);
+        uyvy.append("\x5a\x51\xf0\x51", 4);
+    }
     QByteArray nv12 = luma;
     for (int pair = 0; pair < pixels / 4; ++pair)
         nv12.append("\x5a\xf0", 2);
@@ -273,6 +275,7 @@ void TestPipeWirePreview::rawOnlyCameraIsConverted_data()
     QTest::addColumn<QByteArray>("picture");
     const QByteArray i420 = luma + QByteArray(pixels / 4, '\x5a') + QByteArray(pixels / 4, '\xf0');
     QTest::newRow("YUY2") << int(SPA_VIDEO_FORMAT_YUY2) << size << yuy2;
+    QTest::newRow("UYVY") << int(SPA_VIDEO_FORMAT_UYVY) << size << uyvy;
     QTest::newRow("I420") << int(SPA_VIDEO_FORMAT_I420) << size << i420;
     QTest::newRow("NV12") << int(SPA_VIDEO_FORMAT_NV12) << size << nv12;
 }
