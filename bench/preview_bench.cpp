@@ -154,8 +154,9 @@ struct BenchWindow
         installPlatform(nullptr);
     }
 
-    // Counts the label's paints and times them: the filter delivers each
-    // paint itself, so that its end is seen.
+    // Counts the label's paints and times them: the filter, installed last
+    // and so asked first, delivers each paint itself, so that its end is
+    // seen (the label's other filters take no paint events).
     struct PaintCounter : QObject
     {
         BenchWindow* bench;
@@ -290,6 +291,8 @@ int main(int argc, char** argv)
         QSize label;
         double pipeline = 1e9, worker = 0, gui = 0, paint = 0;
         int shown = 0, painted = 0;
+        // The GUI thread's per displayed frame beside the label's paints.
+        double rest() const { return gui - paint * painted / qMax(1, shown); }
     };
     std::vector<SizeFigures> figures(sizes);
     double reference = 1e9, halfSize = 1e9, scaled = 1e9;
@@ -409,11 +412,8 @@ int main(int argc, char** argv)
                at.worker * 1000, at.gui * 1000, (at.gui / figures[0].gui - 1) * 100, kWindowSizes[0].name);
         printf("  of the GUI thread's: the label's paint (the picture copied into the window's backing store) %.2f ms "
                "per paint (%+.0f %%), the rest %.2f ms per displayed frame (%+.0f %%)\n",
-               at.paint * 1000, (at.paint / figures[0].paint - 1) * 100,
-               (at.gui - at.paint * at.painted / qMax(1, at.shown)) * 1000,
-               ((at.gui - at.paint * at.painted / qMax(1, at.shown)) /
-                    (figures[0].gui - figures[0].paint * figures[0].painted / qMax(1, figures[0].shown)) -
-                1) * 100);
+               at.paint * 1000, (at.paint / figures[0].paint - 1) * 100, at.rest() * 1000,
+               (at.rest() / figures[0].rest() - 1) * 100);
     }
     printf("paced at 30 frames per second: %.1f frames shown per second, the first %lld ms after the worker's start\n",
            shownPerSecond, static_cast<long long>(firstShownMs));
