@@ -121,6 +121,7 @@ struct BenchWindow
     PreviewPane* pane = nullptr;
     QLabel* label = nullptr;
     int paints = 0;  // of the preview label
+    double paintCpu = 0;  // the GUI thread's CPU seconds in them
 
     BenchWindow()
     {
@@ -153,16 +154,24 @@ struct BenchWindow
         installPlatform(nullptr);
     }
 
+    // Counts the label's paints and times them: the filter, installed last
+    // and so asked first, delivers each paint itself, so that its end is
+    // seen (the label's other filters take no paint events).
     struct PaintCounter : QObject
     {
-        int* count;
-        explicit PaintCounter(int* paints) : count(paints) {}
-        bool eventFilter(QObject*, QEvent* event) override
+        BenchWindow* bench;
+        explicit PaintCounter(BenchWindow* window) : bench(window) {}
+        bool eventFilter(QObject* watched, QEvent* event) override
         {
-            *count += event->type() == QEvent::Paint ? 1 : 0;
-            return false;
+            if (event->type() != QEvent::Paint)
+                return false;
+            const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            watched->event(event);
+            bench->paintCpu += cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+            ++bench->paints;
+            return true;
         }
-    } paintCounter{&paints};
+    } paintCounter{this};
 };
 
 // One preview run in the window: the worker in its thread reads the stream,
@@ -175,6 +184,7 @@ struct PreviewRun
     QObject context;  // the run's connections end with it
     int shown = 0;
     int paintsBefore = 0;
+    double paintCpuBefore = 0;
     bool ended = false;
     // CPU seconds of the pipeline's two threads over the whole run, each by
     // its own clock, so that no other thread of the process is counted.
@@ -211,10 +221,12 @@ struct PreviewRun
     void start()
     {
         paintsBefore = bench.paints;
+        paintCpuBefore = bench.paintCpu;
         sinceStart.start();
         bench.pane->start(worker);
     }
     int painted() const { return bench.paints - paintsBefore; }
+    double paintedCpu() const { return bench.paintCpu - paintCpuBefore; }
 
     void runToEnd()
     {
@@ -277,8 +289,10 @@ int main(int argc, char** argv)
     struct SizeFigures
     {
         QSize label;
-        double pipeline = 1e9, worker = 0, gui = 0;
+        double pipeline = 1e9, worker = 0, gui = 0, paint = 0;
         int shown = 0, painted = 0;
+        // The GUI thread's per displayed frame beside the label's paints.
+        double rest() const { return gui - paint * painted / qMax(1, shown); }
     };
     std::vector<SizeFigures> figures(sizes);
     double reference = 1e9, halfSize = 1e9, scaled = 1e9;
@@ -301,6 +315,7 @@ int main(int argc, char** argv)
                 best.gui = run.guiCpu / qMax(1, run.shown);
                 best.shown = run.shown;
                 best.painted = run.painted();
+                best.paint = run.paintedCpu() / qMax(1, run.painted());
             }
         }
     }
@@ -395,6 +410,10 @@ int main(int argc, char** argv)
         printf("  the worker's thread (read, decode, convert): %.2f ms, the GUI thread (hand-over, slot, repaint and "
                "the window's other work meanwhile): %.2f ms (%+.0f %% against the %s), each by its own CPU clock\n",
                at.worker * 1000, at.gui * 1000, (at.gui / figures[0].gui - 1) * 100, kWindowSizes[0].name);
+        printf("  of the GUI thread's: the label's paint (the picture copied into the window's backing store) %.2f ms "
+               "per paint (%+.0f %%), the rest %.2f ms per displayed frame (%+.0f %%)\n",
+               at.paint * 1000, (at.paint / figures[0].paint - 1) * 100, at.rest() * 1000,
+               (at.rest() / figures[0].rest() - 1) * 100);
     }
     printf("paced at 30 frames per second: %.1f frames shown per second, the first %lld ms after the worker's start\n",
            shownPerSecond, static_cast<long long>(firstShownMs));

@@ -8,11 +8,14 @@
 #include <cstring>
 
 PipeWireTestCamera::PipeWireTestCamera(const QList<QByteArray>& pictures, const QString& nodeName,
-                                       const QString& v4l2Path, const QSize& rawSize)
+                                       const QString& v4l2Path, const QSize& rawSize, spa_video_format rawFormat)
     : m_pictures(pictures)
     , m_nodeName(nodeName)
     , m_v4l2Path(v4l2Path)
     , m_rawSize(rawSize)
+    , m_rawFormat(rawFormat)
+    , m_rawStride(rawSize.width() *
+                  (rawFormat == SPA_VIDEO_FORMAT_YUY2 || rawFormat == SPA_VIDEO_FORMAT_UYVY ? 2 : 1))
 {
     pw_init(nullptr, nullptr);
 }
@@ -70,7 +73,7 @@ bool PipeWireTestCamera::publish()
         format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
             &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
             SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-            SPA_FORMAT_VIDEO_format, SPA_POD_Id(SPA_VIDEO_FORMAT_YUY2), SPA_FORMAT_VIDEO_size,
+            SPA_FORMAT_VIDEO_format, SPA_POD_Id(m_rawFormat), SPA_FORMAT_VIDEO_size,
             SPA_POD_Rectangle(&size), SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate)));
     }
     const int connected = pw_stream_connect(m_stream, PW_DIRECTION_OUTPUT, PW_ID_ANY,
@@ -112,7 +115,7 @@ void PipeWireTestCamera::onParamChanged(void* data, uint32_t id, const spa_pod* 
     const spa_pod* buffers = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
         SPA_POD_CHOICE_RANGE_Int(4, 2, 8), SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), SPA_PARAM_BUFFERS_size,
-        SPA_POD_Int(largest), SPA_PARAM_BUFFERS_stride, SPA_POD_Int(self->m_rawSize.width() * 2)));
+        SPA_POD_Int(largest), SPA_PARAM_BUFFERS_stride, SPA_POD_Int(self->m_rawStride)));
     pw_stream_update_params(self->m_stream, &buffers, 1);
 }
 
@@ -148,7 +151,7 @@ void PipeWireTestCamera::onProcess(void* data)
         std::memcpy(bytes.data, picture.constData(), std::size_t(picture.size()));
         bytes.chunk->offset = 0;
         bytes.chunk->size = std::uint32_t(picture.size());
-        bytes.chunk->stride = self->m_rawSize.width() * 2;
+        bytes.chunk->stride = self->m_rawStride;
         self->m_next = (self->m_next + 1) % self->m_pictures.size();
         ++self->m_sent;
     }

@@ -6,17 +6,18 @@
 #include <QString>
 
 #include <pipewire/pipewire.h>
+#include <spa/param/video/raw.h>
 
 // A camera published on a PipeWire daemon as its V4L2 monitor publishes
 // one: a video source node with the camera's V4L2 path and USB identity in
 // its properties, sending the given pictures in turn, 30 a second: 1920 x
-// 1080 JPEG ones, or raw YUY2 ones of `rawSize` (the node then offers only
-// that format).
+// 1080 JPEG ones, or raw ones of `rawSize` in `rawFormat` (the node then
+// offers only that format; its planes one after the other, unpadded).
 class PipeWireTestCamera
 {
 public:
     PipeWireTestCamera(const QList<QByteArray>& pictures, const QString& nodeName, const QString& v4l2Path,
-                       const QSize& rawSize = QSize());
+                       const QSize& rawSize = QSize(), spa_video_format rawFormat = SPA_VIDEO_FORMAT_YUY2);
     ~PipeWireTestCamera();
 
     // False when the daemon could not be reached.
@@ -35,6 +36,8 @@ private:
     QString m_nodeName;
     QString m_v4l2Path;
     QSize m_rawSize;
+    spa_video_format m_rawFormat;
+    int m_rawStride;  // bytes of the first plane's rows
     int m_next = 0;
     int m_sent = 0;
     pw_thread_loop* m_loop = nullptr;

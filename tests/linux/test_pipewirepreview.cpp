@@ -144,6 +144,7 @@ private slots:
     void stopAtAnyMoment_data();
     void stopAtAnyMoment();
     void unpluggedCameraEndsThePreview();
+    void rawOnlyCameraIsConverted_data();
     void rawOnlyCameraIsConverted();
     void withoutDaemonTheCameraIsReadDirectly();
     void cleanupTestCase();
@@ -258,16 +259,41 @@ void TestPipeWirePreview::unpluggedCameraEndsThePreview()
     QCOMPARE(log.count(QStringLiteral("Couldn't read a frame.")), 1);
 }
 
-// A node that offers raw YUY2 pictures only: FFmpeg takes them as they
-// come and the preview shows them in their colour.
+// Red in each raw layout taken (limited range: Y 0x51, U 0x5a, V 0xf0).
+void TestPipeWirePreview::rawOnlyCameraIsConverted_data()
+{
+    const QSize size(640, 360);
+    const int pixels = size.width() * size.height();
+    const QByteArray luma(pixels, '\x51');
+    QByteArray yuy2, uyvy;
+    for (int pair = 0; pair < pixels / 2; ++pair) {
+        yuy2.append("\x51\x5a\x51\xf0", 4);
+        uyvy.append("\x5a\x51\xf0\x51", 4);
+    }
+    QByteArray nv12 = luma;
+    for (int pair = 0; pair < pixels / 4; ++pair)
+        nv12.append("\x5a\xf0", 2);
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QByteArray>("picture");
+    const QByteArray i420 = luma + QByteArray(pixels / 4, '\x5a') + QByteArray(pixels / 4, '\xf0');
+    QTest::newRow("YUY2") << int(SPA_VIDEO_FORMAT_YUY2) << size << yuy2;
+    QTest::newRow("UYVY") << int(SPA_VIDEO_FORMAT_UYVY) << size << uyvy;
+    QTest::newRow("I420") << int(SPA_VIDEO_FORMAT_I420) << size << i420;
+    QTest::newRow("NV12") << int(SPA_VIDEO_FORMAT_NV12) << size << nv12;
+}
+
+// A node that offers raw pictures only: FFmpeg takes them as they come,
+// told their layout, and the preview shows them in their colour (planes
+// read in the wrong order or layout would not give red).
 void TestPipeWirePreview::rawOnlyCameraIsConverted()
 {
-    const QString path = QStringLiteral("/dev/video-oria-test-raw");
-    const QSize size(640, 360);
-    QByteArray red;
-    for (int pair = 0; pair < size.width() * size.height() / 2; ++pair)
-        red.append("\x51\x5a\x51\xf0", 4);  // Y U Y V: full red, limited range
-    PipeWireTestCamera camera({red}, QStringLiteral("oria-test-camera-raw"), path, size);
+    QFETCH(int, format);
+    QFETCH(QSize, size);
+    QFETCH(QByteArray, picture);
+    const QString name = QStringLiteral("oria-test-camera-raw-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+    const QString path = QStringLiteral("/dev/video-%1").arg(name);
+    PipeWireTestCamera camera({picture}, name, path, size, spa_video_format(format));
     QVERIFY(camera.publish());
     QVERIFY(QTest::qWaitFor(
         [&] { return findCameraNode(listPipeWireCameras(1000, {}), PipeWireCameraMatch{path, {}, {}, {}}); },
@@ -281,7 +307,7 @@ void TestPipeWirePreview::rawOnlyCameraIsConverted()
     const QRgb centre = preview.last.pixel(240, 135);
     QVERIFY2(qRed(centre) > 230 && qGreen(centre) < 30 && qBlue(centre) < 30,
              qPrintable(QStringLiteral("(%1, %2, %3)").arg(qRed(centre)).arg(qGreen(centre)).arg(qBlue(centre))));
-    QCOMPARE(log.count(QStringLiteral("preview through PipeWire: node oria-test-camera-raw")), 1);
+    QCOMPARE(log.count(QStringLiteral("preview through PipeWire: node %1").arg(name)), 1);
 }
 
 // No daemon for this user: the lookup says so at once and the preview
