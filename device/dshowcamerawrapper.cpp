@@ -5,7 +5,6 @@
 #include "device/failurelog.h"
 #include "platform/knownguids.h"
 #include "platform/propertychanges.h"
-#include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,15 +12,6 @@
 namespace {
 
 constexpr int MaxNameLength = 255;
-
-// The camera bound for property transfers, shared by every wrapper.
-std::unique_ptr<CaptureFilter> g_boundFilter;
-
-VideoInputPort* installedVideoInputs()
-{
-    Platform* platform = installedPlatform();
-    return platform ? &platform->videoInputs() : nullptr;
-}
 
 // One property of ReadCameraProperties, in the order it is read.
 struct PropertyReading {
@@ -74,12 +64,6 @@ void readProperty(CaptureFilter& filter, const PropertyReading& reading)
 }
 
 }  // namespace
-
-DShowCameraWrapper::DShowCameraWrapper(QObject* parent)
-    : QObject(parent)
-    , m_port(installedVideoInputs())
-{
-}
 
 DShowCameraWrapper::DShowCameraWrapper(VideoInputPort& port, QObject* parent)
     : QObject(parent)
@@ -166,8 +150,8 @@ std::unique_ptr<CaptureFilter> DShowCameraWrapper::bindNamed(const QString& id, 
 bool DShowCameraWrapper::BindCamera(const QString& id, const QString& name, int& index)
 {
     ReleaseCamera();
-    g_boundFilter = bindNamed(id, name, index);
-    return g_boundFilter != nullptr;
+    m_boundFilter = bindNamed(id, name, index);
+    return m_boundFilter != nullptr;
 }
 
 bool DShowCameraWrapper::BindPrivateCamera(const QString& id, const QString& name,
@@ -211,7 +195,7 @@ bool DShowCameraWrapper::ReadCameraProperties(int index)
 bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type,
                                   int value, std::uint32_t flags, VideoPropertyTransfer& answer, CaptureFilter* filter)
 {
-    if (!filter) filter = g_boundFilter.get();
+    if (!filter) filter = m_boundFilter.get();
     if (!filter || !filter->offersPropertyTransfer() || CameraRefresh::skipsRequests()) return false;
     VideoPropertyTransfer request;
     request.propertySet = group == VideoPropertyGroup::CameraControl ? knownguids::CameraControlPropertySet
@@ -299,10 +283,10 @@ bool DShowCameraWrapper::SetProperty(CaptureFilter& filter, VideoPropertyGroup g
 
 std::unique_ptr<PropertyChangeWatch> DShowCameraWrapper::WatchBoundCamera()
 {
-    return g_boundFilter ? g_boundFilter->watchChanges() : nullptr;
+    return m_boundFilter ? m_boundFilter->watchChanges() : nullptr;
 }
 
 void DShowCameraWrapper::ReleaseCamera()
 {
-    g_boundFilter.reset();
+    m_boundFilter.reset();
 }

@@ -31,23 +31,21 @@ struct CameraEntry {
 };
 
 // Finds the connected cameras, binds the chosen one and reads and writes its
-// standard properties (pan, tilt, zoom and the colour settings) through the
-// process-wide bound filter and property cache. GUI thread only.
+// standard properties (pan, tilt, zoom and the colour settings) through its
+// bound filter and the property cache. GUI thread only.
 class DShowCameraWrapper : public QObject {
     Q_OBJECT
 public:
-    // Uses the installed platform's video inputs.
-    explicit DShowCameraWrapper(QObject* parent = nullptr);
     explicit DShowCameraWrapper(VideoInputPort& port, QObject* parent = nullptr);
 
     // Appends the usable cameras; returns the list's size afterwards.
     int ListCameras(QList<CameraEntry>& cameras);
-    // Binds the camera with exactly this id and name as the process-wide filter.
+    // Binds the camera with exactly this id and name as this wrapper's filter.
     bool BindCamera(const QString& id, const QString& name, int& index);
     // Binds a private filter of the device at this enumeration index.
     bool BindCameraByIndex(int index, std::unique_ptr<CaptureFilter>& filter);
     // Binds a private filter of the camera with exactly this id and name:
-    // the process-wide filter and property cache stay the window's.
+    // the wrapper's own filter and the property cache stay as they are.
     bool BindPrivateCamera(const QString& id, const QString& name, std::unique_ptr<CaptureFilter>& filter);
     // Sets a property on a private filter, manual or automatic.
     bool SetProperty(CaptureFilter& filter, VideoPropertyGroup group, int id, int value, bool automatic);
@@ -81,4 +79,5 @@ private:
     bool setProcAmp(const char* function, int id, int value, std::uint32_t flags);
 
     VideoInputPort* m_port;
+    std::unique_ptr<CaptureFilter> m_boundFilter;  // the camera bound for property transfers
 };

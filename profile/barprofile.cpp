@@ -1,6 +1,7 @@
 #include "profile/barprofile.h"
 
-#include "profile/barsettings.h"
+#include "device/barsettings.h"
+#include "device/speakervolume.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,13 +35,6 @@ bool asInteger(const QJsonValue& value, int* number)
     return true;
 }
 
-// A value the setting cannot take whatever the bar: a word's number that
-// is not among its words. Ranges are the bar's and are checked against it.
-bool acceptsValue(const BarSetting& setting, int value)
-{
-    return setting.choices.isEmpty() || ControlOptions::indexOfValue(setting.choices, value) >= 0;
-}
-
 QString profileLabel(const QString& name)
 {
     return name.isEmpty() ? QStringLiteral("the default profile") : QStringLiteral("profile \"%1\"").arg(name);
@@ -72,7 +66,7 @@ bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem
             return false;
         }
         int number = 0;
-        if (!asInteger(it.value(), &number) || !acceptsValue(*setting, number)) {
+        if (!asInteger(it.value(), &number) || !BarSettings::takesValue(*setting, number)) {
             *problem = QStringLiteral("%1 has a value of %2 that it cannot take").arg(label, it.key());
             return false;
         }
@@ -80,7 +74,7 @@ bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem
     }
     if (object.contains(kSpeakerKey)) {
         int volume = 0;
-        if (!asInteger(object.value(kSpeakerKey), &volume) || volume < 0 || volume > 100) {
+        if (!asInteger(object.value(kSpeakerKey), &volume) || !SpeakerVolume::inRange(volume)) {
             *problem = QStringLiteral("%1 has a speaker volume outside 0 to 100").arg(label);
             return false;
         }

@@ -14,6 +14,7 @@
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
 #include "device/videopagerules.h"
+#include "platform/platform.h"
 #include "ui/optionselector.h"
 #include "ui/previewpane.h"
 #include "ui/tipscheduler.h"
@@ -313,7 +314,7 @@ void MainWindow::queryAllSettings()
     g_zoom = qBound(VideoPageRules::kZoomUnity, g_zoom, VideoPageRules::kZoomMaximum);
     qDebug() << "param:" << "pan:" << g_pan << "tilt:" << g_tilt << "zoom:" << g_zoom;
 
-    SpeakerVolume(Constants::kAudioEndpointName).getVolume();
+    SpeakerVolume(Constants::kAudioEndpointName, &installedPlatform()->audioOutputs()).getVolume();
 
     unsigned short maxZoom = 0;
     if (m_uvc->QueryMaxZoom(maxZoom)) {
@@ -382,7 +383,7 @@ void MainWindow::showVendorModes(bool opening)
 // The form has no volume control; the slot is there for one.
 void MainWindow::slotOnSetsliderSpeakerVolumeValue(int value)
 {
-    if (SpeakerVolume(Constants::kAudioEndpointName).setVolume(value) != 0)
+    if (SpeakerVolume(Constants::kAudioEndpointName, &installedPlatform()->audioOutputs()).setVolume(value) != 0)
         qWarning() << "set speaker volume failed:" << value;
 }
 

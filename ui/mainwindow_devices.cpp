@@ -48,8 +48,9 @@ QIcon currentItemIcon()
 
 void MainWindow::createCameraChannels()
 {
-    m_dshow = new DShowCameraWrapper(this);
-    m_uvc = new UVCExtensionUnit(this);
+    Platform& platform = *installedPlatform();
+    m_dshow = new DShowCameraWrapper(platform.videoInputs(), this);
+    m_uvc = new UVCExtensionUnit(platform.mediaSources(), this);
 }
 
 // Construction steps 8 to 12: hot-plug wiring, notifications, the first list.

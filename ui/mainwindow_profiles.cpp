@@ -15,6 +15,7 @@
 #include "device/camerarefresh.h"
 #include "device/camerapropertycache.h"
 #include "device/dshowcamerawrapper.h"
+#include "platform/platform.h"
 #include "platform/propertychanges.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
@@ -23,7 +24,8 @@
 
 void MainWindow::startProfileKeeper()
 {
-    m_profileKeeper = new ProfileKeeper(ProfileKeeper::Role::Window, m_productFamily, ProfileStore::defaultFolder(), this);
+    m_profileKeeper = new ProfileKeeper(ProfileKeeper::Role::Window, m_productFamily, ProfileStore::defaultFolder(),
+                                       *installedPlatform(), this);
     connect(m_profileKeeper, &ProfileKeeper::profileApplied, this, &MainWindow::slotOnProfileApplied);
     if (!m_profileKeeper->start())
         qWarning() << "profile: the bars' profiles are not restored (no hot-plug news)";

@@ -1,12 +1,8 @@
-#include "profile/barsettings.h"
-
-#include "device/videopagerules.h"
+#include "device/barsettings.h"
 
 namespace BarSettings {
 
 namespace {
-
-enum ColourProperty { kBrightness, kContrast, kHue, kSaturation, kSharpness };
 
 OptionTable onOff()
 {
@@ -15,10 +11,11 @@ OptionTable onOff()
 
 BarSetting vendor(const char* name, OptionTable choices, VendorSet set, VendorQuery query)
 {
-    return {QLatin1String(name), BarSetting::Kind::Vendor, 0, std::move(choices), std::move(set), std::move(query)};
+    return {QLatin1String(name), BarSetting::Kind::Vendor, StandardProperty::Pan, std::move(choices), std::move(set),
+            std::move(query)};
 }
 
-BarSetting property(const char* name, BarSetting::Kind kind, int id)
+BarSetting property(const char* name, BarSetting::Kind kind, StandardProperty id)
 {
     return {QLatin1String(name), kind, id, kind == BarSetting::Kind::ProcAmpAuto ? onOff() : OptionTable{}, {}, {}};
 }
@@ -43,24 +40,24 @@ QVector<BarSetting> buildTable()
                queryEffect),
         vendor("tracking-speed", ControlOptions::trackingSpeed(false), &UVCExtensionUnit::SetTrackingSpeed,
                &UVCExtensionUnit::QueryTrackingSpeed),
-        property("pan", Kind::CameraControl, VideoPageRules::kPan),
-        property("tilt", Kind::CameraControl, VideoPageRules::kTilt),
-        property("zoom", Kind::CameraControl, VideoPageRules::kZoom),
+        property("pan", Kind::CameraControl, StandardProperty::Pan),
+        property("tilt", Kind::CameraControl, StandardProperty::Tilt),
+        property("zoom", Kind::CameraControl, StandardProperty::Zoom),
         vendor("mirror", onOff(), &UVCExtensionUnit::SetMirror, &UVCExtensionUnit::QueryMirror),
         vendor("anti-flicker", ControlOptions::powerLineFrequency(false), &UVCExtensionUnit::SetAntiFlicker,
                &UVCExtensionUnit::QueryAntiFlicker),
         vendor("hdr", onOff(), &UVCExtensionUnit::SetHdr, &UVCExtensionUnit::QueryHdr),
         hdMode,
-        property("brightness", Kind::ProcAmp, kBrightness),
-        property("brightness-auto", Kind::ProcAmpAuto, kBrightness),
-        property("contrast", Kind::ProcAmp, kContrast),
-        property("contrast-auto", Kind::ProcAmpAuto, kContrast),
-        property("hue", Kind::ProcAmp, kHue),
-        property("hue-auto", Kind::ProcAmpAuto, kHue),
-        property("saturation", Kind::ProcAmp, kSaturation),
-        property("saturation-auto", Kind::ProcAmpAuto, kSaturation),
-        property("sharpness", Kind::ProcAmp, kSharpness),
-        property("sharpness-auto", Kind::ProcAmpAuto, kSharpness),
+        property("brightness", Kind::ProcAmp, StandardProperty::Brightness),
+        property("brightness-auto", Kind::ProcAmpAuto, StandardProperty::Brightness),
+        property("contrast", Kind::ProcAmp, StandardProperty::Contrast),
+        property("contrast-auto", Kind::ProcAmpAuto, StandardProperty::Contrast),
+        property("hue", Kind::ProcAmp, StandardProperty::Hue),
+        property("hue-auto", Kind::ProcAmpAuto, StandardProperty::Hue),
+        property("saturation", Kind::ProcAmp, StandardProperty::Saturation),
+        property("saturation-auto", Kind::ProcAmpAuto, StandardProperty::Saturation),
+        property("sharpness", Kind::ProcAmp, StandardProperty::Sharpness),
+        property("sharpness-auto", Kind::ProcAmpAuto, StandardProperty::Sharpness),
     };
 }
 
@@ -81,6 +78,16 @@ const BarSetting* find(const QString& name)
 {
     for (const BarSetting& setting : all()) {
         if (setting.name == name)
+            return &setting;
+    }
+    return nullptr;
+}
+
+const BarSetting* ofProperty(StandardProperty property)
+{
+    for (const BarSetting& setting : all()) {
+        if (setting.kind != BarSetting::Kind::Vendor && setting.kind != BarSetting::Kind::ProcAmpAuto
+            && setting.property == property)
             return &setting;
     }
     return nullptr;
@@ -115,6 +122,34 @@ QString valueText(const BarSetting& setting, int value)
 {
     const int row = ControlOptions::indexOfValue(setting.choices, value);
     return row >= 0 ? setting.choices[row].label : QString::number(value);
+}
+
+bool takesValue(const BarSetting& setting, int value)
+{
+    return setting.choices.isEmpty() || ControlOptions::indexOfValue(setting.choices, value) >= 0;
+}
+
+QString choicesText(const BarSetting& setting)
+{
+    QStringList values;
+    for (const ControlOption& choice : setting.choices)
+        values.append(QStringLiteral("%1 (%2)").arg(choice.value).arg(choice.label));
+    return values.join(QStringLiteral(", "));
+}
+
+RangeCheck checkRange(const BarSetting& setting, const std::optional<VideoPropertyRange>& range, int value)
+{
+    RangeCheck check;
+    if (!setting.hasRange())
+        return check;
+    if (!range) {
+        check.verdict = RangeCheck::Verdict::Unreadable;
+        return check;
+    }
+    check.range = *range;
+    check.verdict = value < range->minimum || value > range->maximum ? RangeCheck::Verdict::Outside
+                                                                     : RangeCheck::Verdict::Inside;
+    return check;
 }
 
 }  // namespace BarSettings
