@@ -286,7 +286,7 @@ private:
 
     int openOrFail(Bar& open, const ListedBar& bar)
     {
-        return open.open(bar.entry) ? ExitStatus::Done : fail(bar, oriactlText("cannot open the bar"));
+        return open.open(bar.entry).both() ? ExitStatus::Done : fail(bar, oriactlText("cannot open the bar"));
     }
 
     int list()
@@ -296,7 +296,7 @@ private:
             Bar open(*installedPlatform());
             QString firmware;
             QString audio;
-            if (open.open(bar.entry)) {
+            if (open.open(bar.entry).both()) {
                 open.uvc().QueryFirmwareVersion(firmware);
                 open.uvc().QueryAudioVersion(audio);
             }
@@ -490,7 +490,7 @@ private:
                     continue;
                 Bar open(*installedPlatform());
                 QString firmware;
-                if (open.open(listed.entry) && open.uvc().QueryFirmwareVersion(firmware)) {
+                if (open.open(listed.entry).both() && open.uvc().QueryFirmwareVersion(firmware)) {
                     if (m_json)
                         m_out << QJsonDocument(QJsonObject{{QStringLiteral("firmware"), firmware}})
                                      .toJson(QJsonDocument::Compact)

@@ -121,7 +121,7 @@ int ProfileCommands::save(const ListedBar& bar, const QString& name)
     if (!loaded.usable())
         return fail(bar.identity(), loaded.problem);
     Bar open(*installedPlatform());
-    if (!open.open(bar.entry))
+    if (!open.open(bar.entry).both())
         return fail(bar.identity(), oriactlText("cannot open the bar"));
     BarProfile profile;
     profile.name = name;
@@ -174,7 +174,7 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
     if (!upgrade.tryLock())
         return fail(bar.identity(), oriactlText("the bar is being upgraded"));
     Bar open(*installedPlatform());
-    if (!open.open(bar.entry))
+    if (!open.open(bar.entry).both())
         return fail(bar.identity(), oriactlText("cannot open the bar"));
     const ProfileOutcome outcome = applyProfile(open, *profile);
     if (!outcome.refused.isEmpty())

@@ -24,22 +24,20 @@ Bar::~Bar()
     close();
 }
 
-bool Bar::open(const CameraEntry& entry)
+Bar::Opened Bar::open(const CameraEntry& entry)
 {
     close();
-    if (!m_cameras.BindPrivateCamera(entry.id, entry.name, m_filter))
-        return false;
-    if (m_uvc.InitVideoDevice(entry.id, entry.name))
-        return true;
-    close();
-    return false;
+    Opened opened;
+    opened.properties = m_cameras.BindCamera(entry.id, entry.name, opened.index);
+    opened.extensionUnit = m_uvc.InitVideoDevice(entry.id, entry.name);
+    return opened;
 }
 
 void Bar::close()
 {
     m_watch.reset();
     m_uvc.Release();
-    m_filter.reset();
+    m_cameras.ReleaseCamera();
 }
 
 bool Bar::read(const BarSetting& setting, int* value)
@@ -48,7 +46,8 @@ bool Bar::read(const BarSetting& setting, int* value)
         return setting.query(m_uvc, *value);
     std::int32_t current = 0;
     std::int32_t flags = 0;
-    if (!m_filter || m_filter->getValue(setting.group(), setting.propertyId(), current, flags) != 0)
+    CaptureFilter* filter = m_cameras.boundFilter();
+    if (!filter || filter->getValue(setting.group(), setting.propertyId(), current, flags) != 0)
         return false;
     *value = setting.kind == BarSetting::Kind::ProcAmpAuto ? int((flags & VideoPropertyTransfer::FlagAuto) != 0)
                                                            : int(current);
@@ -58,8 +57,9 @@ bool Bar::read(const BarSetting& setting, int* value)
 std::optional<VideoPropertyRange> Bar::range(const BarSetting& setting)
 {
     VideoPropertyRange range;
-    if (setting.kind == BarSetting::Kind::Vendor || !m_filter
-        || m_filter->getRange(setting.group(), setting.propertyId(), range) != 0)
+    CaptureFilter* filter = m_cameras.boundFilter();
+    if (setting.kind == BarSetting::Kind::Vendor || !filter
+        || filter->getRange(setting.group(), setting.propertyId(), range) != 0)
         return std::nullopt;
     return range;
 }
@@ -71,7 +71,8 @@ RangeCheck Bar::checkRange(const BarSetting& setting, int value)
 
 bool Bar::setProperty(const BarSetting& setting, int value, bool automatic)
 {
-    return m_filter && m_cameras.SetProperty(*m_filter, setting.group(), setting.propertyId(), value, automatic);
+    CaptureFilter* filter = m_cameras.boundFilter();
+    return filter && m_cameras.SetProperty(*filter, setting.group(), setting.propertyId(), value, automatic);
 }
 
 SettingReadBack Bar::apply(const BarSetting& setting, int value)
@@ -103,7 +104,7 @@ SettingReadBack Bar::apply(const BarSetting& setting, int value)
 
 bool Bar::followChanges()
 {
-    m_watch = m_filter ? m_filter->watchChanges() : nullptr;
+    m_watch = m_cameras.WatchBoundCamera();
     if (m_watch)
         connect(m_watch.get(), &PropertyChangeWatch::changed, this, &Bar::onChangedElsewhere);
     return m_watch != nullptr;

@@ -20,17 +20,27 @@ struct PropertyChange;
 // Every setting is read and written through the settings table; each change
 // it makes, and each change the driver reports from elsewhere, comes out as
 // settingChanged. Several may be open on one bar (the window's, the profile
-// keeper's, oriactl's): none shares state with another. GUI thread only.
+// keeper's, oriactl's): none shares state with another, but for the
+// position the window shows (g_pan, g_tilt, g_zoom), which only the
+// window's camera-property reads write. GUI thread only.
 class Bar : public QObject {
     Q_OBJECT
 public:
     explicit Bar(Platform& platform, QObject* parent = nullptr);
     ~Bar() override;
 
-    bool open(const CameraEntry& entry);
+    // Which channels opened: both are tried.
+    struct Opened {
+        bool properties = false;     // the capture filter is bound
+        bool extensionUnit = false;  // the vendor commands can be sent
+        int index = -1;              // the camera's position in the enumeration
+        bool both() const { return properties && extensionUnit; }
+    };
+    Opened open(const CameraEntry& entry);
     void close();
-    bool isOpen() const { return m_filter != nullptr; }
     UVCExtensionUnit& uvc() { return m_uvc; }
+    // The standard properties one at a time, with their cache and log lines.
+    DShowCameraWrapper& cameras() { return m_cameras; }
     // The speaker of the bar's audio module.
     SpeakerVolume speaker() const;
 
@@ -63,6 +73,5 @@ private:
     DShowCameraWrapper m_cameras;
     UVCExtensionUnit m_uvc;
     AudioOutputPort* m_outputs;
-    std::unique_ptr<CaptureFilter> m_filter;
     std::unique_ptr<PropertyChangeWatch> m_watch;
 };

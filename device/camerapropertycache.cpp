@@ -2,21 +2,25 @@
 
 #include "platform/standardproperty.h"
 
+int g_pan = 0;
+int g_tilt = 0;
+int g_zoom = 100;
+
 CameraPropertyCache CameraPropertyCache::initial()
 {
     CameraPropertyCache cache;
-    cache.pan = {-20, 20, 0, 0};
-    cache.tilt = {-20, 20, 0, 0};
-    cache.zoom = {100, 800, 0, 100};
-    cache.brightness = {0, 100, 50, 50};
-    cache.contrast = {0, 100, 50, 50};
-    cache.hue = {0, 30, 15, 15};
-    cache.saturation = {0, 127, 63, 63};
-    cache.sharpness = {0, 255, 0, 0};
+    cache.pan = {-20, 20, 0};
+    cache.tilt = {-20, 20, 0};
+    cache.zoom = {100, 800, 0};
+    cache.brightness = {{0, 100, 50}, 50};
+    cache.contrast = {{0, 100, 50}, 50};
+    cache.hue = {{0, 30, 15}, 15};
+    cache.saturation = {{0, 127, 63}, 63};
+    cache.sharpness = {{0, 255, 0}, 0};
     return cache;
 }
 
-CachedProperty* CameraPropertyCache::find(VideoPropertyGroup group, int id)
+PropertyLimits* CameraPropertyCache::limits(VideoPropertyGroup group, int id)
 {
     const std::optional<StandardProperty> property = standardPropertyOf(group, id);
     if (!property) return nullptr;
@@ -33,7 +37,19 @@ CachedProperty* CameraPropertyCache::find(VideoPropertyGroup group, int id)
     return nullptr;
 }
 
-CameraPropertyCache g_cameraProperties = CameraPropertyCache::initial();
-int& g_pan = g_cameraProperties.pan.current;
-int& g_tilt = g_cameraProperties.tilt.current;
-int& g_zoom = g_cameraProperties.zoom.current;
+int* CameraPropertyCache::current(VideoPropertyGroup group, int id)
+{
+    const std::optional<StandardProperty> property = standardPropertyOf(group, id);
+    if (!property) return nullptr;
+    switch (*property) {
+    case StandardProperty::Pan: return &g_pan;
+    case StandardProperty::Tilt: return &g_tilt;
+    case StandardProperty::Zoom: return &g_zoom;
+    case StandardProperty::Brightness: return &brightness.current;
+    case StandardProperty::Contrast: return &contrast.current;
+    case StandardProperty::Hue: return &hue.current;
+    case StandardProperty::Saturation: return &saturation.current;
+    case StandardProperty::Sharpness: return &sharpness.current;
+    }
+    return nullptr;
+}

@@ -36,7 +36,7 @@ constexpr PropertyReading ProcAmpReadings[] = {
 };
 
 // Range first: a property whose range cannot be read keeps all its cached values.
-void readProperty(CaptureFilter& filter, const PropertyReading& reading)
+void readProperty(CaptureFilter& filter, const PropertyReading& reading, CameraPropertyCache& cache)
 {
     if (CameraRefresh::skipsRequests()) return;
     VideoPropertyRange range;
@@ -46,8 +46,9 @@ void readProperty(CaptureFilter& filter, const PropertyReading& reading)
         qDebug() << reading.error;
         return;
     }
-    CachedProperty* cached = g_cameraProperties.find(reading.group, reading.id);
-    if (!cached) {
+    PropertyLimits* cached = cache.limits(reading.group, reading.id);
+    int* current = cache.current(reading.group, reading.id);
+    if (!cached || !current) {
         qWarning() << "no cached property for id" << reading.id;
         return;
     }
@@ -55,12 +56,12 @@ void readProperty(CaptureFilter& filter, const PropertyReading& reading)
     std::int32_t flags = 0;
     const Status valueResult = filter.getValue(reading.group, reading.id, value, flags);
     CameraRefresh::noteResult(valueResult);
-    if (valueResult == status::Ok) cached->current = value;
+    if (valueResult == status::Ok) *current = value;
     cached->minimum = range.minimum;
     cached->maximum = range.maximum;
     cached->defaultValue = range.defaultValue;
     qDebug() << reading.head << "Min:" << cached->minimum << "Max:" << cached->maximum
-             << "Default:" << cached->defaultValue << "Cur:" << cached->current;
+             << "Default:" << cached->defaultValue << "Cur:" << *current;
 }
 
 }  // namespace
@@ -68,6 +69,7 @@ void readProperty(CaptureFilter& filter, const PropertyReading& reading)
 DShowCameraWrapper::DShowCameraWrapper(VideoInputPort& port, QObject* parent)
     : QObject(parent)
     , m_port(&port)
+    , m_properties(CameraPropertyCache::initial())
 {
 }
 
@@ -186,9 +188,9 @@ bool DShowCameraWrapper::ReadCameraProperties(int index)
         return false;
     }
     if (filter->offers(VideoPropertyGroup::CameraControl))
-        for (const PropertyReading& reading : CameraControlReadings) readProperty(*filter, reading);
+        for (const PropertyReading& reading : CameraControlReadings) readProperty(*filter, reading, m_properties);
     if (filter->offers(VideoPropertyGroup::VideoProcAmp))
-        for (const PropertyReading& reading : ProcAmpReadings) readProperty(*filter, reading);
+        for (const PropertyReading& reading : ProcAmpReadings) readProperty(*filter, reading, m_properties);
     return true;
 }
 
@@ -223,7 +225,7 @@ bool DShowCameraWrapper::getCurrent(const char* function, VideoPropertyGroup gro
     if (!transfer(function, group, id, VideoPropertyTransfer::TypeGet, 0, VideoPropertyTransfer::FlagManual, answer))
         return false;
     value = answer.value;
-    if (CachedProperty* cached = g_cameraProperties.find(group, id)) cached->current = value;
+    if (int* current = m_properties.current(group, id)) *current = value;
     return true;
 }
 

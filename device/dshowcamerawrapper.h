@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/camerapropertycache.h"
 #include "platform/videoinput.h"
 
 #include <QList>
@@ -51,6 +52,8 @@ public:
     bool SetProperty(CaptureFilter& filter, VideoPropertyGroup group, int id, int value, bool automatic);
     // Fills the property cache from the device at this index.
     bool ReadCameraProperties(int index);
+    // The ranges and values read last (the initial ones before any).
+    CameraPropertyCache& properties() { return m_properties; }
 
     bool GetCameraControl(int id);
     bool GetVideoProcAmp(int id);
@@ -61,6 +64,8 @@ public:
     // Reports the bound camera's property changes made elsewhere; null when
     // none is bound or it cannot tell them.
     std::unique_ptr<PropertyChangeWatch> WatchBoundCamera();
+    // The camera BindCamera bound; null when none is.
+    CaptureFilter* boundFilter() const { return m_boundFilter.get(); }
 
     // The device-instance id of a device path: the text between its first
     // and last "#"; empty with fewer than two "#".
@@ -80,4 +85,5 @@ private:
 
     VideoInputPort* m_port;
     std::unique_ptr<CaptureFilter> m_boundFilter;  // the camera bound for property transfers
+    CameraPropertyCache m_properties;
 };

@@ -118,7 +118,7 @@ void ProfileKeeper::restore(const ListedBar& bar)
         return;
     }
     Bar open(m_platform);
-    if (!open.open(bar.entry)) {
+    if (!open.open(bar.entry).both()) {
         qWarning().noquote() << kLogPrefix << "cannot open bar" << bar.identity().describe()
                              << "to apply its default profile";
         return;

@@ -33,7 +33,7 @@ constexpr int kZoomSliderStep = 10;
 
 std::vector<MainWindow::ColourRow> MainWindow::colourRows() const
 {
-    CameraPropertyCache& cache = g_cameraProperties;
+    CameraPropertyCache& cache = m_dshow->properties();
     return {{kBrightness, ui->sliderBrightness, ui->labelBrightnessValue, ui->checkBoxBrigtness, cache.brightness},
             {kContrast, ui->sliderContract, ui->labelContractValue, ui->checkBoxContract, cache.contrast},
             {kHue, ui->sliderHue, ui->labelHueValue, ui->checkBoxHue, cache.hue},
@@ -47,7 +47,7 @@ void MainWindow::initSliders()
 {
     m_dshow->ReadCameraProperties(m_camera.index());
 
-    const CachedProperty& zoom = g_cameraProperties.zoom;
+    const PropertyLimits& zoom = m_dshow->properties().zoom;
     ui->labelZoomValue->setText(VideoPageRules::zoomText(zoom.minimum));
     ui->sliderZoom->setRange(zoom.minimum, zoom.maximum);
     ui->sliderZoom->setSingleStep(kZoomSliderStep);

@@ -272,7 +272,7 @@ void TestProfiles::unreadableRangeSendsNothing()
     const QVector<ListedBar> bars = listBars(installedPlatform()->videoInputs(), kFamily);
     QCOMPARE(bars.size(), 1);
     Bar open(*installedPlatform());
-    QVERIFY(open.open(bars.first().entry));
+    QVERIFY(open.open(bars.first().entry).both());
     BarProfile profile;
     profile.settings.insert(QStringLiteral("zoom"), 200);
     bar(m_desk->bar)->failNextTransfers(1000, status::GeneralFailure);
