@@ -77,10 +77,9 @@ bool Bar::setProperty(const BarSetting& setting, int value, bool automatic)
 
 SettingReadBack Bar::apply(const BarSetting& setting, int value)
 {
-    const QByteArray logName = "Set " + setting.name.toUtf8() + ":";
     SettingReadBack result;
     if (setting.kind == BarSetting::Kind::Vendor) {
-        result = sendThenReadBack(m_uvc, logName.constData(), value, setting.set, setting.query);
+        result = sendThenReadBack(m_uvc, setting.logName.constData(), value, setting.set, setting.query);
     } else {
         if (setting.kind != BarSetting::Kind::ProcAmpAuto) {
             result.sent = setProperty(setting, value, false);
@@ -95,7 +94,7 @@ SettingReadBack Bar::apply(const BarSetting& setting, int value)
         }
         result.read = read(setting, &result.value);
         if (result.read)
-            qDebug() << logName.constData() << value << ", query value:" << result.value;
+            qDebug() << setting.logName.constData() << value << ", query value:" << result.value;
     }
     if (result.read)
         emit settingChanged(setting, result.value);

@@ -9,15 +9,38 @@ OptionTable onOff()
     return {{0, QStringLiteral("off")}, {1, QStringLiteral("on")}};
 }
 
-BarSetting vendor(const char* name, OptionTable choices, VendorSet set, VendorQuery query)
+// An on/off vendor setting (a button of the window).
+BarSetting vendor(const char* name, const char* logName, VendorSet set, VendorQuery query)
 {
-    return {QLatin1String(name), BarSetting::Kind::Vendor, StandardProperty::Pan, std::move(choices), std::move(set),
-            std::move(query)};
+    BarSetting setting;
+    setting.name = QLatin1String(name);
+    setting.choices = onOff();
+    setting.set = std::move(set);
+    setting.query = std::move(query);
+    setting.logName = logName;
+    return setting;
+}
+
+// A vendor setting with a selector of the window.
+BarSetting selector(const char* name, const char* logName, OptionTable (*labels)(bool chinese), VendorSet set,
+                    VendorQuery query)
+{
+    BarSetting setting = vendor(name, logName, std::move(set), std::move(query));
+    setting.choices = labels(false);
+    setting.labels = labels;
+    return setting;
 }
 
 BarSetting property(const char* name, BarSetting::Kind kind, StandardProperty id)
 {
-    return {QLatin1String(name), kind, id, kind == BarSetting::Kind::ProcAmpAuto ? onOff() : OptionTable{}, {}, {}};
+    BarSetting setting;
+    setting.name = QLatin1String(name);
+    setting.kind = kind;
+    setting.property = id;
+    if (kind == BarSetting::Kind::ProcAmpAuto)
+        setting.choices = onOff();
+    setting.logName = "Set " + QByteArray(name) + ":";
+    return setting;
 }
 
 // The window's selectors speak the interface language; the command line
@@ -31,22 +54,22 @@ QVector<BarSetting> buildTable()
         value = int(effect);
         return read;
     };
-    BarSetting hdMode = vendor("hd", onOff(), &UVCExtensionUnit::SetHdMode, &UVCExtensionUnit::QueryHdMode);
+    BarSetting hdMode = vendor("hd", "Set hd:", &UVCExtensionUnit::SetHdMode, &UVCExtensionUnit::QueryHdMode);
     hdMode.restartsBar = true;
     return {
-        vendor("tracking-mode", ControlOptions::trackingMode(false), &UVCExtensionUnit::SetTrackingMode,
-               &UVCExtensionUnit::QueryTrackingMode),
-        vendor("tracking-effect", ControlOptions::trackingEffect(false), &UVCExtensionUnit::SetTrackingEffect,
-               queryEffect),
-        vendor("tracking-speed", ControlOptions::trackingSpeed(false), &UVCExtensionUnit::SetTrackingSpeed,
-               &UVCExtensionUnit::QueryTrackingSpeed),
+        selector("tracking-mode", "Set tracking mode:", ControlOptions::trackingMode,
+                 &UVCExtensionUnit::SetTrackingMode, &UVCExtensionUnit::QueryTrackingMode),
+        selector("tracking-effect", "Set tracking effect:", ControlOptions::trackingEffect,
+                 &UVCExtensionUnit::SetTrackingEffect, queryEffect),
+        selector("tracking-speed", "Set tracking speed:", ControlOptions::trackingSpeed,
+                 &UVCExtensionUnit::SetTrackingSpeed, &UVCExtensionUnit::QueryTrackingSpeed),
         property("pan", Kind::CameraControl, StandardProperty::Pan),
         property("tilt", Kind::CameraControl, StandardProperty::Tilt),
         property("zoom", Kind::CameraControl, StandardProperty::Zoom),
-        vendor("mirror", onOff(), &UVCExtensionUnit::SetMirror, &UVCExtensionUnit::QueryMirror),
-        vendor("anti-flicker", ControlOptions::powerLineFrequency(false), &UVCExtensionUnit::SetAntiFlicker,
-               &UVCExtensionUnit::QueryAntiFlicker),
-        vendor("hdr", onOff(), &UVCExtensionUnit::SetHdr, &UVCExtensionUnit::QueryHdr),
+        vendor("mirror", "Set mirror:", &UVCExtensionUnit::SetMirror, &UVCExtensionUnit::QueryMirror),
+        selector("anti-flicker", "Set Flicker:", ControlOptions::powerLineFrequency,
+                 &UVCExtensionUnit::SetAntiFlicker, &UVCExtensionUnit::QueryAntiFlicker),
+        vendor("hdr", "Set HDR:", &UVCExtensionUnit::SetHdr, &UVCExtensionUnit::QueryHdr),
         hdMode,
         property("brightness", Kind::ProcAmp, StandardProperty::Brightness),
         property("brightness-auto", Kind::ProcAmpAuto, StandardProperty::Brightness),

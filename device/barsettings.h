@@ -5,6 +5,7 @@
 #include "platform/standardproperty.h"
 #include "platform/videoinput.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,6 +31,12 @@ struct BarSetting {
     VendorQuery query;
     // The bar restarts to apply it: nothing can be read back or sent after it.
     bool restartsBar = false;
+    // The choices as the window's selector shows them, in the interface's
+    // language (`choices` are its English words); null for a setting
+    // without a selector.
+    OptionTable (*labels)(bool chinese) = nullptr;
+    // How a write and its read-back are logged: "Set HDR: 1 , query value: 1".
+    QByteArray logName;
 
     // Whether the bar tells a range for it (camera and colour values).
     bool hasRange() const { return kind == Kind::CameraControl || kind == Kind::ProcAmp; }

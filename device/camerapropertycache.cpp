@@ -20,36 +20,19 @@ CameraPropertyCache CameraPropertyCache::initial()
     return cache;
 }
 
-PropertyLimits* CameraPropertyCache::limits(VideoPropertyGroup group, int id)
+CameraPropertyCache::Entry CameraPropertyCache::entry(VideoPropertyGroup group, int id)
 {
     const std::optional<StandardProperty> property = standardPropertyOf(group, id);
-    if (!property) return nullptr;
+    if (!property) return {};
     switch (*property) {
-    case StandardProperty::Pan: return &pan;
-    case StandardProperty::Tilt: return &tilt;
-    case StandardProperty::Zoom: return &zoom;
-    case StandardProperty::Brightness: return &brightness;
-    case StandardProperty::Contrast: return &contrast;
-    case StandardProperty::Hue: return &hue;
-    case StandardProperty::Saturation: return &saturation;
-    case StandardProperty::Sharpness: return &sharpness;
+    case StandardProperty::Pan: return {&pan, &g_pan};
+    case StandardProperty::Tilt: return {&tilt, &g_tilt};
+    case StandardProperty::Zoom: return {&zoom, &g_zoom};
+    case StandardProperty::Brightness: return {&brightness, &brightness.current};
+    case StandardProperty::Contrast: return {&contrast, &contrast.current};
+    case StandardProperty::Hue: return {&hue, &hue.current};
+    case StandardProperty::Saturation: return {&saturation, &saturation.current};
+    case StandardProperty::Sharpness: return {&sharpness, &sharpness.current};
     }
-    return nullptr;
-}
-
-int* CameraPropertyCache::current(VideoPropertyGroup group, int id)
-{
-    const std::optional<StandardProperty> property = standardPropertyOf(group, id);
-    if (!property) return nullptr;
-    switch (*property) {
-    case StandardProperty::Pan: return &g_pan;
-    case StandardProperty::Tilt: return &g_tilt;
-    case StandardProperty::Zoom: return &g_zoom;
-    case StandardProperty::Brightness: return &brightness.current;
-    case StandardProperty::Contrast: return &contrast.current;
-    case StandardProperty::Hue: return &hue.current;
-    case StandardProperty::Saturation: return &saturation.current;
-    case StandardProperty::Sharpness: return &sharpness.current;
-    }
-    return nullptr;
+    return {};
 }

@@ -31,9 +31,16 @@ struct CameraPropertyCache {
     static CameraPropertyCache initial();
     // The range of a camera-control id (0 pan, 1 tilt, 3 zoom) or a video
     // proc-amp id (0 brightness .. 4 sharpness); null for any other id.
-    PropertyLimits* limits(VideoPropertyGroup group, int id);
+    PropertyLimits* limits(VideoPropertyGroup group, int id) { return entry(group, id).limits; }
     // Where the current value of such a property is kept; null for any other id.
-    int* current(VideoPropertyGroup group, int id);
+    int* current(VideoPropertyGroup group, int id) { return entry(group, id).current; }
+
+private:
+    struct Entry {
+        PropertyLimits* limits = nullptr;
+        int* current = nullptr;
+    };
+    Entry entry(VideoPropertyGroup group, int id);
 };
 
 // The current pan, tilt and zoom of the camera the window controls, in the

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/standardproperty.h"
 #include "ui/arrowstyles.h"
 #include "ui/cameraselection.h"
 #include "ui/upgradesession.h"
@@ -33,7 +34,6 @@ class UVCExtensionUnit;
 class ProfileKeeper;
 struct BarSetting;
 struct CameraEntry;
-struct ControlOption;
 struct Guid;
 class QToolButton;
 namespace Ui {
@@ -218,8 +218,9 @@ private:
     QString timeoutText() const;
     QString tipText() const;
     void reportIfFailed(bool sent);  // the timeout message after a failed send
-    void sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
-                     bool (UVCExtensionUnit::*query)(int&));
+    // `name`: the setting's row of the settings table ("hdr").
+    void sendSetting(const char* name, int value);
+    bool chosenValue(const char* name, int index, int* value) const;
     void queryAllSettings();
     void showVendorSettings();
     void showVendorSwitches();
@@ -239,7 +240,7 @@ private:
     void moveAxis(int property, int delta);
     void showTrackingRows(int mode);
     void setSpeedRowVisible(bool visible);
-    void selectValue(QComboBox* selector, const QVector<ControlOption>& table, int value);
+    void selectValue(QComboBox* selector, const char* name, int value);
     bool queryTrackingEffect();
     void queryTrackingSpeed();
     void rememberPositionSoon();
@@ -251,7 +252,7 @@ private:
     int m_hdrState = 0;
     int m_mirrorState = 0;
     int m_hdState = 0;
-    unsigned m_trackEffectState = 0;
+    int m_trackEffectState = 0;
     bool m_bControlsEnable = false;         // the pan/tilt arrows are usable
     bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
     TipScheduler* m_tips = nullptr;
@@ -259,6 +260,7 @@ private:
     // --- Color Adjustment page (mainwindow_colour.cpp) ---
     struct ColourRow;
     std::vector<ColourRow> colourRows() const;
+    ColourRow colourRow(StandardProperty property) const;
     void initSliders();
     void reloadSliders();
     void setColourValue(const ColourRow& row, int value);
