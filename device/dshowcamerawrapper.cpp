@@ -5,6 +5,7 @@
 #include "device/failurelog.h"
 #include "platform/knownguids.h"
 #include "platform/propertychanges.h"
+#include "platform/standardproperty.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,17 +23,17 @@ struct PropertyReading {
 };
 
 constexpr PropertyReading CameraControlReadings[] = {
-    {VideoPropertyGroup::CameraControl, 3, "Zoom--->", "Get Zoom Parameter Error."},
-    {VideoPropertyGroup::CameraControl, 0, "Pan--->", "Get Pan Parameter Error."},
-    {VideoPropertyGroup::CameraControl, 1, "Tilt--->", "Get Tilt Parameter Error."},
+    {VideoPropertyGroup::CameraControl, standardids::Zoom, "Zoom--->", "Get Zoom Parameter Error."},
+    {VideoPropertyGroup::CameraControl, standardids::Pan, "Pan--->", "Get Pan Parameter Error."},
+    {VideoPropertyGroup::CameraControl, standardids::Tilt, "Tilt--->", "Get Tilt Parameter Error."},
 };
 
 constexpr PropertyReading ProcAmpReadings[] = {
-    {VideoPropertyGroup::VideoProcAmp, 0, "Brightness--->", "Get Brightness Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 1, "Contrast--->", "Get Contrast Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 4, "Sharpness--->", "Get Sharpness Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 2, "Hue--->", "Get Hue Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 3, "Saturation--->", "Get Saturation Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Brightness, "Brightness--->", "Get Brightness Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Contrast, "Contrast--->", "Get Contrast Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Sharpness, "Sharpness--->", "Get Sharpness Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Hue, "Hue--->", "Get Hue Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Saturation, "Saturation--->", "Get Saturation Parameter Error."},
 };
 
 // Range first: a property whose range cannot be read keeps all its cached values.
