@@ -7,8 +7,8 @@
 #include "cli/simulatorbridge.h"
 #include "cli/upgraderun.h"
 #include "profile/barlist.h"
-#include "profile/barsettings.h"
-#include "profile/openbar.h"
+#include "device/bar.h"
+#include "device/barsettings.h"
 #include "app/modelcatalogue.h"
 #include "platform/platform.h"
 #include "upgrade/barlock.h"
@@ -240,20 +240,12 @@ private:
         return ExitStatus::Done;
     }
 
-    // Why the bar would not take the value, or empty.
-    static QString valueProblem(OpenBar& open, const BarSetting& setting, int value)
+    // Why the bar would not take the value (a usage error), or empty.
+    static QString valueProblem(const BarSetting& setting, int value, const RangeCheck& check)
     {
-        if (!setting.choices.isEmpty()) {
-            if (ControlOptions::indexOfValue(setting.choices, value) >= 0)
-                return QString();
-            QStringList values;
-            for (const ControlOption& choice : setting.choices)
-                values.append(QStringLiteral("%1 (%2)").arg(choice.value).arg(choice.label));
-            return oriactlText("%1 takes one of %2, not %3").arg(setting.name, values.join(QStringLiteral(", "))).arg(value);
-        }
-        // A range the bar does not tell is left to the bar, which refuses the value.
-        const OpenBar::RangeCheck check = open.checkRange(setting, value);
-        if (check.verdict == OpenBar::RangeCheck::Verdict::Outside)
+        if (!BarSettings::takesValue(setting, value))
+            return oriactlText("%1 takes one of %2, not %3").arg(setting.name, BarSettings::choicesText(setting)).arg(value);
+        if (check.verdict == RangeCheck::Verdict::Outside)
             return oriactlText("%1 takes %2 to %3 on this bar, not %4")
                 .arg(setting.name)
                 .arg(check.range.minimum)
@@ -271,7 +263,7 @@ private:
 
     int select(const QString& argument, ListedBar* selected)
     {
-        const QVector<ListedBar> bars = listBars(m_family);
+        const QVector<ListedBar> bars = listBars(installedPlatform()->videoInputs(), m_family);
         const QVector<ListedBar> matches = matchBars(bars, argument);
         if (matches.isEmpty()) {
             m_err << "oriactl: " << (argument.isEmpty() ? oriactlText("no bar is connected")
@@ -292,19 +284,19 @@ private:
         return ExitStatus::Done;
     }
 
-    int openOrFail(OpenBar& open, const ListedBar& bar)
+    int openOrFail(Bar& open, const ListedBar& bar)
     {
-        return open.open(bar) ? ExitStatus::Done : fail(bar, oriactlText("cannot open the bar"));
+        return open.open(bar.entry).both() ? ExitStatus::Done : fail(bar, oriactlText("cannot open the bar"));
     }
 
     int list()
     {
         QJsonArray array;
-        for (const ListedBar& bar : listBars(m_family)) {
-            OpenBar open;
+        for (const ListedBar& bar : listBars(installedPlatform()->videoInputs(), m_family)) {
+            Bar open(*installedPlatform());
             QString firmware;
             QString audio;
-            if (open.open(bar)) {
+            if (open.open(bar.entry).both()) {
                 open.uvc().QueryFirmwareVersion(firmware);
                 open.uvc().QueryAudioVersion(audio);
             }
@@ -328,7 +320,7 @@ private:
 
     int show(const ListedBar& bar)
     {
-        OpenBar open;
+        Bar open(*installedPlatform());
         if (const int status = openOrFail(open, bar))
             return status;
         QJsonObject object;
@@ -360,14 +352,17 @@ private:
                 return usage(oriactlText("%1 restarts the bar, so it comes last").arg(setting->name));
             changes.append({setting, value});
         }
-        OpenBar open;
+        Bar open(*installedPlatform());
         if (const int status = openOrFail(open, bar))
             return status;
         // Nothing is sent unless the bar takes every value.
         for (const auto& change : changes) {
-            const QString problem = valueProblem(open, *change.first, change.second);
+            const RangeCheck check = open.checkRange(*change.first, change.second);
+            const QString problem = valueProblem(*change.first, change.second, check);
             if (!problem.isEmpty())
                 return usage(problem);
+            if (!check.allows())
+                return fail(bar, oriactlText("cannot read the range of %1, nothing was sent").arg(change.first->name));
         }
         for (const auto& change : changes) {
             const BarSetting& setting = *change.first;
@@ -398,7 +393,7 @@ private:
         if ((action != QLatin1String("save") && action != QLatin1String("load"))
             || (number != QLatin1String("1") && number != QLatin1String("2")))
             return usage(oriactlText("preset takes save|load 1|2"));
-        OpenBar open;
+        Bar open(*installedPlatform());
         if (const int status = openOrFail(open, bar))
             return status;
         const bool done = action == QLatin1String("save") ? open.uvc().SavePreset(number.toInt())
@@ -419,7 +414,7 @@ private:
                 return ExitStatus::Usage;
             }
         }
-        OpenBar open;
+        Bar open(*installedPlatform());
         if (const int status = openOrFail(open, bar))
             return status;
         return open.uvc().RestoreFactoryDefaults() ? ExitStatus::Done
@@ -463,7 +458,7 @@ private:
             return fail(bar, problem);
         UpgradeRunResult result;
         {
-            OpenBar open;
+            Bar open(*installedPlatform());
             if (const int status = openOrFail(open, bar))
                 return status;
             result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package.staged->path(),
@@ -490,12 +485,12 @@ private:
                     return fail(bar, oriactlText("the bar stays in its boot loader; use oriactl recover"));
             }
             QCoreApplication::processEvents();  // the device layer's hot-plug news
-            for (const ListedBar& listed : listBars(m_family)) {
+            for (const ListedBar& listed : listBars(installedPlatform()->videoInputs(), m_family)) {
                 if (listed.deviceId() != bar.deviceId())
                     continue;
-                OpenBar open;
+                Bar open(*installedPlatform());
                 QString firmware;
-                if (open.open(listed) && open.uvc().QueryFirmwareVersion(firmware)) {
+                if (open.open(listed.entry).both() && open.uvc().QueryFirmwareVersion(firmware)) {
                     if (m_json)
                         m_out << QJsonDocument(QJsonObject{{QStringLiteral("firmware"), firmware}})
                                      .toJson(QJsonDocument::Compact)

@@ -3,8 +3,9 @@
 #include "cli/interruptwatch.h"
 #include "cli/oriactl.h"
 #include "cli/oriactllanguage.h"
-#include "profile/barsettings.h"
-#include "profile/openbar.h"
+#include "device/bar.h"
+#include "device/barsettings.h"
+#include "platform/platform.h"
 #include "profile/profileapply.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
@@ -107,7 +108,7 @@ int ProfileCommands::selectBarAndName(const QStringList& operands, ListedBar* ba
         barArgument = operands[0];
         *name = operands[1];
     } else if (operands.size() == 1) {
-        const bool namesABar = !matchBars(listBars(m_family), operands[0]).isEmpty();
+        const bool namesABar = !matchBars(listBars(installedPlatform()->videoInputs(), m_family), operands[0]).isEmpty();
         (namesABar ? barArgument : *name) = operands[0];
     }
     return m_select(barArgument, bar);
@@ -119,8 +120,8 @@ int ProfileCommands::save(const ListedBar& bar, const QString& name)
     ProfileStore::Loaded loaded = store.load(bar.identity());
     if (!loaded.usable())
         return fail(bar.identity(), loaded.problem);
-    OpenBar open;
-    if (!open.open(bar))
+    Bar open(*installedPlatform());
+    if (!open.open(bar.entry).both())
         return fail(bar.identity(), oriactlText("cannot open the bar"));
     BarProfile profile;
     profile.name = name;
@@ -172,8 +173,8 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
     BarLock upgrade(bar.deviceId());
     if (!upgrade.tryLock())
         return fail(bar.identity(), oriactlText("the bar is being upgraded"));
-    OpenBar open;
-    if (!open.open(bar))
+    Bar open(*installedPlatform());
+    if (!open.open(bar.entry).both())
         return fail(bar.identity(), oriactlText("cannot open the bar"));
     const ProfileOutcome outcome = applyProfile(open, *profile);
     if (!outcome.refused.isEmpty())
@@ -315,7 +316,7 @@ int ProfileCommands::list(const QStringList& operands)
 
 int ProfileCommands::watch()
 {
-    ProfileKeeper keeper(ProfileKeeper::Role::Service, m_family, ProfileStore::defaultFolder());
+    ProfileKeeper keeper(ProfileKeeper::Role::Service, m_family, ProfileStore::defaultFolder(), *installedPlatform());
     // Started twice (the user service and the autostart entry): the first
     // one keeps the bars, the second has nothing to do.
     if (ProfileKeeper::serviceRunning()) {

@@ -2,38 +2,37 @@
 
 #include "platform/standardproperty.h"
 
+int g_pan = 0;
+int g_tilt = 0;
+int g_zoom = 100;
+
 CameraPropertyCache CameraPropertyCache::initial()
 {
     CameraPropertyCache cache;
-    cache.pan = {-20, 20, 0, 0};
-    cache.tilt = {-20, 20, 0, 0};
-    cache.zoom = {100, 800, 0, 100};
-    cache.brightness = {0, 100, 50, 50};
-    cache.contrast = {0, 100, 50, 50};
-    cache.hue = {0, 30, 15, 15};
-    cache.saturation = {0, 127, 63, 63};
-    cache.sharpness = {0, 255, 0, 0};
+    cache.pan = {-20, 20, 0};
+    cache.tilt = {-20, 20, 0};
+    cache.zoom = {100, 800, 0};
+    cache.brightness = {{0, 100, 50}, 50};
+    cache.contrast = {{0, 100, 50}, 50};
+    cache.hue = {{0, 30, 15}, 15};
+    cache.saturation = {{0, 127, 63}, 63};
+    cache.sharpness = {{0, 255, 0}, 0};
     return cache;
 }
 
-CachedProperty* CameraPropertyCache::find(VideoPropertyGroup group, int id)
+CameraPropertyCache::Entry CameraPropertyCache::entry(VideoPropertyGroup group, int id)
 {
     const std::optional<StandardProperty> property = standardPropertyOf(group, id);
-    if (!property) return nullptr;
+    if (!property) return {};
     switch (*property) {
-    case StandardProperty::Pan: return &pan;
-    case StandardProperty::Tilt: return &tilt;
-    case StandardProperty::Zoom: return &zoom;
-    case StandardProperty::Brightness: return &brightness;
-    case StandardProperty::Contrast: return &contrast;
-    case StandardProperty::Hue: return &hue;
-    case StandardProperty::Saturation: return &saturation;
-    case StandardProperty::Sharpness: return &sharpness;
+    case StandardProperty::Pan: return {&pan, &g_pan};
+    case StandardProperty::Tilt: return {&tilt, &g_tilt};
+    case StandardProperty::Zoom: return {&zoom, &g_zoom};
+    case StandardProperty::Brightness: return {&brightness, &brightness.current};
+    case StandardProperty::Contrast: return {&contrast, &contrast.current};
+    case StandardProperty::Hue: return {&hue, &hue.current};
+    case StandardProperty::Saturation: return {&saturation, &saturation.current};
+    case StandardProperty::Sharpness: return {&sharpness, &sharpness.current};
     }
-    return nullptr;
+    return {};
 }
-
-CameraPropertyCache g_cameraProperties = CameraPropertyCache::initial();
-int& g_pan = g_cameraProperties.pan.current;
-int& g_tilt = g_cameraProperties.tilt.current;
-int& g_zoom = g_cameraProperties.zoom.current;

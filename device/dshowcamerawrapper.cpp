@@ -5,7 +5,7 @@
 #include "device/failurelog.h"
 #include "platform/knownguids.h"
 #include "platform/propertychanges.h"
-#include "platform/platform.h"
+#include "platform/standardproperty.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,15 +13,6 @@
 namespace {
 
 constexpr int MaxNameLength = 255;
-
-// The camera bound for property transfers, shared by every wrapper.
-std::unique_ptr<CaptureFilter> g_boundFilter;
-
-VideoInputPort* installedVideoInputs()
-{
-    Platform* platform = installedPlatform();
-    return platform ? &platform->videoInputs() : nullptr;
-}
 
 // One property of ReadCameraProperties, in the order it is read.
 struct PropertyReading {
@@ -32,21 +23,21 @@ struct PropertyReading {
 };
 
 constexpr PropertyReading CameraControlReadings[] = {
-    {VideoPropertyGroup::CameraControl, 3, "Zoom--->", "Get Zoom Parameter Error."},
-    {VideoPropertyGroup::CameraControl, 0, "Pan--->", "Get Pan Parameter Error."},
-    {VideoPropertyGroup::CameraControl, 1, "Tilt--->", "Get Tilt Parameter Error."},
+    {VideoPropertyGroup::CameraControl, standardids::Zoom, "Zoom--->", "Get Zoom Parameter Error."},
+    {VideoPropertyGroup::CameraControl, standardids::Pan, "Pan--->", "Get Pan Parameter Error."},
+    {VideoPropertyGroup::CameraControl, standardids::Tilt, "Tilt--->", "Get Tilt Parameter Error."},
 };
 
 constexpr PropertyReading ProcAmpReadings[] = {
-    {VideoPropertyGroup::VideoProcAmp, 0, "Brightness--->", "Get Brightness Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 1, "Contrast--->", "Get Contrast Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 4, "Sharpness--->", "Get Sharpness Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 2, "Hue--->", "Get Hue Parameter Error."},
-    {VideoPropertyGroup::VideoProcAmp, 3, "Saturation--->", "Get Saturation Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Brightness, "Brightness--->", "Get Brightness Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Contrast, "Contrast--->", "Get Contrast Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Sharpness, "Sharpness--->", "Get Sharpness Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Hue, "Hue--->", "Get Hue Parameter Error."},
+    {VideoPropertyGroup::VideoProcAmp, standardids::Saturation, "Saturation--->", "Get Saturation Parameter Error."},
 };
 
 // Range first: a property whose range cannot be read keeps all its cached values.
-void readProperty(CaptureFilter& filter, const PropertyReading& reading)
+void readProperty(CaptureFilter& filter, const PropertyReading& reading, CameraPropertyCache& cache)
 {
     if (CameraRefresh::skipsRequests()) return;
     VideoPropertyRange range;
@@ -56,8 +47,9 @@ void readProperty(CaptureFilter& filter, const PropertyReading& reading)
         qDebug() << reading.error;
         return;
     }
-    CachedProperty* cached = g_cameraProperties.find(reading.group, reading.id);
-    if (!cached) {
+    PropertyLimits* cached = cache.limits(reading.group, reading.id);
+    int* current = cache.current(reading.group, reading.id);
+    if (!cached || !current) {
         qWarning() << "no cached property for id" << reading.id;
         return;
     }
@@ -65,25 +57,20 @@ void readProperty(CaptureFilter& filter, const PropertyReading& reading)
     std::int32_t flags = 0;
     const Status valueResult = filter.getValue(reading.group, reading.id, value, flags);
     CameraRefresh::noteResult(valueResult);
-    if (valueResult == status::Ok) cached->current = value;
+    if (valueResult == status::Ok) *current = value;
     cached->minimum = range.minimum;
     cached->maximum = range.maximum;
     cached->defaultValue = range.defaultValue;
     qDebug() << reading.head << "Min:" << cached->minimum << "Max:" << cached->maximum
-             << "Default:" << cached->defaultValue << "Cur:" << cached->current;
+             << "Default:" << cached->defaultValue << "Cur:" << *current;
 }
 
 }  // namespace
 
-DShowCameraWrapper::DShowCameraWrapper(QObject* parent)
-    : QObject(parent)
-    , m_port(installedVideoInputs())
-{
-}
-
 DShowCameraWrapper::DShowCameraWrapper(VideoInputPort& port, QObject* parent)
     : QObject(parent)
     , m_port(&port)
+    , m_properties(CameraPropertyCache::initial())
 {
 }
 
@@ -166,8 +153,8 @@ std::unique_ptr<CaptureFilter> DShowCameraWrapper::bindNamed(const QString& id, 
 bool DShowCameraWrapper::BindCamera(const QString& id, const QString& name, int& index)
 {
     ReleaseCamera();
-    g_boundFilter = bindNamed(id, name, index);
-    return g_boundFilter != nullptr;
+    m_boundFilter = bindNamed(id, name, index);
+    return m_boundFilter != nullptr;
 }
 
 bool DShowCameraWrapper::BindPrivateCamera(const QString& id, const QString& name,
@@ -202,16 +189,16 @@ bool DShowCameraWrapper::ReadCameraProperties(int index)
         return false;
     }
     if (filter->offers(VideoPropertyGroup::CameraControl))
-        for (const PropertyReading& reading : CameraControlReadings) readProperty(*filter, reading);
+        for (const PropertyReading& reading : CameraControlReadings) readProperty(*filter, reading, m_properties);
     if (filter->offers(VideoPropertyGroup::VideoProcAmp))
-        for (const PropertyReading& reading : ProcAmpReadings) readProperty(*filter, reading);
+        for (const PropertyReading& reading : ProcAmpReadings) readProperty(*filter, reading, m_properties);
     return true;
 }
 
 bool DShowCameraWrapper::transfer(const char* function, VideoPropertyGroup group, int id, std::uint32_t type,
                                   int value, std::uint32_t flags, VideoPropertyTransfer& answer, CaptureFilter* filter)
 {
-    if (!filter) filter = g_boundFilter.get();
+    if (!filter) filter = m_boundFilter.get();
     if (!filter || !filter->offersPropertyTransfer() || CameraRefresh::skipsRequests()) return false;
     VideoPropertyTransfer request;
     request.propertySet = group == VideoPropertyGroup::CameraControl ? knownguids::CameraControlPropertySet
@@ -239,7 +226,7 @@ bool DShowCameraWrapper::getCurrent(const char* function, VideoPropertyGroup gro
     if (!transfer(function, group, id, VideoPropertyTransfer::TypeGet, 0, VideoPropertyTransfer::FlagManual, answer))
         return false;
     value = answer.value;
-    if (CachedProperty* cached = g_cameraProperties.find(group, id)) cached->current = value;
+    if (int* current = m_properties.current(group, id)) *current = value;
     return true;
 }
 
@@ -299,10 +286,10 @@ bool DShowCameraWrapper::SetProperty(CaptureFilter& filter, VideoPropertyGroup g
 
 std::unique_ptr<PropertyChangeWatch> DShowCameraWrapper::WatchBoundCamera()
 {
-    return g_boundFilter ? g_boundFilter->watchChanges() : nullptr;
+    return m_boundFilter ? m_boundFilter->watchChanges() : nullptr;
 }
 
 void DShowCameraWrapper::ReleaseCamera()
 {
-    g_boundFilter.reset();
+    m_boundFilter.reset();
 }

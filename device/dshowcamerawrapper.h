@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/camerapropertycache.h"
 #include "platform/videoinput.h"
 
 #include <QList>
@@ -31,28 +32,28 @@ struct CameraEntry {
 };
 
 // Finds the connected cameras, binds the chosen one and reads and writes its
-// standard properties (pan, tilt, zoom and the colour settings) through the
-// process-wide bound filter and property cache. GUI thread only.
+// standard properties (pan, tilt, zoom and the colour settings) through its
+// bound filter and the property cache. GUI thread only.
 class DShowCameraWrapper : public QObject {
     Q_OBJECT
 public:
-    // Uses the installed platform's video inputs.
-    explicit DShowCameraWrapper(QObject* parent = nullptr);
     explicit DShowCameraWrapper(VideoInputPort& port, QObject* parent = nullptr);
 
     // Appends the usable cameras; returns the list's size afterwards.
     int ListCameras(QList<CameraEntry>& cameras);
-    // Binds the camera with exactly this id and name as the process-wide filter.
+    // Binds the camera with exactly this id and name as this wrapper's filter.
     bool BindCamera(const QString& id, const QString& name, int& index);
     // Binds a private filter of the device at this enumeration index.
     bool BindCameraByIndex(int index, std::unique_ptr<CaptureFilter>& filter);
     // Binds a private filter of the camera with exactly this id and name:
-    // the process-wide filter and property cache stay the window's.
+    // the wrapper's own filter and the property cache stay as they are.
     bool BindPrivateCamera(const QString& id, const QString& name, std::unique_ptr<CaptureFilter>& filter);
     // Sets a property on a private filter, manual or automatic.
     bool SetProperty(CaptureFilter& filter, VideoPropertyGroup group, int id, int value, bool automatic);
     // Fills the property cache from the device at this index.
     bool ReadCameraProperties(int index);
+    // The ranges and values read last (the initial ones before any).
+    CameraPropertyCache& properties() { return m_properties; }
 
     bool GetCameraControl(int id);
     bool GetVideoProcAmp(int id);
@@ -63,6 +64,8 @@ public:
     // Reports the bound camera's property changes made elsewhere; null when
     // none is bound or it cannot tell them.
     std::unique_ptr<PropertyChangeWatch> WatchBoundCamera();
+    // The camera BindCamera bound; null when none is.
+    CaptureFilter* boundFilter() const { return m_boundFilter.get(); }
 
     // The device-instance id of a device path: the text between its first
     // and last "#"; empty with fewer than two "#".
@@ -81,4 +84,6 @@ private:
     bool setProcAmp(const char* function, int id, int value, std::uint32_t flags);
 
     VideoInputPort* m_port;
+    std::unique_ptr<CaptureFilter> m_boundFilter;  // the camera bound for property transfers
+    CameraPropertyCache m_properties;
 };

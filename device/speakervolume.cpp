@@ -1,7 +1,6 @@
 #include "device/speakervolume.h"
 
 #include "platform/audiooutput.h"
-#include "platform/platform.h"
 
 #include <QtGlobal>
 
@@ -9,17 +8,16 @@ namespace {
 
 const int kNoLevel = -100;
 
-AudioOutputPort* installedOutputs()
+int clamped(int percent)
 {
-    Platform* platform = installedPlatform();
-    return platform ? &platform->audioOutputs() : nullptr;
+    return qBound(SpeakerVolume::kMinimum, percent, SpeakerVolume::kMaximum);
 }
 
 }  // namespace
 
 SpeakerVolume::SpeakerVolume(const QString& filter, AudioOutputPort* outputs)
     : m_filter(filter)
-    , m_outputs(outputs ? outputs : installedOutputs())
+    , m_outputs(outputs)
 {
 }
 
@@ -32,7 +30,7 @@ int SpeakerVolume::getVolume()
         int percent = 0;
         // A plain, case-sensitive substring, as the endpoint names are matched.
         if (devices.at(device).contains(m_filter, Qt::CaseSensitive) && m_outputs->volume(device, percent))
-            return qBound(0, percent, 100);
+            return clamped(percent);
     }
     return kNoLevel;
 }
@@ -41,7 +39,7 @@ int SpeakerVolume::setVolume(int percent)
 {
     if (!m_outputs)
         return -1;
-    const int level = qBound(0, percent, 100);
+    const int level = clamped(percent);
     const QStringList devices = m_outputs->playbackDevices();
     bool matched = false;
     bool allSet = true;

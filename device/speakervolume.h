@@ -10,8 +10,11 @@ class AudioOutputPort;
 // mixer element's raw range (0 % its minimum, 100 % its maximum).
 class SpeakerVolume {
 public:
-    // `outputs` null: the installed platform's playback devices.
-    explicit SpeakerVolume(const QString& filter, AudioOutputPort* outputs = nullptr);
+    static constexpr int kMinimum = 0;
+    static constexpr int kMaximum = 100;
+    static bool inRange(int percent) { return percent >= kMinimum && percent <= kMaximum; }
+
+    SpeakerVolume(const QString& filter, AudioOutputPort* outputs);
 
     // The volume of the first matching device that yields one, 0..100;
     // -100 when no device matches or none yields a level.
@@ -22,5 +25,5 @@ public:
 
 private:
     QString m_filter;
-    AudioOutputPort* m_outputs;
+    AudioOutputPort* m_outputs;  // null: no playback device at all
 };

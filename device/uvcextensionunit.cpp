@@ -3,25 +3,12 @@
 #include "device/camerarefresh.h"
 #include "device/failurelog.h"
 #include "platform/knownguids.h"
-#include "platform/platform.h"
 
 #include <QDebug>
 
 namespace {
 constexpr char TransferFunction[] = "UVCExtensionUnit::SetGetExtensionUnit";
-
-MediaSourcePort* installedMediaSources()
-{
-    Platform* platform = installedPlatform();
-    return platform ? &platform->mediaSources() : nullptr;
-}
 }  // namespace
-
-UVCExtensionUnit::UVCExtensionUnit(QObject* parent)
-    : QObject(parent)
-    , m_port(installedMediaSources())
-{
-}
 
 UVCExtensionUnit::UVCExtensionUnit(MediaSourcePort& port, QObject* parent)
     : QObject(parent)

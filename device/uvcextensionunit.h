@@ -21,8 +21,6 @@
 class UVCExtensionUnit : public QObject {
     Q_OBJECT
 public:
-    // Uses the installed platform's media sources.
-    explicit UVCExtensionUnit(QObject* parent = nullptr);
     explicit UVCExtensionUnit(MediaSourcePort& port, QObject* parent = nullptr);
     ~UVCExtensionUnit() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/standardproperty.h"
+
 #include <QString>
 
 // Plain rules of the Video page: which rows a tracking mode shows, how the
@@ -21,9 +23,9 @@ bool speedRowFor(int trackingEffect);
 QString zoomText(int zoom);
 
 // Camera-control property ids of pan, tilt and zoom.
-constexpr int kPan = 0;
-constexpr int kTilt = 1;
-constexpr int kZoom = 3;
+constexpr int kPan = standardids::Pan;
+constexpr int kTilt = standardids::Tilt;
+constexpr int kZoom = standardids::Zoom;
 
 constexpr int kAxisLimit = 30;  // pan and tilt steps of the direction pad
 constexpr int kZoomUnity = 100;  // 1.0x

@@ -9,14 +9,14 @@ struct PropertyIds {
     std::int32_t id;
 };
 constexpr PropertyIds kIds[] = {
-    {StandardProperty::Pan, VideoPropertyGroup::CameraControl, 0},
-    {StandardProperty::Tilt, VideoPropertyGroup::CameraControl, 1},
-    {StandardProperty::Zoom, VideoPropertyGroup::CameraControl, 3},
-    {StandardProperty::Brightness, VideoPropertyGroup::VideoProcAmp, 0},
-    {StandardProperty::Contrast, VideoPropertyGroup::VideoProcAmp, 1},
-    {StandardProperty::Hue, VideoPropertyGroup::VideoProcAmp, 2},
-    {StandardProperty::Saturation, VideoPropertyGroup::VideoProcAmp, 3},
-    {StandardProperty::Sharpness, VideoPropertyGroup::VideoProcAmp, 4},
+    {StandardProperty::Pan, VideoPropertyGroup::CameraControl, standardids::Pan},
+    {StandardProperty::Tilt, VideoPropertyGroup::CameraControl, standardids::Tilt},
+    {StandardProperty::Zoom, VideoPropertyGroup::CameraControl, standardids::Zoom},
+    {StandardProperty::Brightness, VideoPropertyGroup::VideoProcAmp, standardids::Brightness},
+    {StandardProperty::Contrast, VideoPropertyGroup::VideoProcAmp, standardids::Contrast},
+    {StandardProperty::Hue, VideoPropertyGroup::VideoProcAmp, standardids::Hue},
+    {StandardProperty::Saturation, VideoPropertyGroup::VideoProcAmp, standardids::Saturation},
+    {StandardProperty::Sharpness, VideoPropertyGroup::VideoProcAmp, standardids::Sharpness},
 };
 }  // namespace
 

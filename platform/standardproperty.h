@@ -12,6 +12,18 @@
 // hue 2, saturation 3, sharpness 4).
 enum class StandardProperty { Pan, Tilt, Zoom, Brightness, Contrast, Hue, Saturation, Sharpness };
 
+// The ids of the table, in their groups.
+namespace standardids {
+constexpr std::int32_t Pan = 0;
+constexpr std::int32_t Tilt = 1;
+constexpr std::int32_t Zoom = 3;
+constexpr std::int32_t Brightness = 0;
+constexpr std::int32_t Contrast = 1;
+constexpr std::int32_t Hue = 2;
+constexpr std::int32_t Saturation = 3;
+constexpr std::int32_t Sharpness = 4;
+}  // namespace standardids
+
 // nullopt for an id the program does not use.
 std::optional<StandardProperty> standardPropertyOf(VideoPropertyGroup group, std::int32_t id);
 // The group and id of a property.

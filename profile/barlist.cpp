@@ -8,9 +8,9 @@ QString ListedBar::displayName() const
     return CameraListRules::displayName(entry.name);
 }
 
-QVector<ListedBar> listBars(int productFamily)
+QVector<ListedBar> listBars(VideoInputPort& inputs, int productFamily)
 {
-    DShowCameraWrapper cameras;
+    DShowCameraWrapper cameras(inputs);
     QList<CameraEntry> entries;
     cameras.ListCameras(entries);
     QVector<ListedBar> bars;

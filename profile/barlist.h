@@ -21,7 +21,7 @@ struct ListedBar {
 };
 
 // The bars of the product family, in enumeration order.
-QVector<ListedBar> listBars(int productFamily);
+QVector<ListedBar> listBars(VideoInputPort& inputs, int productFamily);
 
 // Which bars a BAR argument names: an index from the list, a name (the full
 // friendly name or the shown one), a USB port path ("1-2.3") or a serial

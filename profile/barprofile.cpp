@@ -1,6 +1,7 @@
 #include "profile/barprofile.h"
 
-#include "profile/barsettings.h"
+#include "device/barsettings.h"
+#include "device/speakervolume.h"
 #include "profile/profiletext.h"
 
 #include <QJsonArray>
@@ -33,13 +34,6 @@ bool asInteger(const QJsonValue& value, int* number)
         return false;
     *number = int(real);
     return true;
-}
-
-// A value the setting cannot take whatever the bar: a word's number that
-// is not among its words. Ranges are the bar's and are checked against it.
-bool acceptsValue(const BarSetting& setting, int value)
-{
-    return setting.choices.isEmpty() || ControlOptions::indexOfValue(setting.choices, value) >= 0;
 }
 
 QString profileLabel(const QString& name)
@@ -113,7 +107,7 @@ bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem
             return false;
         }
         int number = 0;
-        if (!asInteger(it.value(), &number) || !acceptsValue(*setting, number)) {
+        if (!asInteger(it.value(), &number) || !BarSettings::takesValue(*setting, number)) {
             *problem = profileText(QT_TRANSLATE_NOOP("Profile", "%1 has a value of %2 that it cannot take"))
                 .arg(label, it.key());
             return false;
@@ -122,7 +116,7 @@ bool parseProfile(const QJsonValue& value, BarProfile* profile, QString* problem
     }
     if (object.contains(kSpeakerKey)) {
         int volume = 0;
-        if (!asInteger(object.value(kSpeakerKey), &volume) || volume < 0 || volume > 100) {
+        if (!asInteger(object.value(kSpeakerKey), &volume) || !SpeakerVolume::inRange(volume)) {
             *problem = profileText(QT_TRANSLATE_NOOP("Profile", "%1 has a speaker volume outside 0 to 100")).arg(label);
             return false;
         }

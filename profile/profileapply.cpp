@@ -1,8 +1,6 @@
 #include "profile/profileapply.h"
 
-#include "app/constants.h"
-#include "device/speakervolume.h"
-#include "profile/openbar.h"
+#include "device/bar.h"
 #include "profile/profiletext.h"
 
 namespace {
@@ -14,20 +12,20 @@ bool leftToTheBar(const BarSetting& setting, const BarProfile& profile)
            && profile.settings.value(setting.name + QStringLiteral("-auto"), 0) != 0;
 }
 
-QString rangeProblem(OpenBar& bar, const BarSetting& setting, int value)
+QString rangeProblem(Bar& bar, const BarSetting& setting, int value)
 {
-    const OpenBar::RangeCheck check = bar.checkRange(setting, value);
+    const RangeCheck check = bar.checkRange(setting, value);
     switch (check.verdict) {
-    case OpenBar::RangeCheck::Verdict::Unreadable:
+    case RangeCheck::Verdict::Unreadable:
         return profileText(QT_TRANSLATE_NOOP("Profile", "cannot read the range of %1")).arg(setting.name);
-    case OpenBar::RangeCheck::Verdict::Outside:
+    case RangeCheck::Verdict::Outside:
         return profileText(QT_TRANSLATE_NOOP("Profile", "%1 %2 is outside the bar's range %3 to %4"))
             .arg(setting.name)
             .arg(value)
             .arg(check.range.minimum)
             .arg(check.range.maximum);
-    case OpenBar::RangeCheck::Verdict::NoRange:
-    case OpenBar::RangeCheck::Verdict::Inside:
+    case RangeCheck::Verdict::NoRange:
+    case RangeCheck::Verdict::Inside:
         break;
     }
     return QString();
@@ -35,7 +33,7 @@ QString rangeProblem(OpenBar& bar, const BarSetting& setting, int value)
 
 }  // namespace
 
-bool readProfile(OpenBar& bar, BarProfile* profile, QString* failure)
+bool readProfile(Bar& bar, BarProfile* profile, QString* failure)
 {
     profile->settings.clear();
     for (const BarSetting& setting : BarSettings::all()) {
@@ -46,12 +44,12 @@ bool readProfile(OpenBar& bar, BarProfile* profile, QString* failure)
         }
         profile->settings.insert(setting.name, value);
     }
-    const int volume = SpeakerVolume(Constants::kAudioEndpointName).getVolume();
+    const int volume = bar.speaker().getVolume();
     profile->speakerVolume = volume >= 0 ? std::optional<int>(volume) : std::nullopt;
     return true;
 }
 
-ProfileOutcome applyProfile(OpenBar& bar, const BarProfile& profile)
+ProfileOutcome applyProfile(Bar& bar, const BarProfile& profile)
 {
     ProfileOutcome outcome;
     for (const BarSetting& setting : BarSettings::all()) {
@@ -87,7 +85,7 @@ ProfileOutcome applyProfile(OpenBar& bar, const BarProfile& profile)
                     .arg(setting.name).arg(wanted).arg(result.value));
     }
     if (profile.speakerVolume) {
-        SpeakerVolume speaker(Constants::kAudioEndpointName);
+        SpeakerVolume speaker = bar.speaker();
         ++outcome.sent;
         if (speaker.setVolume(*profile.speakerVolume) != 0)
             outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "the speaker refused volume %1"))

@@ -4,12 +4,12 @@
 
 #include <QStringList>
 
-class OpenBar;
+class Bar;
 
 // Reads every setting of the Controls and Color Adjustment pages, and the
 // speaker volume where there is one, into `profile`; false, with the
 // setting that failed, when the bar does not answer.
-bool readProfile(OpenBar& bar, BarProfile* profile, QString* failure);
+bool readProfile(Bar& bar, BarProfile* profile, QString* failure);
 
 struct ProfileOutcome {
     // Found before anything was sent: then nothing was.
@@ -27,4 +27,4 @@ struct ProfileOutcome {
 // does, in the order of the pages; a colour value whose automatic mode the
 // profile has on is left to the bar; HD mode comes last and only when it
 // differs, since it restarts the bar.
-ProfileOutcome applyProfile(OpenBar& bar, const BarProfile& profile);
+ProfileOutcome applyProfile(Bar& bar, const BarProfile& profile);

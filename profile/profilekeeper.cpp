@@ -1,10 +1,10 @@
 #include "profile/profilekeeper.h"
 
+#include "device/bar.h"
 #include "device/devicechangerules.h"
 #include "platform/hotplug.h"
 #include "platform/knownguids.h"
 #include "platform/platform.h"
-#include "profile/openbar.h"
 #include "profile/profileapply.h"
 #include "profile/profilestore.h"
 
@@ -16,11 +16,13 @@ constexpr int kSettleAfterResumeMs = 2000;
 const QString kLogPrefix = QStringLiteral("profile:");
 }  // namespace
 
-ProfileKeeper::ProfileKeeper(Role role, int productFamily, const QString& profileFolder, QObject* parent)
+ProfileKeeper::ProfileKeeper(Role role, int productFamily, const QString& profileFolder, Platform& platform,
+                             QObject* parent)
     : QObject(parent)
     , m_role(role)
     , m_family(productFamily)
     , m_folder(profileFolder)
+    , m_platform(platform)
     , m_keeperLock(keeperLockName())
     , m_serviceLock(serviceLockName())
 {
@@ -40,10 +42,7 @@ bool ProfileKeeper::start()
         return false;
     if (m_role == Role::Window && !m_keeperLock.tryLock())
         m_lockRetry.start();
-    Platform* platform = installedPlatform();
-    if (!platform)
-        return false;
-    HotplugPort& hotplug = platform->hotplug();
+    HotplugPort& hotplug = m_platform.hotplug();
     connect(&hotplug, &HotplugPort::deviceInterfaceChanged, this, &ProfileKeeper::onDeviceInterfaceChanged);
     connect(&hotplug, &HotplugPort::systemResumed, this, [this] {
         qInfo().noquote() << kLogPrefix << "the computer resumed; the bars' profiles follow shortly";
@@ -65,7 +64,7 @@ bool ProfileKeeper::holdsTheBars()
 
 void ProfileKeeper::restoreConnectedBars()
 {
-    for (const ListedBar& bar : listBars(m_family))
+    for (const ListedBar& bar : listBars(m_platform.videoInputs(), m_family))
         restoreUnderLocks(bar);
 }
 
@@ -74,7 +73,7 @@ void ProfileKeeper::onDeviceInterfaceChanged(bool arrived, const Guid& interface
     if (!arrived || !DeviceChangeRules::standsForACamera(interfaceClass, path))
         return;
     // The bar whose id (hardware and instance parts) the path carries.
-    for (const ListedBar& bar : listBars(m_family)) {
+    for (const ListedBar& bar : listBars(m_platform.videoInputs(), m_family)) {
         if (!bar.deviceId().isEmpty() && path.contains(bar.deviceId(), Qt::CaseInsensitive))
             restoreUnderLocks(bar);
     }
@@ -118,8 +117,8 @@ void ProfileKeeper::restore(const ListedBar& bar)
         qInfo().noquote() << kLogPrefix << "automatic application is off for bar" << bar.identity().describe();
         return;
     }
-    OpenBar open;
-    if (!open.open(bar)) {
+    Bar open(m_platform);
+    if (!open.open(bar.entry).both()) {
         qWarning().noquote() << kLogPrefix << "cannot open bar" << bar.identity().describe()
                              << "to apply its default profile";
         return;

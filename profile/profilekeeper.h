@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+class Platform;
+
 // Applies a bar's default profile when the bar appears (plugged in, back
 // from a restart) and after the computer resumes from suspend. It waits on
 // the hot-plug port and never polls; it leaves alone a bar under upgrade (its
@@ -22,9 +24,10 @@ class ProfileKeeper : public QObject {
 public:
     enum class Role { Window, Service };
 
-    ProfileKeeper(Role role, int productFamily, const QString& profileFolder, QObject* parent = nullptr);
+    ProfileKeeper(Role role, int productFamily, const QString& profileFolder, Platform& platform,
+                  QObject* parent = nullptr);
 
-    // Starts listening to the installed platform's hot-plug port. The
+    // Starts listening to the platform's hot-plug port. The
     // service refuses to start (false) while another service runs.
     bool start();
     // Applies the default profile of every connected bar that has one.
@@ -52,6 +55,7 @@ private:
     const Role m_role;
     const int m_family;
     const QString m_folder;
+    Platform& m_platform;
     RuntimeLock m_keeperLock;
     RuntimeLock m_serviceLock;
     // The window retries the keeper lock while the service holds it.

@@ -12,12 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/propertychanges.h"
+#include "platform/standardproperty.h"
 #include "ui/arrowstyles.h"
 #include "ui/cameraselection.h"
 #include "ui/upgradesession.h"
 #include "upgrade/packagecheckthread.h"
 
+class Bar;
 class CameraRefresh;
 class PreviewPane;
 class DShowCameraWrapper;
@@ -31,8 +32,8 @@ class RestartWatch;
 class TipScheduler;
 class UVCExtensionUnit;
 class ProfileKeeper;
+struct BarSetting;
 struct CameraEntry;
-struct ControlOption;
 struct Guid;
 class QToolButton;
 namespace Ui {
@@ -131,7 +132,7 @@ public slots:
     void on_checkBoxSaturation_stateChanged(int state);
     void on_checkBoxSharpness_stateChanged(int state);
     void slotOnProfileApplied(const QString& deviceId);
-    void slotOnPropertyChangedElsewhere(const PropertyChange& change);
+    void slotOnSettingChanged(const BarSetting& setting, int value);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -190,7 +191,7 @@ private:
     void openListedCamera(QListWidgetItem* item);
     bool openCamera(const QString& id, const QString& name);
     bool closeCamera();
-    // Lets go of the camera's nodes, including the process-wide bound camera.
+    // Lets go of the camera's nodes.
     void releaseCameraChannels();
     QIcon themeListIcon() const;
     QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
@@ -206,10 +207,10 @@ private:
     void followListSelection(QListWidgetItem* current);
     bool m_listChanging = false;  // the window itself changes the list's rows
     QStringList listedIds() const;
-    DShowCameraWrapper* m_dshow = nullptr;  // DirectShow channel: list, bind, video properties
-    UVCExtensionUnit* m_uvc = nullptr;      // extension-unit channel: the vendor commands
+    Bar* m_bar = nullptr;  // the open bar (or none), the window's only way to a camera
+    DShowCameraWrapper* m_dshow = nullptr;  // m_bar's DirectShow channel: list, bind, video properties
+    UVCExtensionUnit* m_uvc = nullptr;      // m_bar's extension-unit channel: the vendor commands
     ProfileKeeper* m_profileKeeper = nullptr;  // restores a bar's default profile when it appears
-    std::unique_ptr<PropertyChangeWatch> m_propertyWatch;  // the open camera's changes made elsewhere
     bool m_rereadOnActivation = false;  // the window lost the focus to another program
     CameraSelection m_camera;  // the selected camera, its model, open or not
 
@@ -217,8 +218,9 @@ private:
     QString timeoutText() const;
     QString tipText() const;
     void reportIfFailed(bool sent);  // the timeout message after a failed send
-    void sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
-                     bool (UVCExtensionUnit::*query)(int&));
+    // `name`: the setting's row of the settings table ("hdr").
+    void sendSetting(const char* name, int value);
+    bool chosenValue(const char* name, int index, int* value) const;
     void queryAllSettings();
     void showVendorSettings();
     void showVendorSwitches();
@@ -226,7 +228,6 @@ private:
     // --- profiles and changes made elsewhere (mainwindow_profiles.cpp) ---
     void startProfileKeeper();
     void followCameraChanges();
-    void stopFollowingCameraChanges();
     void setControlsEnabled(bool enable);
     void setArrowsEnabled(bool enable, int zoom);
     void updatePanArrows(int pan);
@@ -239,7 +240,7 @@ private:
     void moveAxis(int property, int delta);
     void showTrackingRows(int mode);
     void setSpeedRowVisible(bool visible);
-    void selectValue(QComboBox* selector, const QVector<ControlOption>& table, int value);
+    void selectValue(QComboBox* selector, const char* name, int value);
     bool queryTrackingEffect();
     void queryTrackingSpeed();
     void rememberPositionSoon();
@@ -251,7 +252,7 @@ private:
     int m_hdrState = 0;
     int m_mirrorState = 0;
     int m_hdState = 0;
-    unsigned m_trackEffectState = 0;
+    int m_trackEffectState = 0;
     bool m_bControlsEnable = false;         // the pan/tilt arrows are usable
     bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
     TipScheduler* m_tips = nullptr;
@@ -259,6 +260,7 @@ private:
     // --- Color Adjustment page (mainwindow_colour.cpp) ---
     struct ColourRow;
     std::vector<ColourRow> colourRows() const;
+    ColourRow colourRow(StandardProperty property) const;
     void initSliders();
     void reloadSliders();
     void setColourValue(const ColourRow& row, int value);

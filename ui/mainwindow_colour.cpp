@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QStyle>
 
+#include "device/barsettings.h"
 #include "device/camerapropertycache.h"
 #include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
@@ -15,30 +16,40 @@
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
-// One row of the Color Adjustment page and the video proc-amp property it
-// drives; the property id is also the row's position.
+// One row of the Color Adjustment page and the colour setting it is bound
+// to; the rows stand in the order of the property ids.
 struct MainWindow::ColourRow
 {
-    int propertyId;
+    StandardProperty property;
     QSlider* slider;
     QLabel* valueLabel;
     QCheckBox* autoBox;
     CachedProperty& cache;
+    int propertyId() const { return BarSettings::ofProperty(property)->propertyId(); }
 };
 
 namespace {
-enum ColourProperty { kBrightness, kContrast, kHue, kSaturation, kSharpness };
 constexpr int kZoomSliderStep = 10;
 }  // namespace
 
 std::vector<MainWindow::ColourRow> MainWindow::colourRows() const
 {
-    CameraPropertyCache& cache = g_cameraProperties;
-    return {{kBrightness, ui->sliderBrightness, ui->labelBrightnessValue, ui->checkBoxBrigtness, cache.brightness},
-            {kContrast, ui->sliderContract, ui->labelContractValue, ui->checkBoxContract, cache.contrast},
-            {kHue, ui->sliderHue, ui->labelHueValue, ui->checkBoxHue, cache.hue},
-            {kSaturation, ui->sliderSaturation, ui->labelSaturationValue, ui->checkBoxSaturation, cache.saturation},
-            {kSharpness, ui->sliderSharpness, ui->labelSharpnessValue, ui->checkBoxSharpness, cache.sharpness}};
+    using P = StandardProperty;
+    CameraPropertyCache& cache = m_dshow->properties();
+    return {{P::Brightness, ui->sliderBrightness, ui->labelBrightnessValue, ui->checkBoxBrigtness, cache.brightness},
+            {P::Contrast, ui->sliderContract, ui->labelContractValue, ui->checkBoxContract, cache.contrast},
+            {P::Hue, ui->sliderHue, ui->labelHueValue, ui->checkBoxHue, cache.hue},
+            {P::Saturation, ui->sliderSaturation, ui->labelSaturationValue, ui->checkBoxSaturation, cache.saturation},
+            {P::Sharpness, ui->sliderSharpness, ui->labelSharpnessValue, ui->checkBoxSharpness, cache.sharpness}};
+}
+
+MainWindow::ColourRow MainWindow::colourRow(StandardProperty property) const
+{
+    for (const ColourRow& row : colourRows()) {
+        if (row.property == property)
+            return row;
+    }
+    Q_UNREACHABLE();
 }
 
 // Re-reads the camera's ranges and values and shows them. Each slider is bound
@@ -47,7 +58,7 @@ void MainWindow::initSliders()
 {
     m_dshow->ReadCameraProperties(m_camera.index());
 
-    const CachedProperty& zoom = g_cameraProperties.zoom;
+    const PropertyLimits& zoom = m_dshow->properties().zoom;
     ui->labelZoomValue->setText(VideoPageRules::zoomText(zoom.minimum));
     ui->sliderZoom->setRange(zoom.minimum, zoom.maximum);
     ui->sliderZoom->setSingleStep(kZoomSliderStep);
@@ -64,7 +75,7 @@ void MainWindow::initSliders()
         row.slider->setRange(row.cache.minimum, row.cache.maximum);
         row.slider->setSingleStep(1);
         if (!m_slidersBound)
-            connect(row.slider, &QSlider::valueChanged, this, rowSlots[row.propertyId]);
+            connect(row.slider, &QSlider::valueChanged, this, rowSlots[row.propertyId()]);
         row.slider->setValue(row.cache.current);
         row.valueLabel->setText(QStringLiteral("%1").arg(row.cache.current));
     }
@@ -80,9 +91,9 @@ void MainWindow::setColourValue(const ColourRow& row, int value)
         return;
     }
     row.cache.current = value;
-    m_dshow->SetVideoProcAmpManual(row.propertyId, value);
+    m_dshow->SetVideoProcAmpManual(row.propertyId(), value);
     row.valueLabel->setText(QStringLiteral("%1").arg(value));
-    m_dshow->GetVideoProcAmp(row.propertyId);
+    m_dshow->GetVideoProcAmp(row.propertyId());
     requestTip(row.cache.current != value);
 }
 
@@ -91,7 +102,7 @@ void MainWindow::setColourValue(const ColourRow& row, int value)
 void MainWindow::showColourValue(int propertyId, int value)
 {
     for (const ColourRow& row : colourRows()) {
-        if (row.propertyId != propertyId)
+        if (row.propertyId() != propertyId)
             continue;
         const QSignalBlocker quiet(row.slider);
         row.slider->setValue(value);
@@ -99,11 +110,11 @@ void MainWindow::showColourValue(int propertyId, int value)
     }
 }
 
-void MainWindow::slotOnSetBrightnessValue(int value) { setColourValue(colourRows()[kBrightness], value); }
-void MainWindow::slotOnSetContractValue(int value) { setColourValue(colourRows()[kContrast], value); }
-void MainWindow::slotOnSetHueValue(int value) { setColourValue(colourRows()[kHue], value); }
-void MainWindow::slotOnSetSaturationValue(int value) { setColourValue(colourRows()[kSaturation], value); }
-void MainWindow::slotOnSetSharpnessValue(int value) { setColourValue(colourRows()[kSharpness], value); }
+void MainWindow::slotOnSetBrightnessValue(int value) { setColourValue(colourRow(StandardProperty::Brightness), value); }
+void MainWindow::slotOnSetContractValue(int value) { setColourValue(colourRow(StandardProperty::Contrast), value); }
+void MainWindow::slotOnSetHueValue(int value) { setColourValue(colourRow(StandardProperty::Hue), value); }
+void MainWindow::slotOnSetSaturationValue(int value) { setColourValue(colourRow(StandardProperty::Saturation), value); }
+void MainWindow::slotOnSetSharpnessValue(int value) { setColourValue(colourRow(StandardProperty::Sharpness), value); }
 
 // Automatic mode hands the property to the camera, starting from its default;
 // manual mode takes back the value last shown.
@@ -111,19 +122,19 @@ void MainWindow::applyColourAuto(const ColourRow& row)
 {
     if (row.autoBox->isChecked()) {
         row.slider->setEnabled(false);
-        m_dshow->SetVideoProcAmpAuto(row.propertyId, row.cache.defaultValue);
+        m_dshow->SetVideoProcAmpAuto(row.propertyId(), row.cache.defaultValue);
     } else {
         row.slider->setEnabled(true);
-        m_dshow->SetVideoProcAmpManual(row.propertyId, row.cache.current);
+        m_dshow->SetVideoProcAmpManual(row.propertyId(), row.cache.current);
     }
     initSliders();
 }
 
-void MainWindow::on_checkBoxBrigtness_stateChanged(int) { applyColourAuto(colourRows()[kBrightness]); }
-void MainWindow::on_checkBoxContract_stateChanged(int) { applyColourAuto(colourRows()[kContrast]); }
-void MainWindow::on_checkBoxHue_stateChanged(int) { applyColourAuto(colourRows()[kHue]); }
-void MainWindow::on_checkBoxSaturation_stateChanged(int) { applyColourAuto(colourRows()[kSaturation]); }
-void MainWindow::on_checkBoxSharpness_stateChanged(int) { applyColourAuto(colourRows()[kSharpness]); }
+void MainWindow::on_checkBoxBrigtness_stateChanged(int) { applyColourAuto(colourRow(StandardProperty::Brightness)); }
+void MainWindow::on_checkBoxContract_stateChanged(int) { applyColourAuto(colourRow(StandardProperty::Contrast)); }
+void MainWindow::on_checkBoxHue_stateChanged(int) { applyColourAuto(colourRow(StandardProperty::Hue)); }
+void MainWindow::on_checkBoxSaturation_stateChanged(int) { applyColourAuto(colourRow(StandardProperty::Saturation)); }
+void MainWindow::on_checkBoxSharpness_stateChanged(int) { applyColourAuto(colourRow(StandardProperty::Sharpness)); }
 
 void MainWindow::slotUpdateSliderValue(bool isQuery)
 {
@@ -159,9 +170,12 @@ void MainWindow::reloadSlidersIfCameraOpen()
 void MainWindow::on_btnDefaultColor_clicked()
 {
     m_restoringColourDefaults = true;
+    using P = StandardProperty;
+    for (P property : {P::Brightness, P::Hue, P::Contrast, P::Saturation, P::Sharpness}) {
+        const ColourRow row = colourRow(property);
+        m_dshow->SetVideoProcAmpManual(row.propertyId(), row.cache.defaultValue);
+    }
     const std::vector<ColourRow> rows = colourRows();
-    for (int id : {kBrightness, kHue, kContrast, kSaturation, kSharpness})
-        m_dshow->SetVideoProcAmpManual(id, rows[size_t(id)].cache.defaultValue);
     reloadSliders();
 
     if (m_camera.isOpen() && !m_preview->isRunning()) {

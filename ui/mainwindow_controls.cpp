@@ -7,13 +7,15 @@
 #include "app/constants.h"
 #include "app/language.h"
 #include "device/camerapropertycache.h"
+#include "device/bar.h"
+#include "device/barsettings.h"
 #include "device/camerarefresh.h"
 #include "device/controloptions.h"
 #include "device/dshowcamerawrapper.h"
-#include "device/settingreadback.h"
 #include "device/speakervolume.h"
 #include "device/uvcextensionunit.h"
 #include "device/videopagerules.h"
+#include "platform/platform.h"
 #include "ui/optionselector.h"
 #include "ui/previewpane.h"
 #include "ui/tipscheduler.h"
@@ -23,6 +25,18 @@ using VideoPageRules::kZoom;
 
 namespace {
 constexpr int kRememberPositionDelayMs = 100;
+
+// The row of the settings table a control of the page is bound to.
+const BarSetting& barSetting(const char* name)
+{
+    return *BarSettings::find(QLatin1String(name));
+}
+
+// The page's selectors and their settings; each shows the setting's choices.
+struct Selector {
+    QComboBox* box;
+    const char* setting;
+};
 }  // namespace
 
 QString MainWindow::timeoutText() const
@@ -50,10 +64,15 @@ void MainWindow::reportIfFailed(bool sent)
 
 // A setting goes to the camera, a failed send tells the user, and the value
 // the camera reports back is logged beside the one sent.
-void MainWindow::sendSetting(const char* logName, int value, bool (UVCExtensionUnit::*set)(int),
-                             bool (UVCExtensionUnit::*query)(int&))
+void MainWindow::sendSetting(const char* name, int value)
 {
-    reportIfFailed(sendThenReadBack(*m_uvc, logName, value, set, query).sent);
+    reportIfFailed(m_bar->apply(barSetting(name), value).sent);
+}
+
+// The device value of the selector's row; false outside the setting's choices.
+bool MainWindow::chosenValue(const char* name, int index, int* value) const
+{
+    return ControlOptions::valueAt(barSetting(name).choices, index, value);
 }
 
 // Construction step 4: the selectors in the interface language, each item
@@ -65,10 +84,11 @@ void MainWindow::fillControlCombos()
     connect(m_tips, &TipScheduler::showTip, this, &MainWindow::slotShowTips);
     connect(m_tips, &TipScheduler::quietPeriodOver, this, &MainWindow::slotTipsTimeout);
 
-    ControlOptions::fillSelector(ui->comboBoxAntiFlicker, ControlOptions::powerLineFrequency(g_languageCN));
-    ControlOptions::fillSelector(ui->comboBoxTrackMode, ControlOptions::trackingMode(g_languageCN));
-    ControlOptions::fillSelector(ui->comboBoxTrackEffect, ControlOptions::trackingEffect(g_languageCN));
-    ControlOptions::fillSelector(ui->comboBoxTrackSpeend, ControlOptions::trackingSpeed(g_languageCN));
+    for (const Selector& selector : {Selector{ui->comboBoxAntiFlicker, "anti-flicker"},
+                                     Selector{ui->comboBoxTrackMode, "tracking-mode"},
+                                     Selector{ui->comboBoxTrackEffect, "tracking-effect"},
+                                     Selector{ui->comboBoxTrackSpeend, "tracking-speed"}})
+        ControlOptions::fillSelector(selector.box, barSetting(selector.setting).labels(g_languageCN));
     ui->comboBoxTrackMode->setCurrentIndex(0);
     showTrackingRows(1);
 }
@@ -91,9 +111,9 @@ void MainWindow::showTrackingRows(int mode)
     setSpeedRowVisible(rows.speedRow);
 }
 
-void MainWindow::selectValue(QComboBox* selector, const OptionTable& table, int value)
+void MainWindow::selectValue(QComboBox* selector, const char* name, int value)
 {
-    selector->setCurrentIndex(ControlOptions::indexOfValue(table, value));
+    selector->setCurrentIndex(ControlOptions::indexOfValue(barSetting(name).choices, value));
 }
 
 // Tracking Off hands the position back to the user: the cached pan, tilt and
@@ -106,12 +126,12 @@ void MainWindow::rememberPositionSoon()
 
 bool MainWindow::queryTrackingEffect()
 {
-    unsigned effect = 0;
-    if (!m_uvc->QueryTrackingEffect(effect))
+    int effect = 0;
+    if (!m_bar->read(barSetting("tracking-effect"), &effect))
         return false;
     qDebug() << "tracking effect state: " << effect;
     m_trackEffectState = effect;
-    selectValue(ui->comboBoxTrackEffect, ControlOptions::trackingEffect(g_languageCN), int(effect));
+    selectValue(ui->comboBoxTrackEffect, "tracking-effect", effect);
     return true;
 }
 
@@ -121,13 +141,13 @@ void MainWindow::queryTrackingSpeed()
     if (!m_uvc->QueryTrackingSpeed(speed))
         return;
     qDebug() << "tracking speend state: " << speed;
-    selectValue(ui->comboBoxTrackSpeend, ControlOptions::trackingSpeed(g_languageCN), speed);
+    selectValue(ui->comboBoxTrackSpeend, "tracking-speed", speed);
 }
 
 void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int index)
 {
     int mode = 0;
-    if (!m_camera.isOpen() || !ControlOptions::valueAt(ControlOptions::trackingMode(g_languageCN), index, &mode))
+    if (!m_camera.isOpen() || !chosenValue("tracking-mode", index, &mode))
         return;
     showTrackingRows(mode);
     reportIfFailed(m_uvc->SetTrackingMode(mode));
@@ -135,7 +155,7 @@ void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int index)
         rememberPositionSoon();
     if (mode == 1) {
         queryTrackingEffect();
-        if (VideoPageRules::speedRowFor(int(m_trackEffectState)))
+        if (VideoPageRules::speedRowFor(m_trackEffectState))
             queryTrackingSpeed();
         else
             setSpeedRowVisible(false);
@@ -148,7 +168,7 @@ void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int index)
 void MainWindow::on_comboBoxTrackEffect_currentIndexChanged(int index)
 {
     int effect = 0;
-    if (!m_camera.isOpen() || !ControlOptions::valueAt(ControlOptions::trackingEffect(g_languageCN), index, &effect))
+    if (!m_camera.isOpen() || !chosenValue("tracking-effect", index, &effect))
         return;
     int mode = 0;
     if (m_uvc->QueryTrackingMode(mode) && mode == 1) {
@@ -163,22 +183,20 @@ void MainWindow::on_comboBoxTrackEffect_currentIndexChanged(int index)
 void MainWindow::on_comboBoxTrackSpeend_currentIndexChanged(int index)
 {
     int speed = 0;
-    if (!m_camera.isOpen() || !ControlOptions::valueAt(ControlOptions::trackingSpeed(g_languageCN), index, &speed))
+    if (!m_camera.isOpen() || !chosenValue("tracking-speed", index, &speed))
         return;
     int mode = 0;
     if (!m_uvc->QueryTrackingMode(mode) || mode != 1)
         return;
-    sendSetting("Set tracking speed:", speed, &UVCExtensionUnit::SetTrackingSpeed,
-                &UVCExtensionUnit::QueryTrackingSpeed);
+    sendSetting("tracking-speed", speed);
 }
 
 void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index)
 {
     int frequency = 0;
-    if (!m_camera.isOpen()
-        || !ControlOptions::valueAt(ControlOptions::powerLineFrequency(g_languageCN), index, &frequency))
+    if (!m_camera.isOpen() || !chosenValue("anti-flicker", index, &frequency))
         return;
-    sendSetting("Set Flicker:", frequency, &UVCExtensionUnit::SetAntiFlicker, &UVCExtensionUnit::QueryAntiFlicker);
+    sendSetting("anti-flicker", frequency);
 }
 
 void MainWindow::on_btnHDR_clicked()
@@ -186,7 +204,7 @@ void MainWindow::on_btnHDR_clicked()
     if (!m_camera.isOpen())
         return;
     m_hdrState = !m_hdrState;
-    sendSetting("Set HDR:", m_hdrState, &UVCExtensionUnit::SetHdr, &UVCExtensionUnit::QueryHdr);
+    sendSetting("hdr", m_hdrState);
 }
 
 void MainWindow::on_btnMirror_clicked()
@@ -194,7 +212,7 @@ void MainWindow::on_btnMirror_clicked()
     if (!m_camera.isOpen())
         return;
     m_mirrorState = !m_mirrorState;
-    sendSetting("Set mirror:", m_mirrorState, &UVCExtensionUnit::SetMirror, &UVCExtensionUnit::QueryMirror);
+    sendSetting("mirror", m_mirrorState);
 }
 
 // The camera restarts to apply HD mode, so the note comes whatever the send did.
@@ -313,7 +331,7 @@ void MainWindow::queryAllSettings()
     g_zoom = qBound(VideoPageRules::kZoomUnity, g_zoom, VideoPageRules::kZoomMaximum);
     qDebug() << "param:" << "pan:" << g_pan << "tilt:" << g_tilt << "zoom:" << g_zoom;
 
-    SpeakerVolume(Constants::kAudioEndpointName).getVolume();
+    SpeakerVolume(Constants::kAudioEndpointName, &installedPlatform()->audioOutputs()).getVolume();
 
     unsigned short maxZoom = 0;
     if (m_uvc->QueryMaxZoom(maxZoom)) {
@@ -347,7 +365,7 @@ void MainWindow::showVendorSwitches()
     }
     if (m_uvc->QueryAntiFlicker(value)) {
         qDebug() << "flicker state: " << value;
-        selectValue(ui->comboBoxAntiFlicker, ControlOptions::powerLineFrequency(g_languageCN), value);
+        selectValue(ui->comboBoxAntiFlicker, "anti-flicker", value);
     }
     m_uvc->QueryState84(value);  // read as the bar expects on opening; nothing uses it
 }
@@ -368,7 +386,7 @@ void MainWindow::showVendorModes(bool opening)
     if (!m_uvc->QueryTrackingMode(value))
         return;
     qDebug() << "tracking mode state: " << value;
-    selectValue(ui->comboBoxTrackMode, ControlOptions::trackingMode(g_languageCN), value);
+    selectValue(ui->comboBoxTrackMode, "tracking-mode", value);
     showTrackingRows(value);
     if (value == 0 && opening)
         rememberPositionSoon();
@@ -382,7 +400,7 @@ void MainWindow::showVendorModes(bool opening)
 // The form has no volume control; the slot is there for one.
 void MainWindow::slotOnSetsliderSpeakerVolumeValue(int value)
 {
-    if (SpeakerVolume(Constants::kAudioEndpointName).setVolume(value) != 0)
+    if (SpeakerVolume(Constants::kAudioEndpointName, &installedPlatform()->audioOutputs()).setVolume(value) != 0)
         qWarning() << "set speaker volume failed:" << value;
 }
 

@@ -10,6 +10,7 @@
 #include "app/language.h"
 #include "app/modelcatalogue.h"
 #include "device/cameralistrules.h"
+#include "device/bar.h"
 #include "device/camerarefresh.h"
 #include "device/dshowcamerawrapper.h"
 #include "device/uvcextensionunit.h"
@@ -48,8 +49,10 @@ QIcon currentItemIcon()
 
 void MainWindow::createCameraChannels()
 {
-    m_dshow = new DShowCameraWrapper(this);
-    m_uvc = new UVCExtensionUnit(this);
+    m_bar = new Bar(*installedPlatform(), this);
+    m_dshow = &m_bar->cameras();
+    m_uvc = &m_bar->uvc();
+    connect(m_bar, &Bar::settingChanged, this, &MainWindow::slotOnSettingChanged);
 }
 
 // Construction steps 8 to 12: hot-plug wiring, notifications, the first list.
@@ -235,11 +238,11 @@ bool MainWindow::openCamera(const QString& id, const QString& name)
 {
     if (id.isEmpty() || name.isEmpty())
         return false;
-    int index = -1;
-    const bool bound = m_dshow->BindCamera(id, name, index);
-    m_camera.setIndex(index);
+    const Bar::Opened opened = m_bar->open({-1, id, name, {}, {}});
+    const bool bound = opened.properties;
+    m_camera.setIndex(opened.index);
     qDebug() << "dshow detect camera :" << bound;
-    if (!m_uvc->InitVideoDevice(id, name)) {
+    if (!opened.extensionUnit) {
         qDebug() << "UVC init failed!";
         return false;
     }
@@ -262,10 +265,8 @@ bool MainWindow::closeCamera()
 
 void MainWindow::releaseCameraChannels()
 {
-    stopFollowingCameraChanges();
-    m_uvc->Release();
+    m_bar->close();
     m_camera.setOpen(false);
-    m_dshow->ReleaseCamera();
 }
 
 void MainWindow::slotOnCameraPlugged(bool plug, QString path)

@@ -13,8 +13,10 @@
 #include <utility>
 
 #include "device/camerarefresh.h"
+#include "device/bar.h"
 #include "device/camerapropertycache.h"
 #include "device/dshowcamerawrapper.h"
+#include "platform/platform.h"
 #include "platform/propertychanges.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
@@ -23,7 +25,8 @@
 
 void MainWindow::startProfileKeeper()
 {
-    m_profileKeeper = new ProfileKeeper(ProfileKeeper::Role::Window, m_productFamily, ProfileStore::defaultFolder(), this);
+    m_profileKeeper = new ProfileKeeper(ProfileKeeper::Role::Window, m_productFamily, ProfileStore::defaultFolder(),
+                                       *installedPlatform(), this);
     connect(m_profileKeeper, &ProfileKeeper::profileApplied, this, &MainWindow::slotOnProfileApplied);
     if (!m_profileKeeper->start())
         qWarning() << "profile: the bars' profiles are not restored (no hot-plug news)";
@@ -45,26 +48,20 @@ void MainWindow::slotOnProfileApplied(const QString& deviceId)
 
 void MainWindow::followCameraChanges()
 {
-    m_propertyWatch = m_dshow->WatchBoundCamera();
-    if (m_propertyWatch)
-        connect(m_propertyWatch.get(), &PropertyChangeWatch::changed, this, &MainWindow::slotOnPropertyChangedElsewhere);
-}
-
-void MainWindow::stopFollowingCameraChanges()
-{
-    m_propertyWatch.reset();
+    m_bar->followChanges();
 }
 
 // Moves the control to the value without its handler: nothing goes back to
 // the bar, which has the value already.
-void MainWindow::slotOnPropertyChangedElsewhere(const PropertyChange& change)
+void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
 {
-    if (!m_camera.isOpen())
+    if (!m_camera.isOpen() || !setting.hasRange())
         return;
-    CachedProperty* cached = g_cameraProperties.find(change.group, change.id);
-    if (!cached)
+    const PropertyChange change{setting.group(), setting.propertyId(), value};
+    int* current = m_dshow->properties().current(change.group, change.id);
+    if (!current)
         return;
-    cached->current = change.value;
+    *current = change.value;
     qDebug() << "changed elsewhere: property" << change.id << "of group" << int(change.group) << "now" << change.value;
     if (change.group == VideoPropertyGroup::CameraControl) {
         if (change.id == VideoPageRules::kZoom) {

@@ -724,6 +724,10 @@ Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.
         <translation>此设备上 %1 的取值为 %2 到 %3，不能是 %4</translation>
     </message>
     <message>
+        <source>cannot read the range of %1, nothing was sent</source>
+        <translation>无法读取 %1 的取值范围，未发送任何设置</translation>
+    </message>
+    <message>
         <source>%1 on bar %2</source>
         <translation>%1，设备 %2</translation>
     </message>

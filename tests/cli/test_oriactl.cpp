@@ -3,7 +3,7 @@
 #include "tests/cli/oriactlrun.h"
 #include "cli/oriactllanguage.h"
 #include "cli/simulatorbridge.h"
-#include "profile/barsettings.h"
+#include "device/barsettings.h"
 #include "platform/sim/bar/simbar.h"
 #include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
@@ -194,6 +194,8 @@ void TestOriactl::setFailures_data()
     // In range, between two of the zoom's steps: the bar takes the step below.
     QTest::newRow("read-back differs") << 0 << "zoom 105" << 1 << "zoom set to 105 reads back 100";
     QTest::newRow("bar refuses") << 1 << "mirror on" << 1 << "on bar";
+    // A range the bar does not tell checks nothing: the value is not sent unchecked.
+    QTest::newRow("range unreadable") << 1 << "zoom 200" << 1 << "cannot read the range of zoom, nothing was sent";
     QTest::newRow("bar gone midway") << 2 << "mirror on" << 1 << "on bar";
 }
 

@@ -32,9 +32,10 @@ private slots:
 
 void TestDShowCameraWrapper::init()
 {
-    g_cameraProperties = CameraPropertyCache::initial();
-    SimDesk desk;
-    DShowCameraWrapper(desk.platform.videoInputs()).ReleaseCamera();  // the bound filter is process-wide
+    // The position is the window's, kept across wrappers.
+    g_pan = 0;
+    g_tilt = 0;
+    g_zoom = 100;
 }
 
 void TestDShowCameraWrapper::idIsCutBetweenFirstAndLastHash_data()
@@ -157,11 +158,11 @@ void TestDShowCameraWrapper::readsEveryPropertyIntoTheCache()
     LogCapture log;
     QVERIFY(wrapper.ReadCameraProperties(0));
 
-    const CachedProperty pan = g_cameraProperties.pan;
+    const PropertyLimits pan = wrapper.properties().pan;
     QCOMPARE((QList<int>{pan.minimum, pan.maximum, pan.defaultValue, g_pan}), (QList<int>{-170, 170, 0, -45}));
-    QCOMPARE(g_cameraProperties.zoom.maximum, 500);
-    QCOMPARE(g_cameraProperties.hue.minimum, -180);
-    QCOMPARE(g_cameraProperties.sharpness.current, 8);
+    QCOMPARE(wrapper.properties().zoom.maximum, 500);
+    QCOMPARE(wrapper.properties().hue.minimum, -180);
+    QCOMPARE(wrapper.properties().sharpness.current, 8);
     QVERIFY(log.contains("directshow camera info:  0 Velquarin Oria KX10"));
     QVERIFY(log.contains("Zoom---> Min: 100 Max: 500 Default: 100 Cur: 100"));
     QVERIFY(log.contains("Pan---> Min: -170 Max: 170 Default: 0 Cur: -45"));
@@ -179,9 +180,9 @@ void TestDShowCameraWrapper::unreadableRangeKeepsCachedValues()
     LogCapture log;
     QVERIFY(wrapper.ReadCameraProperties(0));
     QVERIFY(log.contains("Get Zoom Parameter Error."));
-    const CachedProperty zoom = g_cameraProperties.zoom;
+    const PropertyLimits zoom = wrapper.properties().zoom;
     QCOMPARE((QList<int>{zoom.minimum, zoom.maximum, zoom.defaultValue, g_zoom}), (QList<int>{100, 800, 0, 100}));
-    QCOMPARE(g_cameraProperties.pan.maximum, 170);  // the rest is read
+    QCOMPARE(wrapper.properties().pan.maximum, 170);  // the rest is read
 }
 
 // The zoom range reads, its value does not (the bar drops off in between):
@@ -193,7 +194,7 @@ void TestDShowCameraWrapper::unreadableValueKeepsCachedValue()
     desk.system().bar(desk.bar)->vanishAfterTransfers(1);
     DShowCameraWrapper wrapper(desk.platform.videoInputs());
     QVERIFY(wrapper.ReadCameraProperties(0));
-    QCOMPARE(g_cameraProperties.zoom.maximum, 500);
+    QCOMPARE(wrapper.properties().zoom.maximum, 500);
     QCOMPARE(g_zoom, 321);
 }
 
@@ -205,7 +206,7 @@ void TestDShowCameraWrapper::unbindableIndexFailsTheRead()
     QVERIFY(!wrapper.ReadCameraProperties(2));   // the device whose bag cannot be opened
     QVERIFY(!wrapper.ReadCameraProperties(42));  // past the end
     QCOMPARE(log.count("directshow BindFilter error"), 2);
-    QCOMPARE(g_cameraProperties.pan.maximum, 20);
+    QCOMPARE(wrapper.properties().pan.maximum, 20);
 }
 
 void TestDShowCameraWrapper::propertyTransfersGoToTheBoundCamera()
@@ -239,9 +240,9 @@ void TestDShowCameraWrapper::propertyTransfersGoToTheBoundCamera()
     QVERIFY(wrapper.SetVideoProcAmpManual(2, 10));  // back from automatic
     bar->propertyGet(CameraProperty::Hue, hue, automatic);
     QVERIFY(!automatic);
-    QCOMPARE(g_cameraProperties.saturation.current, 63);  // a set leaves the cache alone
+    QCOMPARE(wrapper.properties().saturation.current, 63);  // a set leaves the cache alone
     QVERIFY(wrapper.GetVideoProcAmp(3));
-    QCOMPARE(g_cameraProperties.saturation.current, 150);
+    QCOMPARE(wrapper.properties().saturation.current, 150);
     QVERIFY(log.contains("ID: 3 devCtl.Value: 150"));
 }
 

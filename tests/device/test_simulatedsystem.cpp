@@ -63,7 +63,10 @@ private slots:
 
 void TestSimulatedSystem::init()
 {
-    g_cameraProperties = CameraPropertyCache::initial();
+    // The position is the window's, kept across wrappers.
+    g_pan = 0;
+    g_tilt = 0;
+    g_zoom = 100;
 }
 
 void TestSimulatedSystem::hotplugReportsRegisteredClasses()
@@ -183,7 +186,7 @@ void TestSimulatedSystem::listBindReadAndRunEveryCommand()
     QCOMPARE(cameras.first().id, opened.desk.idOf(opened.desk.bar));
     QVERIFY(opened.open());
     QVERIFY(opened.wrapper.ReadCameraProperties(opened.index));
-    QCOMPARE(g_cameraProperties.pan.maximum, 170);
+    QCOMPARE(opened.wrapper.properties().pan.maximum, 170);
 
     QString firmware;
     QString audio;

@@ -495,7 +495,7 @@ void TestVideoPage::autoBoxesSendWithTheirFlags()
     auto* contrast = s.widget<QSlider>("sliderContract");
     contrast->setValue(contrast->minimum() + 7);
     const int chosen = contrast->value();
-    const int defaultContrast = g_cameraProperties.contrast.defaultValue;
+    const int defaultContrast = simbar::CameraProperties::range(CameraProperty::Contrast).defaultValue;
     QVERIFY(chosen != defaultContrast);
 
     auto isAutomatic = [&s] {
@@ -522,7 +522,7 @@ void TestVideoPage::autoBoxesSendWithTheirFlags()
     s.widget<QCheckBox>("checkBoxContract")->setChecked(false);
     QVERIFY(contrast->isEnabled());
     QVERIFY(!isAutomatic());
-    QCOMPARE(s.bar->propertyValue(CameraProperty::Contrast), g_cameraProperties.contrast.current);
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Contrast), contrast->value());
     QVERIFY(s.rig.messageBoxes().isEmpty());
 }
 
@@ -553,8 +553,9 @@ void TestVideoPage::defaultSettingsRestoreTheCamera()
     s.widget<QSlider>("sliderBrightness")->setValue(3);
     s.widget<QSlider>("sliderSharpness")->setValue(1);
     s.widget<QPushButton>("btnDefaultColor")->click();
-    QCOMPARE(s.bar->propertyValue(CameraProperty::Brightness), g_cameraProperties.brightness.defaultValue);
-    QCOMPARE(s.widget<QSlider>("sliderSharpness")->value(), g_cameraProperties.sharpness.defaultValue);
+    using simbar::CameraProperties;
+    QCOMPARE(s.bar->propertyValue(CameraProperty::Brightness), CameraProperties::range(CameraProperty::Brightness).defaultValue);
+    QCOMPARE(s.widget<QSlider>("sliderSharpness")->value(), CameraProperties::range(CameraProperty::Sharpness).defaultValue);
     QTest::qWait(700);
     QVERIFY(s.rig.messageBoxes().isEmpty());
 

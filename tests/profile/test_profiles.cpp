@@ -2,7 +2,8 @@
 // and restored by the profile keeper when a bar appears, the way the window
 // and `oriactl watch` run it.
 #include "platform/sim/bar/simbar.h"
-#include "profile/openbar.h"
+#include "device/bar.h"
+#include "platform/platform.h"
 #include "profile/profileapply.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
@@ -121,7 +122,7 @@ void TestProfiles::replug(int id)
 
 std::unique_ptr<ProfileKeeper> TestProfiles::keeper(ProfileKeeper::Role role)
 {
-    auto made = std::make_unique<ProfileKeeper>(role, kFamily, ProfileStore::defaultFolder());
+    auto made = std::make_unique<ProfileKeeper>(role, kFamily, ProfileStore::defaultFolder(), *installedPlatform());
     made->start();
     return made;
 }
@@ -268,10 +269,10 @@ void TestProfiles::valuesOutsideTheBarsRangeSendNothing()
 // A range that cannot be read cannot be checked: nothing is sent.
 void TestProfiles::unreadableRangeSendsNothing()
 {
-    const QVector<ListedBar> bars = listBars(kFamily);
+    const QVector<ListedBar> bars = listBars(installedPlatform()->videoInputs(), kFamily);
     QCOMPARE(bars.size(), 1);
-    OpenBar open;
-    QVERIFY(open.open(bars.first()));
+    Bar open(*installedPlatform());
+    QVERIFY(open.open(bars.first().entry).both());
     BarProfile profile;
     profile.settings.insert(QStringLiteral("zoom"), 200);
     bar(m_desk->bar)->failNextTransfers(1000, status::GeneralFailure);
@@ -364,7 +365,7 @@ void TestProfiles::windowAndServiceNeverBothApply()
 void TestProfiles::oneServiceAtATime()
 {
     const auto first = keeper(ProfileKeeper::Role::Service);
-    ProfileKeeper second(ProfileKeeper::Role::Service, kFamily, ProfileStore::defaultFolder());
+    ProfileKeeper second(ProfileKeeper::Role::Service, kFamily, ProfileStore::defaultFolder(), *installedPlatform());
     QVERIFY(!second.start());
     // Started twice at login (user unit and autostart entry): the second
     // ends at once without a failure that would make systemd restart it.

@@ -60,7 +60,7 @@ int main(int argc, char **argv)
 
     const ScopedPlatform platform(createLinuxPlatform());
     rig::Checklist checks;
-    DShowCameraWrapper cameras;
+    DShowCameraWrapper cameras(installedPlatform()->videoInputs());
     QList<CameraEntry> entries;
     cameras.ListCameras(entries);
     std::unique_ptr<CaptureFilter> filter;

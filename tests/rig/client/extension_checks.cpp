@@ -3,6 +3,7 @@
 #include "device/camerapropertycache.h"
 #include "device/uvcextensionunit.h"
 #include "platform/knownguids.h"
+#include "platform/platform.h"
 #include "rig_bar.h"
 
 #include <QString>
@@ -209,7 +210,7 @@ void checkAudioModuleTransfers(Checklist &checks, UVCExtensionUnit &unit)
 
 void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar, bool autoUpdate)
 {
-    UVCExtensionUnit unit;
+    UVCExtensionUnit unit(installedPlatform()->mediaSources());
     int failedTransfers = 0;
     QObject::connect(&unit, &UVCExtensionUnit::reInitUvc, [&failedTransfers] { ++failedTransfers; });
     if (!checks.check("extension unit: the bar's media source opens", unit.InitVideoDevice(bar.id, bar.name)))
@@ -236,7 +237,7 @@ void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const Ca
 
 void checkUpgradeEntry(Checklist &checks, const CameraEntry &bar)
 {
-    UVCExtensionUnit unit;
+    UVCExtensionUnit unit(installedPlatform()->mediaSources());
     if (!checks.check("upgrade entry: the bar's media source opens", unit.InitVideoDevice(bar.id, bar.name)))
         return;
     checks.check("upgrade entry: EnterUpgradeMode", unit.EnterUpgradeMode());

@@ -30,7 +30,7 @@ int main(int argc, char **argv)
 
     const ScopedPlatform platform(createLinuxPlatform());
     rig::Checklist checks;
-    DShowCameraWrapper cameras;
+    DShowCameraWrapper cameras(installedPlatform()->videoInputs());
     if (const auto bar = rig::checkEnumeration(checks, cameras, family)) {
         rig::checkVideoProperties(checks, cameras, *bar);
         rig::checkExtensionUnit(checks, cameras, *bar, autoUpdate);

@@ -85,13 +85,14 @@ void checkVideoProperties(Checklist &checks, DShowCameraWrapper &cameras, const 
         return;
 
     for (const PropertyCase &p : kProperties) {
-        const CachedProperty &cached = *g_cameraProperties.find(p.group, p.id);
+        const PropertyLimits &cached = *cameras.properties().limits(p.group, p.id);
+        const int current = *cameras.properties().current(p.group, p.id);
         const simbar::PropertyRange expected = simbar::CameraProperties::range(p.barProperty);
         checks.check(std::string("properties: ") + p.name + " range is the bar's",
                      cached.minimum == expected.minimum && cached.maximum == expected.maximum &&
-                         cached.defaultValue == expected.defaultValue && cached.current == expected.defaultValue,
+                         cached.defaultValue == expected.defaultValue && current == expected.defaultValue,
                      "read " + rangeText(cached.minimum, cached.maximum, cached.defaultValue) + " current " +
-                         std::to_string(cached.current) + ", bar " +
+                         std::to_string(current) + ", bar " +
                          rangeText(expected.minimum, expected.maximum, expected.defaultValue));
     }
 
@@ -101,7 +102,7 @@ void checkVideoProperties(Checklist &checks, DShowCameraWrapper &cameras, const 
         const bool set = isCameraControl ? cameras.SetCameraControl(p.id, value)
                                          : cameras.SetVideoProcAmpManual(p.id, value);
         const bool got = isCameraControl ? cameras.GetCameraControl(p.id) : cameras.GetVideoProcAmp(p.id);
-        const int readBack = g_cameraProperties.find(p.group, p.id)->current;
+        const int readBack = *cameras.properties().current(p.group, p.id);
         checks.check(std::string("properties: ") + p.name + " set then get", set && got && readBack == value,
                      "set " + std::to_string(value) + (set ? "" : " (failed)") + ", read " +
                          std::to_string(readBack) + (got ? "" : " (failed)"));
