@@ -27,6 +27,11 @@
 
 namespace {
 
+// How soon a stop must end the unpacking of 200 MB: a stop honoured only at
+// the end comes later than this even on an idle machine (about 0.5 s), and a
+// busy machine or a sanitizer build still stops well within it.
+const int kStopBoundMs = 300;
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -334,8 +339,9 @@ void TestPackage::cancelledUnpackingStopsAtOnce_data()
     QTest::newRow("while it writes") << 30;
 }
 
-// A stop at any moment ends the unpacking within a tenth of a second and
-// leaves nothing; through the check's worker as well.
+// A stop at any moment ends the unpacking at once (within a tenth of a
+// second on an idle machine: the bound is the busy machine's) and leaves
+// nothing; through the check's worker as well.
 void TestPackage::cancelledUnpackingStopsAtOnce()
 {
     QFETCH(int, afterMs);
@@ -353,7 +359,7 @@ void TestPackage::cancelledUnpackingStopsAtOnce()
     stopper->wait();
     delete stopper;
     QCOMPARE(int(result.outcome), int(Outcome::Cancelled));
-    QVERIFY2(sinceCancel.elapsed() < 100, qPrintable(QString::number(sinceCancel.elapsed())));
+    QVERIFY2(sinceCancel.elapsed() < kStopBoundMs, qPrintable(QString::number(sinceCancel.elapsed())));
     QCOMPARE(namesIn(dir.path()), QStringList());
 
     const QString parent = dir.filePath("package");

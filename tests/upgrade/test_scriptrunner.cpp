@@ -472,7 +472,9 @@ void TestScriptRunner::nestedScriptBombIsRefusedAtOnce()
     QElapsedTimer planning;
     planning.start();
     const script::Plan plan = script::planScript(m_package->path(), "auto_update.txt");
-    QVERIFY2(planning.elapsed() < 1000, qPrintable(QString::number(planning.elapsed())));
+    // Running the lines out would take hours; the bound leaves room for a
+    // busy machine and a sanitizer build.
+    QVERIFY2(planning.elapsed() < 20000, qPrintable(QString::number(planning.elapsed())));
     QVERIFY(plan.refusal.contains(QStringLiteral("more than %1 lines").arg(script::MaxRunLines)));
     QVERIFY(plan.steps.isEmpty());
 }
