@@ -469,7 +469,7 @@ private:
             result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package.staged->path(),
                                       package.plan, runOutput());
         }
-        if (result.stopped)
+        if (result.stopped())
             return fail(bar, oriactlText("upgrade stopped before the camera was switched into its upgrade mode"));
         if (!result.success)
             return fail(bar, result.message);
@@ -564,7 +564,7 @@ private:
         const UpgradeRunResult result =
             runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, runOutput());
         if (!result.success) {
-            if (result.stopped) {
+            if (result.stopped()) {
                 m_err << "oriactl: " << oriactlText("recovery stopped before the first boot-loader command") << "\n";
                 return ExitStatus::Failed;
             }

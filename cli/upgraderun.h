@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QString>
 
 class QTextStream;
@@ -18,7 +20,9 @@ struct Plan;
 struct UpgradeRunResult {
     bool success = false;
     QString message;  // the worker's report
-    bool stopped = false;  // by Ctrl-C, before the point of no return
+    Failure failure;  // why it failed
+    // By Ctrl-C, before the point of no return.
+    bool stopped() const { return failure.kind == Failure::Kind::Stopped; }
 };
 
 struct UpgradeRunOutput {

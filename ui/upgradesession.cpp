@@ -87,12 +87,16 @@ UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& ba
         return locked;
     }
     m_upgrading = true;
+    m_failure = Failure();
     m_upgradedBarId = m_recoveryOfferOpen ? QString() : barId;
     qDebug() << "upgrade started:" << (m_recoveryOfferOpen ? "a recovery" : "an upgrade");
 
     auto* worker = new UpgradeThread(productFamily, cameraOpen, unit);
     worker->setPackage(m_staged.staged ? m_staged.staged->path() : QString(), m_staged.plan);
     worker->setBarPort(m_recoveryOfferOpen ? QString() : barPort);
+    // Both queued from the worker's thread, in this order: the failure is
+    // known when its report arrives.
+    connect(worker, &UpgradeThread::onUpgradeFailed, this, [this](const Failure& failure) { m_failure = failure; });
     connect(worker, &UpgradeThread::onUpgradeReport, this, &UpgradeSession::upgradeReport);
     connect(worker, &UpgradeThread::stepStarted, this, &UpgradeSession::stepStarted);
     connect(worker, &UpgradeThread::onProgress, this, &UpgradeSession::progress);

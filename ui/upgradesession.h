@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/failure.h"
 #include "upgrade/barlock.h"
 #include "upgrade/packagecheckthread.h"
 
@@ -76,6 +77,9 @@ public:
                                 UVCExtensionUnit* unit);
     // Why the last start() found the locks unusable (FolderUnusable).
     QString lockProblem() const { return m_lockProblem; }
+    // Why the running (or last) upgrade failed; Kind::None while none failed.
+    // Said before the run's failure report.
+    const Failure& failure() const { return m_failure; }
     // The bar the running (or last) upgrade started on; empty for a recovery.
     const QString& upgradedBarId() const { return m_upgradedBarId; }
     // The bar the running upgrade works on has left the bus.
@@ -104,6 +108,7 @@ private:
     bool m_upgrading = false;
     bool m_recoveryOfferOpen = false;
     QString m_upgradedBarId;
+    Failure m_failure;
     std::unique_ptr<WorkerRunner> m_upgradeRunner;
     // Held from an upgrade's start to its report: no other process upgrades
     // the same bar, or drives a boot loader, meanwhile.

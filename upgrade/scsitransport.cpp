@@ -26,6 +26,21 @@ QMutex& exchangeLock()
     return lock;
 }
 
+// What a failed exchange's status says about the bar.
+Failure::Kind kindOf(Status result)
+{
+    switch (result) {
+    case status::AccessDenied:
+        return Failure::Kind::AccessDenied;
+    case status::NotConnected:
+        return Failure::Kind::Gone;
+    case status::TimedOut:
+        return Failure::Kind::TimedOut;
+    default:
+        return Failure::Kind::Refused;
+    }
+}
+
 ScsiCommand inquiryCommand()
 {
     ScsiCommand command;
@@ -73,6 +88,7 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
 {
     state = DeviceStateUnrecognised;
     closeDevice();
+    m_failure = Failure();
     m_unopenableNode.clear();
     m_unopenableState = DeviceStateUnrecognised;
     m_sightings.clear();
@@ -104,17 +120,23 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
     if (m_sightings.size() > 1) {
         // Which bar to upgrade is the user's choice, never the scan order's.
         logSeveral();
+        m_failure = Failure::of(Failure::Kind::SeveralBars, QStringLiteral("several boot loaders"), sightedPorts());
         return false;
     }
     m_loggedSeveral.clear();
-    if (m_sightings.isEmpty())
+    if (m_sightings.isEmpty()) {
+        m_failure = Failure::of(Failure::Kind::NotFound, QStringLiteral("no boot loader"), m_barPort);
         return false;
+    }
     const Sighting& sighting = m_sightings.first();
     if (!found) {
         noteUnopenable(sighting);
+        m_failure = Failure::of(Failure::Kind::AccessDenied, QStringLiteral("boot loader not open to this user"),
+                                sighting.node, status::AccessDenied);
         return false;
     }
     m_device = std::move(found);
+    m_deviceName = sighting.node;
     state = sighting.state;
     if (state == DeviceStateRom)
         qInfo() << "device state: ROM";
@@ -194,10 +216,13 @@ void ScsiTransport::logSeveral()
 int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, int direction, int length,
                                 std::uint8_t* buffer)
 {
-    if (!m_device)
+    if (!m_device) {
+        m_failure = Failure::of(Failure::Kind::NotFound, QStringLiteral("vendor command %1").arg(subCommand));
         return -1;
+    }
     if (length < 0 || static_cast<std::uint32_t>(length) > scsi::MaxDataLength || (length > 0 && !buffer)) {
         qWarning("scsi: vendor command %d refused: length %d is out of bounds", subCommand, length);
+        m_failure = Failure::of(Failure::Kind::BadFile, QStringLiteral("vendor command %1").arg(subCommand), m_deviceName);
         return -1;
     }
     const auto direction_ = direction == 1 ? ScsiCommand::Direction::In : ScsiCommand::Direction::Out;
@@ -209,8 +234,10 @@ int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, in
     if (result != status::Ok) {
         qDebug("scsi: vendor command %d (%d bytes) failed, status 0x%08x", subCommand, length,
                static_cast<unsigned>(result));
+        m_failure = Failure::of(kindOf(result), QStringLiteral("vendor command %1").arg(subCommand), m_deviceName, result);
         return -1;
     }
+    m_failure = Failure();
     if (direction_ == ScsiCommand::Direction::In && length > 0)
         std::memcpy(buffer, area.data(), area.size());
     return 0;
@@ -281,4 +308,5 @@ int ScsiTransport::sendData(const std::uint8_t* buffer, std::uint32_t totalSize,
 void ScsiTransport::closeDevice()
 {
     m_device.reset();
+    m_deviceName.clear();
 }

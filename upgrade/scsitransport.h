@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/failure.h"
 #include "platform/massstorage.h"
 #include "upgrade/devicestate.h"
 #include "upgrade/scsiprotocol.h"
@@ -85,6 +86,9 @@ public:
     // A command failed, or the bar's node could not be opened, because this
     // user lacks a permission (logged); no retry can help then.
     bool accessDenied() const { return m_accessDenied; }
+    // Why the last probe found no bar (NotFound, SeveralBars, AccessDenied),
+    // or why the last vendor command failed; Kind::None after a success.
+    const Failure& failure() const { return m_failure; }
     // The bar's boot loader the last probe saw but could not open (its node
     // is not this user's to open), and its stage; empty when none.
     const QString& unopenableNode() const { return m_unopenableNode; }
@@ -105,6 +109,8 @@ private:
 
     MassStoragePort& m_port;
     std::unique_ptr<MassStorageDevice> m_device;
+    QString m_deviceName;  // the open device's node
+    Failure m_failure;
     bool m_accessDenied = false;
     QString m_unopenableNode;
     DeviceState m_unopenableState = DeviceStateUnrecognised;

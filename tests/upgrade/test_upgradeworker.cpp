@@ -172,6 +172,7 @@ void TestUpgradeWorker::unopenableBootLoaderSaysWhatIsMissing()
     QCOMPARE(reports.size(), 1);
     QVERIFY(!reports[0].success);
     QCOMPARE(reports[0].message, UpgradeThread::permissionMissingMessage());
+    QCOMPARE(reports[0].failure.kind, Failure::Kind::AccessDenied);
     const auto loader = bench.loader();
     QVERIFY(loader);  // still in its boot loader, for a recovery once allowed
     QVERIFY(commandsOf(*loader).isEmpty());
@@ -207,7 +208,8 @@ void TestUpgradeWorker::severalBarsInTheirBootLoaders()
     const auto reports = bench.runUpgrade(cameraOpen);
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports[0].message, upgraded ? Done : UpgradeThread::severalBarsMessage("1-1, 1-2"));
-    QVERIFY(UpgradeThread::tellsWhatToDo(reports[0].message) == !upgraded);
+    QCOMPARE(reports[0].failure.kind, upgraded ? Failure::Kind::None : Failure::Kind::SeveralBars);
+    QVERIFY(UpgradeThread::tellsWhatToDo(reports[0].failure) == !upgraded);
     QCOMPARE(commandsOf(*other).isEmpty(), upgraded != 2);
     QCOMPARE(commandsOf(*bench.loader()).isEmpty(), upgraded != 1);
     QCOMPARE(int(bench.bar()->receivedAudioImageSize()), cameraOpen ? 50 : 0);
@@ -626,6 +628,7 @@ void TestUpgradeWorker::packageChangedAfterItsCheck()
     QCOMPARE(reports.size(), 1);
     QVERIFY(!reports[0].success);
     QCOMPARE(reports[0].message, UpgradeThread::packageChangedMessage());
+    QCOMPARE(reports[0].failure.kind, Failure::Kind::FileChanged);
     QVERIFY(log.contains(file + " changed after the package was checked"));
     QCOMPARE(int(bench.bar()->receivedAudioImageSize()), file == "xmos.dfu" || stage >= 0 ? 0 : 50);
     const auto loader = bench.loader();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // A simulated bar of family 1 with its extension unit opened, a package for
 // it, and the upgrade worker run on its own thread the way the window runs
@@ -37,6 +38,7 @@ public:
         bool success = false;
         int progress = -1;
         QString message;
+        Failure failure;  // said before a failure's report
     };
 
     UpgradeBench()
@@ -92,9 +94,11 @@ public:
             onStart(worker);
         connect(thread, &QThread::started, worker, &UpgradeThread::start);
         connect(worker, &UpgradeThread::workFinished, thread, &QThread::quit);
+        Failure failure;
+        connect(worker, &UpgradeThread::onUpgradeFailed, this, [&failure](const Failure& said) { failure = said; });
         connect(worker, &UpgradeThread::onUpgradeReport, this,
-                [&reports](bool success, int progress, const QString& message) {
-                    reports.append({success, progress, message});
+                [&reports, &failure](bool success, int progress, const QString& message) {
+                    reports.append({success, progress, message, std::exchange(failure, Failure())});
                 });
         if (stoppedFirst)
             worker->stop();

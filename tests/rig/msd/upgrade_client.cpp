@@ -224,7 +224,7 @@ int transportPhase(rig::Checklist& checks, int family, uid_t user)
     ::chmod("/dev/sg0", 0644);
     const int unopenable = runAs(user, [family, package] {
         const UpgradeRunResult result = recoverWithTheWorker(family, package);
-        if (result.message != UpgradeThread::permissionMissingMessage())
+        if (result.failure.kind != Failure::Kind::AccessDenied || result.message != UpgradeThread::permissionMissingMessage())
             return 1;
         if (!logged(QStringLiteral("scsi: /dev/sg0 cannot be opened for reading and writing: Permission denied (errno 13)")))
             return 2;
