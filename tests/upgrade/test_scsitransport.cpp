@@ -212,6 +212,9 @@ void TestScsiTransport::severalBarsAreChosenByPortOnly()
     QCOMPARE(transport.probeDevice(0, state), !found.isEmpty());
     QCOMPARE(m_port.sent.size(), inquiries);
     QCOMPARE(transport.severalBootLoaders(), several);
+    QCOMPARE(transport.failure().kind, several             ? Failure::Kind::SeveralBars
+                                       : found.isEmpty() ? Failure::Kind::NotFound
+                                                         : Failure::Kind::None);
     QCOMPARE(transport.isOpen(), !found.isEmpty());
     if (several) {
         QCOMPARE(transport.sightedPorts(), QString("1-1.4, 1-2"));
@@ -260,6 +263,11 @@ void TestScsiTransport::waitsForUdevOnANewNode()
     const bool bar = vendor == "QX";
     QCOMPARE(transport.accessDenied(), bar && !found);
     QCOMPARE(transport.unopenableNode(), bar && !found ? QStringLiteral("/dev/sg1") : QString());
+    // What the run decides on: a missing permission, or no bar at all.
+    QCOMPARE(transport.failure().kind, found ? Failure::Kind::None
+                                       : bar ? Failure::Kind::AccessDenied
+                                             : Failure::Kind::NotFound);
+    QCOMPARE(transport.failure().subject, bar && !found ? QStringLiteral("/dev/sg1") : QString());
 }
 
 void TestScsiTransport::aStopEndsTheWaitForUdev()
@@ -357,6 +365,10 @@ void TestScsiTransport::retryBudgetIsSharedByAllChunks()
     m_port.failures = 101;  // the 101st failure ends it
     QCOMPARE(transport.sendData(data, image.size(), 32768), -1);
     QCOMPARE(m_sleeps.size(), 101);
+    // The last failure's reason: the device's status, on its node.
+    QCOMPARE(transport.failure().kind, Failure::Kind::Refused);
+    QCOMPARE(transport.failure().code, int(status::GeneralFailure));
+    QVERIFY(!transport.failure().subject.isEmpty());
 
     // 60 failures of the first chunk and 41 of the second are 101 in all.
     m_sleeps.clear();
@@ -440,6 +452,8 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
     const QByteArray image(70000, 'x');
     QCOMPARE(transport.sendData(reinterpret_cast<const std::uint8_t*>(image.constData()), image.size(), 32768), -1);
     QVERIFY(transport.accessDenied());
+    QCOMPARE(transport.failure().kind, Failure::Kind::AccessDenied);
+    QCOMPARE(transport.failure().subject, QStringLiteral("/dev/sg1"));
     QCOMPARE(m_sleeps.size(), 1);
 }
 
