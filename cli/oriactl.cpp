@@ -164,8 +164,10 @@ QString describe(const ListedBar& bar)
 
 class Run {
 public:
-    Run(QTextStream& out, QTextStream& err, int productFamily, bool json, bool yes, bool onTerminal)
-        : m_out(out), m_err(err), m_family(productFamily), m_json(json), m_yes(yes), m_onTerminal(onTerminal)
+    Run(QTextStream& out, QTextStream& err, int productFamily, bool json, bool yes, bool onTerminal,
+        const UpgradeSetup& upgrades)
+        : m_out(out), m_err(err), m_family(productFamily), m_json(json), m_yes(yes), m_onTerminal(onTerminal),
+          m_upgrades(upgrades)
     {
     }
 
@@ -432,7 +434,7 @@ private:
     PackageCheck checkedPackage(const QString& archive, int model, QString* problem)
     {
         bool interrupted = false;
-        const PackageCheck check = runPackageCheck(archive, model, packageFolder(), &interrupted);
+        const PackageCheck check = runPackageCheck(archive, model, m_upgrades.packageFolder, &interrupted);
         if (interrupted) {
             *problem = oriactlText("the package check was stopped");
             return PackageCheck();
@@ -583,6 +585,7 @@ private:
     bool m_json;
     bool m_yes;
     bool m_onTerminal;
+    UpgradeSetup m_upgrades;
 };
 
 // Options come first, then "--", then the command and its operands in their
@@ -620,7 +623,8 @@ bool takeSimulate(QStringList& arguments, QStringList* names)
 }  // namespace
 
 int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
-               const PlatformInstaller& installPlatform, int productFamily, bool onTerminal)
+               const PlatformInstaller& installPlatform, int productFamily, bool onTerminal,
+               const UpgradeSetup& upgrades)
 {
     QStringList rest = arguments;
     if (rest.removeAll(QStringLiteral("--sim-window")) > 0)
@@ -640,7 +644,7 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
         QStringLiteral("sim-window"), oriactlText("Runs on the bars of the running oria-sim (not upgrade, recover, watch)."));
     const QList<QCommandLineOption> options{help, json, yes, simulateOption, simulatorWindow};
     parser.addOptions(options);
-    Run run(out, err, productFamily, false, false, onTerminal);
+    Run run(out, err, productFamily, false, false, onTerminal, upgrades);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
         return run.usage(parseProblem(parser, rest));
 
@@ -658,6 +662,6 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
         return run.usage(positional.isEmpty() ? oriactlText("no command given")
                                               : oriactlText("unknown command \"%1\"").arg(positional.first()));
     installPlatform(simulate, simulatedNames);
-    Run commandRun(out, err, productFamily, parser.isSet(json), parser.isSet(yes), onTerminal);
+    Run commandRun(out, err, productFamily, parser.isSet(json), parser.isSet(yes), onTerminal, upgrades);
     return commandRun.execute(positional.first(), positional.mid(1));
 }

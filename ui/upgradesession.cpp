@@ -9,8 +9,8 @@
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradethread.h"
 
-UpgradeSession::UpgradeSession(QObject* parent)
-    : QObject(parent)
+UpgradeSession::UpgradeSession(const UpgradeSetup& setup, QObject* parent)
+    : QObject(parent), m_setup(setup)
 {
 }
 
@@ -42,7 +42,7 @@ void UpgradeSession::startCheck(const QString& package, int model, CheckFor purp
 {
     m_checkFor = purpose;
     m_checkCamera = cameraId;
-    auto* check = new PackageCheckThread(package, model, packageFolder());
+    auto* check = new PackageCheckThread(package, model, m_setup.packageFolder);
     connect(check, &PackageCheckThread::onPackageChecked, this, &UpgradeSession::packageChecked);
     m_checkRunner = std::make_unique<WorkerRunner>(check, QStringLiteral("package check"));
     m_checkRunner->start();

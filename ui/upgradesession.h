@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "upgrade/barlock.h"
 #include "upgrade/packagecheckthread.h"
+#include "upgrade/upgradesetup.h"
 
 class UVCExtensionUnit;
 class WorkerRunner;
@@ -29,7 +30,7 @@ public:
     // the recovery the offer started.
     enum class CheckFor { None, Upgrade, Recovery };
 
-    explicit UpgradeSession(QObject* parent = nullptr);
+    explicit UpgradeSession(const UpgradeSetup& setup, QObject* parent = nullptr);
     // Stops the watcher, the check and any upgrade and waits for their threads.
     ~UpgradeSession() override;
 
@@ -105,6 +106,7 @@ signals:
     void progress(qint64 sent, qint64 total);
 
 private:
+    UpgradeSetup m_setup;
     bool m_upgrading = false;
     bool m_recoveryOfferOpen = false;
     QString m_upgradedBarId;

@@ -29,17 +29,6 @@ const QString SamplePackage = QStringLiteral(ORIA_SAMPLE_PACKAGE);
 
 using Result = OriactlResult;
 
-Result run(const QStringList& arguments)
-{
-    return runInProcess(arguments, kFamily);
-}
-
-// What is left of the runs' unpacked packages: nothing, after every outcome.
-QStringList leftInThePackageFolder()
-{
-    return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
-
 using Changes = QMap<QString, QByteArray>;
 
 // Runs the second script level by level, 100 lines a level: 10^12 lines in all.
@@ -90,6 +79,19 @@ private slots:
     void check();
 
 private:
+    // oriactl in this process, unpacking below this run's own package folder.
+    Result run(const QStringList& arguments)
+    {
+        return runInProcess(arguments, kFamily, false, UpgradeSetup{packageFolder()});
+    }
+    // The unpacked packages of this run, apart from any other run's (one
+    // that was killed leaves its package behind).
+    QString packageFolder() const { return m_runtime.filePath(QStringLiteral("package")); }
+    // What is left of the runs' unpacked packages: nothing, after every outcome.
+    QStringList leftInThePackageFolder() const
+    {
+        return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
     SimSystem& system() { return m_platform->system(); }
     QString barPort();
     QString barDeviceId();
@@ -105,7 +107,6 @@ void TestOriactlUpgrade::initTestCase()
     // any other run's (one that was killed leaves its package behind).
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    setPackageFolder(m_runtime.filePath(QStringLiteral("package")));
 }
 
 void TestOriactlUpgrade::init()

@@ -124,10 +124,12 @@ private:
     }
 
     // Nothing of any run's package stays behind.
-    static bool packageFolderEmpty()
+    bool packageFolderEmpty() const
     {
         return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
     }
+    // The window's, this run's own.
+    QString packageFolder() const { return m_runtime.filePath(QStringLiteral("package")); }
 
     QTemporaryDir m_runtime;
     std::unique_ptr<SimWindowRig> m_rig;
@@ -151,7 +153,6 @@ void TestUpgradeFlow::initTestCase()
     // any other run's (one that was killed leaves its package behind).
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    setPackageFolder(m_runtime.filePath(QStringLiteral("package")));
 }
 
 void TestUpgradeFlow::init()
@@ -163,7 +164,7 @@ void TestUpgradeFlow::init()
             QThread::msleep(1);
         QThread::msleep(static_cast<unsigned long>(milliseconds / 100));
     });
-    m_rig = std::make_unique<SimWindowRig>();
+    m_rig = std::make_unique<SimWindowRig>(UpgradeSetup{packageFolder()});
     m_confirm = true;
     m_offers = m_confirmations = m_closeAttempts = 0;
     m_holdOpen.clear();

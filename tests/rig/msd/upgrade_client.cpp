@@ -169,7 +169,8 @@ OriactlOutcome check(int family)
     OriactlOutcome outcome;
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
-    outcome.status = runOriactl({QStringLiteral("check")}, out, err, [](bool, const QStringList&) {}, family, false);
+    outcome.status =
+        runOriactl({QStringLiteral("check")}, out, err, [](bool, const QStringList&) {}, family, false, UpgradeSetup());
     out.flush();
     std::printf("rig-client: oriactl check (status %d):\n%s", outcome.status, qPrintable(outcome.out));
     return outcome;
@@ -266,10 +267,10 @@ int recoverPhase(rig::Checklist& checks, int family, int stage)
                      "state " + std::to_string(state));
     }
     if (!checks.check("msd: package written",
-                      writePackage(packageFolder(), "setenv ota_upgrade_status 1\ntftp 0x21000000 kernel\nsaveenv\nreset\n")))
+                      writePackage(UpgradeSetup::forProgram().packageFolder, "setenv ota_upgrade_status 1\ntftp 0x21000000 kernel\nsaveenv\nreset\n")))
         return 1;
     logLines().clear();
-    const UpgradeRunResult result = recoverWithTheWorker(family, packageFolder());
+    const UpgradeRunResult result = recoverWithTheWorker(family, UpgradeSetup::forProgram().packageFolder);
     checks.check("msd: the worker recovers the bar from stage " + std::to_string(stage),
                  result.success && result.message == QStringLiteral("Upgrade done."), result.message.toStdString());
     // The worker's probes: the stage it started from, then u-Boot, which
