@@ -14,7 +14,6 @@
 #include "upgrade/barlock.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
 
 #include <QCommandLineParser>
@@ -469,7 +468,7 @@ private:
             if (const int status = openOrFail(open, bar))
                 return status;
             result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package.staged->path(),
-                                      package.plan, runOutput());
+                                      package.plan, m_upgrades.clock, runOutput());
         }
         if (result.stopped())
             return fail(bar, oriactlText("upgrade stopped before the camera was switched into its upgrade mode"));
@@ -483,9 +482,12 @@ private:
     // as the window's watcher does: a bar that stays there needs `recover`.
     int checkVersionAfterUpgrade(const ListedBar& bar)
     {
+        Pause pause(m_upgrades.clock);
+        pause.begin();
         for (int attempt = 0; attempt < UpgradeThread::ComeBackSeconds; ++attempt) {
             if (Platform* platform = installedPlatform()) {
                 ScsiTransport transport(platform->massStorage());
+                transport.setPause(pause);
                 transport.setBarPort(bar.entry.port);
                 DeviceState state = DeviceStateUnrecognised;
                 if (transport.probeDevice(m_family, state) && attempt + 1 == UpgradeThread::ComeBackSeconds)
@@ -507,7 +509,7 @@ private:
                     return ExitStatus::Done;
                 }
             }
-            upgradeSleep(1000);
+            pause.wait(1000);
         }
         return fail(bar, oriactlText("the bar did not come back after its upgrade"));
     }
@@ -564,7 +566,8 @@ private:
             return ExitStatus::Failed;
         }
         const UpgradeRunResult result =
-            runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, runOutput());
+            runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, m_upgrades.clock,
+                             runOutput());
         if (!result.success) {
             if (result.stopped()) {
                 m_err << "oriactl: " << oriactlText("recovery stopped before the first boot-loader command") << "\n";

@@ -93,12 +93,13 @@ private:
 
 UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
                                   const QString& barPort, const QString& packageFolder, const script::Plan& plan,
-                                  const UpgradeRunOutput& output)
+                                  const Pause::Clock& clock, const UpgradeRunOutput& output)
 {
     UpgradeRunResult result;
     auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
     worker->setPackage(packageFolder, plan);
     worker->setBarPort(barPort);
+    worker->setClock(clock);
     WorkerRunner runner(worker, QStringLiteral("upgrade"));
     ProgressView view(output);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/failure.h"
+#include "platform/pause.h"
 
 #include <QString>
 
@@ -34,6 +35,7 @@ struct UpgradeRunOutput {
 
 // `barPort`: the USB port of the bar to upgrade (empty: the one alone in its
 // boot loader).
+// `clock`: of the worker's pauses (empty: its thread waits).
 UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
                                   const QString& barPort, const QString& packageFolder, const script::Plan& plan,
-                                  const UpgradeRunOutput& output);
+                                  const Pause::Clock& clock, const UpgradeRunOutput& output);

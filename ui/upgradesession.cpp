@@ -22,6 +22,7 @@ UpgradeSession::~UpgradeSession()
 void UpgradeSession::startWatcher(int productFamily)
 {
     auto* watcher = new AbnormalDetectThread(productFamily);
+    watcher->setClock(m_setup.clock);
     connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, this, &UpgradeSession::deviceAbnormal);
     m_detectRunner = std::make_unique<WorkerRunner>(watcher, QStringLiteral("boot-loader watcher"));
     m_detectRunner->start();
@@ -94,6 +95,7 @@ UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& ba
     auto* worker = new UpgradeThread(productFamily, cameraOpen, unit);
     worker->setPackage(m_staged.staged ? m_staged.staged->path() : QString(), m_staged.plan);
     worker->setBarPort(m_recoveryOfferOpen ? QString() : barPort);
+    worker->setClock(m_setup.clock);
     // Both queued from the worker's thread, in this order: the failure is
     // known when its report arrives.
     connect(worker, &UpgradeThread::onUpgradeFailed, this, [this](const Failure& failure) { m_failure = failure; });

@@ -4,7 +4,6 @@
 #include "upgrade/scriptplan.h"
 #include "upgrade/scsiprotocol.h"
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -150,7 +149,7 @@ Failure ScriptRunner::downloadImage(const script::Image& checked, const QByteArr
                                                     reportSent(chunk);
                                                 });
         if (result == 0) {
-            upgradeSleep(image.size() / BytesPerMillisecond);
+            m_transport.pause().sleep(image.size() / BytesPerMillisecond);
             std::uint8_t word[scsi::StatusWordLength];
             m_transport.readStatus(word, sizeof word);
             if (scsi::isGoodStatus(word))

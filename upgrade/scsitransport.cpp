@@ -1,7 +1,6 @@
 #include "upgrade/scsitransport.h"
 
 #include "upgrade/scsiprotocol.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -67,6 +66,7 @@ ScsiCommand vendorCommand(std::uint8_t opcode, std::uint8_t subCommand, ScsiComm
 ScsiTransport::ScsiTransport(MassStoragePort& port)
     : m_port(port)
 {
+    m_ownPause.begin();
 }
 
 ScsiTransport::~ScsiTransport()
@@ -161,9 +161,8 @@ Status ScsiTransport::openWhenGranted(int productFamily, const QString& name,
                              .arg(name)
                              .arg(age);
     for (qint64 waited = age; waited < UdevGrace; waited += RetryPause) {
-        if (m_stopCheck && m_stopCheck())
+        if (!m_pause->wait(RetryPause))
             return opened;
-        upgradeSleep(RetryPause);
         opened = m_port.open(name, device);
         if (opened != status::AccessDenied)
             return opened;
@@ -248,7 +247,7 @@ int ScsiTransport::sendCommandText(const char* text, int length)
     if (scsiTransfer(scsi::VendorOpcode, scsi::SubCommandText, 0, length,
                      reinterpret_cast<std::uint8_t*>(const_cast<char*>(text)))
         != 0)
-        upgradeSleep(CommandFailurePause);
+        m_pause->sleep(CommandFailurePause);
     return 0;
 }
 
@@ -259,7 +258,7 @@ int ScsiTransport::readStatus(std::uint8_t* buffer, int length, int attempts)
     std::memset(buffer, 0xFF, scsi::StatusWordLength);
     int left = attempts != 0 ? attempts : DefaultStatusAttempts;
     while (scsiTransfer(scsi::VendorOpcode, scsi::SubStatus, 1, length, buffer) != 0) {
-        upgradeSleep(RetryPause);
+        m_pause->sleep(RetryPause);
         if (--left <= 0 || m_accessDenied)
             break;
     }
@@ -269,7 +268,7 @@ int ScsiTransport::readStatus(std::uint8_t* buffer, int length, int attempts)
 int ScsiTransport::sendImageHeader(const std::uint8_t* buffer, int length)
 {
     if (scsiTransfer(scsi::VendorOpcode, scsi::SubImageHeader, 0, length, const_cast<std::uint8_t*>(buffer)) != 0)
-        upgradeSleep(CommandFailurePause);
+        m_pause->sleep(CommandFailurePause);
     return 0;
 }
 
@@ -292,7 +291,7 @@ int ScsiTransport::sendData(const std::uint8_t* buffer, std::uint32_t totalSize,
         while (scsiTransfer(scsi::VendorOpcode, subCommand, 0, static_cast<int>(chunk),
                             const_cast<std::uint8_t*>(buffer) + offset)
                != 0) {
-            upgradeSleep(RetryPause);
+            m_pause->sleep(RetryPause);
             if (failures == DataRetryBudget || m_accessDenied)
                 return -1;
             ++failures;

@@ -2,6 +2,7 @@
 
 #include "platform/failure.h"
 #include "platform/massstorage.h"
+#include "platform/pause.h"
 #include "upgrade/devicestate.h"
 #include "upgrade/scsiprotocol.h"
 
@@ -47,7 +48,8 @@ public:
     // failure), anything else writes them. At most 65,536 bytes.
     int scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, int direction, int length, std::uint8_t* buffer);
 
-    // Sub-command 6; pauses 500 ms after a failure. Always 0.
+    // Sub-command 6; pauses 500 ms after a failure. Always 0. Like every
+    // pause between retries, a stop does not cut that one short.
     int sendCommandText(const char* text, int length);
     // Sub-command 2 with the word preset to 0xFF; `attempts` 0 means 10,
     // with 100 ms between them. -1 for a null buffer, otherwise 0.
@@ -66,9 +68,10 @@ public:
     // was switched, the bar chosen for a recovery); empty: whichever is
     // alone in its boot loader.
     void setBarPort(const QString& port) { m_barPort = port; }
-    // Asked while waiting for udev to give a new node's access; true ends
-    // the wait.
-    void setStopCheck(std::function<bool()> stopCheck) { m_stopCheck = std::move(stopCheck); }
+    // The pauses of the transport (the caller's: its stop ends the wait
+    // for udev to give a new node's access). Its own by default.
+    void setPause(Pause& pause) { m_pause = &pause; }
+    Pause& pause() { return *m_pause; }
 
     // The boot loaders the last probe saw, in scan order.
     struct Sighting {
@@ -116,7 +119,8 @@ private:
     DeviceState m_unopenableState = DeviceStateUnrecognised;
     QStringList m_reportedUnopenable;
     QString m_barPort;
-    std::function<bool()> m_stopCheck;
+    Pause m_ownPause;
+    Pause* m_pause = &m_ownPause;
     QVector<Sighting> m_sightings;
     QString m_loggedSeveral;
 };

@@ -59,7 +59,7 @@ void UpgradeThread::barRemoved()
             return;
         m_barRemoved = true;
     }
-    m_running.interruptPause();
+    m_running.interrupt();
 }
 
 bool UpgradeThread::audioGoesOn()
@@ -74,7 +74,7 @@ bool UpgradeThread::audioGoesOn()
 
 bool UpgradeThread::running()
 {
-    return m_running.isSet();
+    return m_running.running();
 }
 
 void UpgradeThread::report(Failure failure)
@@ -123,7 +123,7 @@ void UpgradeThread::runUpgrade()
     const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
     transport.setBarPort(m_barPort);
-    transport.setStopCheck([this] { return !running(); });
+    transport.setPause(m_running);
     // A bar in its boot loader that this user may not open is not upgraded
     // either: its audio module is left alone, as in a recovery.
     if (transport.probeDevice(m_family, m_devState) || transport.failure().kind == Failure::Kind::AccessDenied) {
@@ -265,10 +265,7 @@ Failure UpgradeThread::audioStep()
         m_barRemoved = false;
     }
     m_extensionUnit->setStopCheck([this] { return !audioGoesOn(); });
-    m_extensionUnit->setStatusPollPause([this](int milliseconds) {
-        if (audioGoesOn())
-            m_running.pause(milliseconds);
-    });
+    m_extensionUnit->setPause(&m_running);
     m_extensionUnit->setAudioProgress([this](std::uint32_t bytes) { addSent(bytes); });
     bool upgraded = false;
     bool sent = false;
@@ -278,7 +275,7 @@ Failure UpgradeThread::audioStep()
         upgraded = m_extensionUnit->WaitAudioUpgradeResult();
     }
     m_extensionUnit->setAudioProgress(nullptr);
-    m_extensionUnit->setStatusPollPause(nullptr);
+    m_extensionUnit->setPause(nullptr);
     m_extensionUnit->setStopCheck(nullptr);
     bool removed;
     {
@@ -419,9 +416,9 @@ Failure UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& 
 Failure UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPause, int probes, DeviceState leaving)
 {
     const QString what = QStringLiteral("waiting for the boot loader");
-    bool going = m_running.pause(firstPause);
+    bool going = m_running.wait(firstPause);
     for (int probe = 0; probe < probes; ++probe) {
-        if (!going || !m_running.pause(ProbePause)) {
+        if (!going || !m_running.wait(ProbePause)) {
             qInfo() << "Upgrade stopped while waiting for the camera's boot loader.";
             return Failure::of(Failure::Kind::Stopped, what);
         }
@@ -429,13 +426,13 @@ Failure UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPaus
             if (m_devState != leaving || leaving == DeviceStateUnrecognised)
                 return Failure();
             transport.closeDevice();
-            going = m_running.isSet();
+            going = m_running.running();
             continue;
         }
         const Failure::Kind found = transport.failure().kind;
         if (found == Failure::Kind::AccessDenied || found == Failure::Kind::SeveralBars)
             return probeFailure(transport);
-        going = m_running.isSet();
+        going = m_running.running();
     }
     if (!going)
         return Failure::of(Failure::Kind::Stopped, what);

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "platform/failure.h"
+#include "platform/pause.h"
 #include "upgrade/devicestate.h"
-#include "upgrade/runningflag.h"
 #include "upgrade/scriptplan.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
+
+#include <utility>
 
 class ScsiTransport;
 class ScriptRunner;
@@ -42,6 +44,8 @@ public:
     // its boot loader, or the bar chosen for a recovery. Without one, a
     // recovery takes the bar only when it is alone in its boot loader.
     void setBarPort(const QString& port) { m_barPort = port; }
+    // The clock of the run's pauses (empty: the thread waits). Before the run.
+    void setClock(Pause::Clock clock) { m_running.setClock(std::move(clock)); }
 
     // The report's text when this user may not open the bar's boot loader
     // (or the system refused its commands): no retry helps until the udev
@@ -125,7 +129,7 @@ private:
     // The report's text for a failure that brings none of its own.
     static QString messageFor(const Failure& failure);
 
-    RunningFlag m_running;
+    Pause m_running;  // running from start() to stop(), and every pause of the run
     int m_family;
     bool m_cameraOpen;
     UVCExtensionUnit* m_extensionUnit;

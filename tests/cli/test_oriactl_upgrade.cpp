@@ -9,7 +9,6 @@
 #include "upgrade/barlock.h"
 #include "upgrade/bootloaderaccess.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -82,7 +81,9 @@ private:
     // oriactl in this process, unpacking below this run's own package folder.
     Result run(const QStringList& arguments)
     {
-        return runInProcess(arguments, kFamily, false, UpgradeSetup{packageFolder()});
+        // The upgrade's minute-long waits, a hundred times shorter.
+        const auto shorter = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds / 100)); };
+        return runInProcess(arguments, kFamily, false, UpgradeSetup{packageFolder(), shorter});
     }
     // The unpacked packages of this run, apart from any other run's (one
     // that was killed leaves its package behind).
@@ -111,8 +112,6 @@ void TestOriactlUpgrade::initTestCase()
 
 void TestOriactlUpgrade::init()
 {
-    // The upgrade's minute-long waits, a hundred times shorter.
-    setUpgradeSleepHook([](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds / 100)); });
     auto platform = std::make_unique<SimPlatform>();
     m_platform = platform.get();
     m_bar = system().plugVideoBar(kFamily);
@@ -123,7 +122,6 @@ void TestOriactlUpgrade::cleanup()
 {
     installPlatform(nullptr);
     m_platform = nullptr;
-    setUpgradeSleepHook(nullptr);
     QCOMPARE(leftInThePackageFolder(), QStringList());
 }
 

@@ -38,7 +38,6 @@
 #include "ui/restartwatch.h"
 #include "upgrade/barlock.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
 
 namespace {
@@ -157,14 +156,14 @@ void TestUpgradeFlow::initTestCase()
 
 void TestUpgradeFlow::init()
 {
-    setUpgradeSleepHook([this](int milliseconds) {
+    const auto clock = [this](int milliseconds) {
         QElapsedTimer held;
         held.start();
         while (m_holdThreads && held.elapsed() < 20000)
             QThread::msleep(1);
         QThread::msleep(static_cast<unsigned long>(milliseconds / 100));
-    });
-    m_rig = std::make_unique<SimWindowRig>(UpgradeSetup{packageFolder()});
+    };
+    m_rig = std::make_unique<SimWindowRig>(UpgradeSetup{packageFolder(), clock});
     m_confirm = true;
     m_offers = m_confirmations = m_closeAttempts = 0;
     m_holdOpen.clear();
@@ -180,7 +179,6 @@ void TestUpgradeFlow::cleanup()
     m_answerer.stop();
     m_holdThreads = false;
     m_rig.reset();
-    setUpgradeSleepHook(nullptr);
     QTRY_VERIFY(packageFolderEmpty());
 }
 

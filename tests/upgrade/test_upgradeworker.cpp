@@ -1,5 +1,5 @@
 // The upgrade worker and the boot-loader watcher over the simulated bar:
-// whole upgrades with their minute-long waits taken through the sleep seam.
+// whole upgrades with their minute-long waits taken on a test clock.
 #include "upgradebench.h"
 
 #include "tests/logcapture.h"
@@ -416,12 +416,11 @@ void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute()
     QVERIFY(bench.pausedMilliseconds >= 61000);
 }
 
-// Without the test seam: the minute-long pause after a report ends as soon
-// as the watcher is stopped, so the program can exit at any time.
+// On the thread's own clock: the minute-long pause after a report ends as
+// soon as the watcher is stopped, so the program can exit at any time.
 void TestUpgradeWorker::watcherStopsInTheMiddleOfItsMinute()
 {
     UpgradeBench bench;
-    setUpgradeSleepHook(nullptr);
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::Rom);
     auto* thread = new QThread;
     auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
@@ -472,6 +471,7 @@ void TestUpgradeWorker::watcherKeepsOffTheBootLoaderDuringAnUpgrade()
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
     LogCapture log;
     auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
+    watcher->setClock(bench.clock());
     std::atomic<int> reported{0};
     QObject::connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, watcher, [&] { ++reported; },
                      Qt::DirectConnection);

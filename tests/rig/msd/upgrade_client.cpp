@@ -152,7 +152,7 @@ UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
     script::Plan plan = script::planScript(folder, "auto_update.txt");
     script::addRecoveryImages(folder, plan);
     const UpgradeRunResult result =
-        runUpgradeWorker(family, false, nullptr, QString(), folder, plan, {outStream, errStream, false, false});
+        runUpgradeWorker(family, false, nullptr, QString(), folder, plan, {}, {outStream, errStream, false, false});
     std::printf("rig-client: the worker's steps: %s\n", qPrintable(out.simplified()));
     return result;
 }
