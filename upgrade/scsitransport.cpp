@@ -93,18 +93,22 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
     m_unopenableState = DeviceStateUnrecognised;
     m_sightings.clear();
     std::unique_ptr<MassStorageDevice> found;  // the first boot loader, when it opened
+    Failure denied;  // why a boot loader's node did not open
     for (const QString& name : m_port.deviceNames()) {
         const QString usbPort = m_port.usbPort(name);
         if (!m_barPort.isEmpty() && usbPort != m_barPort)
             continue;  // another bar's, or no bar's: not even an INQUIRY
         std::unique_ptr<MassStorageDevice> device;
-        const Status opened = openWhenGranted(productFamily, name, device);
-        if (opened != status::Ok || !device) {
+        const Failure opened = openWhenGranted(productFamily, name, device);
+        if (opened.failed() || !device) {
             // Another user's disk is passed over; the bar is not.
-            const scsi::InquiryVerdict verdict =
-                opened == status::AccessDenied ? storedVerdict(productFamily, name) : scsi::InquiryVerdict();
-            if (verdict.isBootLoader())
+            const scsi::InquiryVerdict verdict = opened.kind == Failure::Kind::AccessDenied
+                                                     ? storedVerdict(productFamily, name)
+                                                     : scsi::InquiryVerdict();
+            if (verdict.isBootLoader()) {
                 m_sightings.append({name, usbPort, verdict.state});
+                denied = opened;
+            }
             continue;
         }
         std::uint8_t inquiry[scsi::InquiryLength] = {};
@@ -132,7 +136,7 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
     if (!found) {
         noteUnopenable(sighting);
         m_failure = Failure::of(Failure::Kind::AccessDenied, QStringLiteral("boot loader not open to this user"),
-                                sighting.node, status::AccessDenied);
+                                sighting.node, denied.code);
         return false;
     }
     m_device = std::move(found);
@@ -147,11 +151,11 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
     return true;
 }
 
-Status ScsiTransport::openWhenGranted(int productFamily, const QString& name,
-                                      std::unique_ptr<MassStorageDevice>& device)
+Failure ScsiTransport::openWhenGranted(int productFamily, const QString& name,
+                                       std::unique_ptr<MassStorageDevice>& device)
 {
-    Status opened = m_port.open(name, device);
-    if (opened != status::AccessDenied || !storedVerdict(productFamily, name).isBootLoader())
+    Failure opened = m_port.open(name, device);
+    if (opened.kind != Failure::Kind::AccessDenied || !storedVerdict(productFamily, name).isBootLoader())
         return opened;
     const qint64 age = m_port.nodeAgeMs(name);
     if (age < 0 || age >= UdevGrace)
@@ -164,7 +168,7 @@ Status ScsiTransport::openWhenGranted(int productFamily, const QString& name,
         if (!m_pause->wait(RetryPause))
             return opened;
         opened = m_port.open(name, device);
-        if (opened != status::AccessDenied)
+        if (opened.kind != Failure::Kind::AccessDenied)
             return opened;
     }
     return opened;

@@ -101,7 +101,7 @@ private:
     // Opens the node; a node this user may not open yet, which is the bar's
     // boot loader and appeared moments ago, is tried again until udev has
     // had its few seconds to give the access.
-    Status openWhenGranted(int productFamily, const QString& name, std::unique_ptr<MassStorageDevice>& device);
+    Failure openWhenGranted(int productFamily, const QString& name, std::unique_ptr<MassStorageDevice>& device);
     // Whether the system's record of a node shows the bar's boot loader.
     scsi::InquiryVerdict storedVerdict(int productFamily, const QString& name);
     // The bar's boot loader that this user may not open; logged once a node.

@@ -65,10 +65,10 @@ public:
         for (int i = 0; i < m_count; ++i) names << QStringLiteral("/dev/sg%1").arg(i);
         return names;
     }
-    Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override
+    Failure open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override
     {
         device = std::make_unique<ScriptedDevice>(m_answers, name);
-        return status::Ok;
+        return Failure();
     }
 
 private:

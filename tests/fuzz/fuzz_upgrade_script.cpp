@@ -23,10 +23,10 @@ class LoaderPort : public MassStoragePort {
 public:
     explicit LoaderPort(std::shared_ptr<simbar::BootLoader> loader) : m_loader(std::move(loader)) {}
     QStringList deviceNames() override { return {QStringLiteral("loader")}; }
-    Status open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
+    Failure open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
     {
         device = bootLoaderDevice(m_loader);
-        return status::Ok;
+        return Failure();
     }
 
 private:

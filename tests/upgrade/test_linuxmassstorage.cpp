@@ -56,11 +56,14 @@ void TestLinuxMassStorage::listsUsbMassStorageNodesInNumberOrder()
     LinuxMassStorage port(kernel);
     QCOMPARE(port.deviceNames(), (QStringList{"/dev/sg2", "/dev/sg10"}));
     std::unique_ptr<MassStorageDevice> device;
-    QVERIFY(port.open("/dev/sg0", device) != status::Ok);  // the disk is never opened
-    QVERIFY(port.open("/dev/video0", device) != status::Ok);
+    QVERIFY(port.open("/dev/sg0", device).failed());  // the disk is never opened
+    QVERIFY(port.open("/dev/video0", device).failed());
     QCOMPARE(kernel.openDescriptors(), 0);
     kernel.failOpen("/dev/sg2", EACCES);
-    QCOMPARE(port.open("/dev/sg2", device), status::AccessDenied);
+    const Failure denied = port.open("/dev/sg2", device);
+    QCOMPARE(denied.kind, Failure::Kind::AccessDenied);
+    QCOMPARE(denied.code, EACCES);  // the errno, for the log
+    QCOMPARE(denied.subject, QStringLiteral("/dev/sg2"));
     QVERIFY(!device);
 }
 

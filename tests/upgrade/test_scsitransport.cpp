@@ -454,7 +454,7 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
     class DenyingPort : public MassStoragePort {
     public:
         QStringList deviceNames() override { return {"/dev/sg1"}; }
-        Status open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
+        Failure open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
         {
             class Device : public MassStorageDevice {
                 Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t) override
@@ -465,7 +465,7 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
                 }
             };
             device = std::make_unique<Device>();
-            return status::Ok;
+            return Failure();
         }
     } port;
     ScsiTransport transport(port);
