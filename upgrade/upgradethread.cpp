@@ -146,7 +146,8 @@ void UpgradeThread::runUpgrade()
         m_cameraOpen && audio.size() == 1 ? m_plan.images.value(audio.first().fileName().toUtf8()).size : 0;
     setProgressTotal(audioBytes + m_plan.downloadBytes());
     const Failure audioFailure = upgradeAudio();
-    report(audioFailure.failed() ? audioFailure : upgradeCamera(transport));
+    // After a failed audio module the camera is not upgraded in the same run.
+    report(m_audioFailed ? audioFailure : upgradeCamera(transport));
 }
 
 QString UpgradeThread::permissionMissingMessage()
