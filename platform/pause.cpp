@@ -1,5 +1,6 @@
 #include "platform/pause.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -30,6 +31,7 @@ bool Pause::running() const
 void Pause::interrupt()
 {
     QMutexLocker lock(&m_mutex);
+    ++m_interrupts;
     m_wake.wakeAll();
 }
 
@@ -44,9 +46,13 @@ bool Pause::wait(int milliseconds)
         lock.unlock();
         m_clock(milliseconds);
         lock.relock();
-    } else {
-        m_wake.wait(&m_mutex, static_cast<unsigned long>(milliseconds));
+        return m_running;
     }
+    // The whole pause, however often the thread wakes early on its own.
+    const quint64 interrupts = m_interrupts;
+    const QDeadlineTimer deadline(milliseconds);
+    while (m_running && m_interrupts == interrupts && !deadline.hasExpired())
+        m_wake.wait(&m_mutex, deadline);
     return m_running;
 }
 

@@ -45,5 +45,6 @@ private:
     mutable QMutex m_mutex;
     bool m_running = false;
     bool m_stopRequested = false;
-    QWaitCondition m_wake;  // signalled by stop() and interrupt()
+    quint64 m_interrupts = 0;  // interrupt() calls so far
+    QWaitCondition m_wake;     // signalled by stop() and interrupt()
 };
