@@ -70,5 +70,6 @@ int main(int argc, char* argv[])
         err.setCodec("UTF-8");
     }
 #endif
-    return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, onTerminal);
+    return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, onTerminal,
+                      UpgradeSetup::forProgram());
 }

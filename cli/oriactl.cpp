@@ -14,7 +14,6 @@
 #include "upgrade/barlock.h"
 #include "upgrade/scsitransport.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
 
 #include <QCommandLineParser>
@@ -164,8 +163,10 @@ QString describe(const ListedBar& bar)
 
 class Run {
 public:
-    Run(QTextStream& out, QTextStream& err, int productFamily, bool json, bool yes, bool onTerminal)
-        : m_out(out), m_err(err), m_family(productFamily), m_json(json), m_yes(yes), m_onTerminal(onTerminal)
+    Run(QTextStream& out, QTextStream& err, int productFamily, bool json, bool yes, bool onTerminal,
+        const UpgradeSetup& upgrades)
+        : m_out(out), m_err(err), m_family(productFamily), m_json(json), m_yes(yes), m_onTerminal(onTerminal),
+          m_upgrades(upgrades)
     {
     }
 
@@ -427,7 +428,7 @@ private:
     PackageCheck checkedPackage(const QString& archive, int model, QString* problem)
     {
         bool interrupted = false;
-        const PackageCheck check = runPackageCheck(archive, model, packageFolder(), &interrupted);
+        const PackageCheck check = runPackageCheck(archive, model, m_upgrades.packageFolder, &interrupted);
         if (interrupted) {
             *problem = oriactlText("the package check was stopped");
             return PackageCheck();
@@ -462,9 +463,9 @@ private:
             if (const int status = openOrFail(open, bar))
                 return status;
             result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package.staged->path(),
-                                      package.plan, runOutput());
+                                      package.plan, m_upgrades.clock, runOutput());
         }
-        if (result.stopped)
+        if (result.stopped())
             return fail(bar, oriactlText("upgrade stopped before the camera was switched into its upgrade mode"));
         if (!result.success)
             return fail(bar, result.message);
@@ -476,9 +477,12 @@ private:
     // as the window's watcher does: a bar that stays there needs `recover`.
     int checkVersionAfterUpgrade(const ListedBar& bar)
     {
+        Pause pause(m_upgrades.clock);
+        pause.begin();
         for (int attempt = 0; attempt < UpgradeThread::ComeBackSeconds; ++attempt) {
             if (Platform* platform = installedPlatform()) {
                 ScsiTransport transport(platform->massStorage());
+                transport.setPause(pause);
                 transport.setBarPort(bar.entry.port);
                 DeviceState state = DeviceStateUnrecognised;
                 if (transport.probeDevice(m_family, state) && attempt + 1 == UpgradeThread::ComeBackSeconds)
@@ -500,7 +504,7 @@ private:
                     return ExitStatus::Done;
                 }
             }
-            upgradeSleep(1000);
+            pause.wait(1000);
         }
         return fail(bar, oriactlText("the bar did not come back after its upgrade"));
     }
@@ -557,9 +561,10 @@ private:
             return ExitStatus::Failed;
         }
         const UpgradeRunResult result =
-            runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, runOutput());
+            runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, m_upgrades.clock,
+                             runOutput());
         if (!result.success) {
-            if (result.stopped) {
+            if (result.stopped()) {
                 m_err << "oriactl: " << oriactlText("recovery stopped before the first boot-loader command") << "\n";
                 return ExitStatus::Failed;
             }
@@ -578,6 +583,7 @@ private:
     bool m_json;
     bool m_yes;
     bool m_onTerminal;
+    UpgradeSetup m_upgrades;
 };
 
 // Options come first, then "--", then the command and its operands in their
@@ -615,7 +621,8 @@ bool takeSimulate(QStringList& arguments, QStringList* names)
 }  // namespace
 
 int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
-               const PlatformInstaller& installPlatform, int productFamily, bool onTerminal)
+               const PlatformInstaller& installPlatform, int productFamily, bool onTerminal,
+               const UpgradeSetup& upgrades)
 {
     QStringList rest = arguments;
     if (rest.removeAll(QStringLiteral("--sim-window")) > 0)
@@ -635,7 +642,7 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
         QStringLiteral("sim-window"), oriactlText("Runs on the bars of the running oria-sim (not upgrade, recover, watch)."));
     const QList<QCommandLineOption> options{help, json, yes, simulateOption, simulatorWindow};
     parser.addOptions(options);
-    Run run(out, err, productFamily, false, false, onTerminal);
+    Run run(out, err, productFamily, false, false, onTerminal, upgrades);
     if (!parser.parse(QStringList{QStringLiteral("oriactl")} + optionsFirst(rest)))
         return run.usage(parseProblem(parser, rest));
 
@@ -653,6 +660,6 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
         return run.usage(positional.isEmpty() ? oriactlText("no command given")
                                               : oriactlText("unknown command \"%1\"").arg(positional.first()));
     installPlatform(simulate, simulatedNames);
-    Run commandRun(out, err, productFamily, parser.isSet(json), parser.isSet(yes), onTerminal);
+    Run commandRun(out, err, productFamily, parser.isSet(json), parser.isSet(yes), onTerminal, upgrades);
     return commandRun.execute(positional.first(), positional.mid(1));
 }

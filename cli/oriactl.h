@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upgrade/upgradesetup.h"
+
 #include <QStringList>
 #include <QTextStream>
 
@@ -19,6 +21,8 @@ constexpr int NoSuchBar = 3;
 using PlatformInstaller = std::function<void(bool simulate, const QStringList& simulatedNames)>;
 
 // Runs one oriactl command line (arguments without the program name);
-// returns the exit status. Needs a QCoreApplication.
+// returns the exit status. `upgrades`: where `upgrade` and `recover` unpack
+// their packages. Needs a QCoreApplication.
 int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
-               const PlatformInstaller& installPlatform, int productFamily, bool onTerminal);
+               const PlatformInstaller& installPlatform, int productFamily, bool onTerminal,
+               const UpgradeSetup& upgrades);

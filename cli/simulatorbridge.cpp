@@ -67,7 +67,8 @@ QJsonObject runRequest(const QByteArray& line, int family)
     QTextStream errStream(&err);
     const auto keepPlatform = [](bool, const QStringList&) {};
     qInfo().noquote() << "oriactl (through oria-sim):" << arguments.join(QLatin1Char(' '));
-    const int status = runOriactl(arguments, outStream, errStream, keepPlatform, family, false);
+    // Upgrades are refused on the Simulator window's bars: no package folder.
+    const int status = runOriactl(arguments, outStream, errStream, keepPlatform, family, false, UpgradeSetup());
     outStream.flush();
     errStream.flush();
     return answer(status, out, err);

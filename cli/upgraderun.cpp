@@ -48,12 +48,12 @@ public:
         }
         if (m_output.onTerminal) {
             m_output.out << "\n";
-            if (!result.stopped)
+            if (!result.stopped())
                 m_output.out << result.message << "\n";
             m_output.out << Qt::flush;
             return;
         }
-        if (!result.stopped)
+        if (!result.stopped())
             m_output.out << result.message << "\n" << Qt::flush;
     }
 
@@ -93,12 +93,13 @@ private:
 
 UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
                                   const QString& barPort, const QString& packageFolder, const script::Plan& plan,
-                                  const UpgradeRunOutput& output)
+                                  const Pause::Clock& clock, const UpgradeRunOutput& output)
 {
     UpgradeRunResult result;
     auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
     worker->setPackage(packageFolder, plan);
     worker->setBarPort(barPort);
+    worker->setClock(clock);
     WorkerRunner runner(worker, QStringLiteral("upgrade"));
     ProgressView view(output);
 
@@ -106,6 +107,7 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
     // Set on the worker's thread as a step begins, read here before a stop.
     QMutex stopDecision;
     bool stoppable = true;
+    bool stopRequested = false;
     QObject::connect(
         worker, &UpgradeThread::stepStarted, worker,
         [&](const QString&, bool canStop) {
@@ -114,15 +116,19 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
         },
         Qt::DirectConnection);
     QObject::connect(worker, &UpgradeThread::stepStarted, &loop, [&](const QString& step) {
-        if (!result.stopped)  // a stopped run ends at the step it was about to begin
+        if (!stopRequested)  // a stopped run ends at the step it was about to begin
             view.step(step);
     });
     QObject::connect(worker, &UpgradeThread::onProgress, &loop,
                      [&](qint64 sent, qint64 total) { view.bytes(sent, total); });
+    bool reported = false;
     QObject::connect(worker, &UpgradeThread::onUpgradeReport, &loop, [&](bool success, int, const QString& message) {
+        reported = true;
         result.success = success;
         result.message = message;
     });
+    QObject::connect(worker, &UpgradeThread::onUpgradeFailed, &loop,
+                     [&](const Failure& failure) { result.failure = failure; });
     QObject::connect(&runner, &WorkerRunner::finished, &loop, &QEventLoop::quit);
 
     InterruptWatch interrupt;
@@ -132,7 +138,7 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
         if (stoppable) {
             output.err << "oriactl: " << oriactlText("stopping the upgrade") << "\n" << Qt::flush;
             qInfo() << "oriactl: upgrade stopped by the user before its point of no return";
-            result.stopped = true;
+            stopRequested = true;
             runner.requestStop();  // ends the current wait at once
         } else {
             output.err << "oriactl: " << oriactlText("the upgrade cannot be stopped now, it goes on; do not unplug the bar")
@@ -144,6 +150,13 @@ UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit*
     runner.start();
     loop.exec();
     runner.stop();
+    // A worker stopped before its thread ran it never began, nor reported.
+    if (!reported) {
+        result.failure = Failure::of(stopRequested ? Failure::Kind::Stopped : Failure::Kind::Refused,
+                                     QStringLiteral("upgrade worker ended without a report"))
+                             .saying(UpgradeThread::tr("Upgrade failed."));
+        result.message = result.failure.message;
+    }
     view.outcome(result);
     return result;
 }

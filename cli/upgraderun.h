@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/failure.h"
+#include "platform/pause.h"
+
 #include <QString>
 
 class QTextStream;
@@ -18,7 +21,9 @@ struct Plan;
 struct UpgradeRunResult {
     bool success = false;
     QString message;  // the worker's report
-    bool stopped = false;  // by Ctrl-C, before the point of no return
+    Failure failure;  // why it failed
+    // By Ctrl-C, before the point of no return.
+    bool stopped() const { return failure.kind == Failure::Kind::Stopped; }
 };
 
 struct UpgradeRunOutput {
@@ -30,6 +35,7 @@ struct UpgradeRunOutput {
 
 // `barPort`: the USB port of the bar to upgrade (empty: the one alone in its
 // boot loader).
+// `clock`: of the worker's pauses (empty: its thread waits).
 UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
                                   const QString& barPort, const QString& packageFolder, const script::Plan& plan,
-                                  const UpgradeRunOutput& output);
+                                  const Pause::Clock& clock, const UpgradeRunOutput& output);

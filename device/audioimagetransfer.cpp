@@ -7,7 +7,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -43,9 +42,9 @@ void UVCExtensionUnit::setCameraOpenCheck(std::function<bool()> cameraOpen)
     m_cameraOpen = std::move(cameraOpen);
 }
 
-void UVCExtensionUnit::setStatusPollPause(std::function<void(int)> pause)
+void UVCExtensionUnit::setPause(Pause* pause)
 {
-    m_statusPollPause = std::move(pause);
+    m_pause = pause;
 }
 
 void UVCExtensionUnit::setStopCheck(std::function<bool()> stopped)
@@ -74,10 +73,10 @@ bool UVCExtensionUnit::cameraClosed()
 
 void UVCExtensionUnit::pauseBeforeNextStatusRequest()
 {
-    if (m_statusPollPause)
-        m_statusPollPause(StatusPollInterval);
+    if (m_pause)
+        m_pause->wait(StatusPollInterval);
     else
-        QThread::msleep(StatusPollInterval);
+        Pause().sleep(StatusPollInterval);
 }
 
 bool UVCExtensionUnit::sendAudioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset)

@@ -3,6 +3,7 @@
 #include "platform/extensionunitprotocol.h"
 #include "platform/guid.h"
 #include "platform/mediasource.h"
+#include "platform/pause.h"
 #include "platform/status.h"
 
 #include <QByteArray>
@@ -83,9 +84,9 @@ public:
     // the upgrade (so the state must be safe to read there); the default
     // counts the camera as open.
     void setCameraOpenCheck(std::function<bool()> cameraOpen);
-    // The wait between two status requests; the default sleeps the calling
-    // thread, which is the upgrade worker's.
-    void setStatusPollPause(std::function<void(int milliseconds)> pause);
+    // The waits between two status requests (the upgrade worker's pauses,
+    // which its stop ends); null: the calling thread sleeps.
+    void setPause(Pause* pause);
     // Asked before every image packet and after every pause of the wait:
     // true ends the transfer (without its end packet) or the wait. None by
     // default.
@@ -124,7 +125,7 @@ private:
     QString m_symbolicLink;
     std::int32_t m_sequence = 0;
     std::function<bool()> m_cameraOpen;
-    std::function<void(int)> m_statusPollPause;
+    Pause* m_pause = nullptr;
     std::function<bool()> m_stopCheck;
     std::function<void(std::uint32_t)> m_audioProgress;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/failure.h"
 #include "platform/status.h"
 
 #include <QString>
@@ -39,9 +40,9 @@ public:
     // The USB mass-storage devices present now, in the order they are tried.
     virtual QStringList deviceNames() = 0;
     // Opens one of them for reading and writing; on failure `device` stays
-    // null and the status says why (status::AccessDenied: this user may not
-    // open it).
-    virtual Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) = 0;
+    // null and the failure says why, with the system's errno or status
+    // (Kind::AccessDenied: this user may not open it).
+    virtual Failure open(const QString& name, std::unique_ptr<MassStorageDevice>& device) = 0;
     // The standard INQUIRY data (36 bytes: vendor and product
     // identification) the system learned from the device, read without
     // opening it; false when the system keeps none. Tells whether a device

@@ -16,10 +16,10 @@
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget* parent, const UpgradeSetup& upgrades) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
     createCameraChannels();
-    m_upgrade = new UpgradeSession(this);
+    m_upgrade = new UpgradeSession(upgrades, this);
     // Before the form: its controls are described to screen readers as they are made.
     AccessibleControls::install();
     ui->setupUi(this);

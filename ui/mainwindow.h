@@ -63,7 +63,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `upgrades`: where the firmware upgrades unpack their packages.
+    explicit MainWindow(QWidget* parent = nullptr, const UpgradeSetup& upgrades = UpgradeSetup::forProgram());
     ~MainWindow() override;
 
 signals:

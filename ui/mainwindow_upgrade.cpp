@@ -174,7 +174,7 @@ void MainWindow::slotOnUpgradeReport(bool success, int progress, QString message
     if (success) {
         ui->progressBarUpdate->setValue(100);
         text = tr("<h3> Upgrade is done! </h3>\r\n The device is initializing, don't power off.");
-    } else if (UpgradeThread::tellsWhatToDo(message)) {
+    } else if (UpgradeThread::tellsWhatToDo(m_upgrade->failure())) {
         // Re-plugging would not help: say what is missing instead.
         text = tr("<h3>Upgrade Failed! </h3>\r\n %1").arg(message);
     } else {

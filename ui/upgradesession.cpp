@@ -9,8 +9,8 @@
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradethread.h"
 
-UpgradeSession::UpgradeSession(QObject* parent)
-    : QObject(parent)
+UpgradeSession::UpgradeSession(const UpgradeSetup& setup, QObject* parent)
+    : QObject(parent), m_setup(setup)
 {
 }
 
@@ -22,6 +22,7 @@ UpgradeSession::~UpgradeSession()
 void UpgradeSession::startWatcher(int productFamily)
 {
     auto* watcher = new AbnormalDetectThread(productFamily);
+    watcher->setClock(m_setup.clock);
     connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, this, &UpgradeSession::deviceAbnormal);
     m_detectRunner = std::make_unique<WorkerRunner>(watcher, QStringLiteral("boot-loader watcher"));
     m_detectRunner->start();
@@ -42,7 +43,7 @@ void UpgradeSession::startCheck(const QString& package, int model, CheckFor purp
 {
     m_checkFor = purpose;
     m_checkCamera = cameraId;
-    auto* check = new PackageCheckThread(package, model, packageFolder());
+    auto* check = new PackageCheckThread(package, model, m_setup.packageFolder);
     connect(check, &PackageCheckThread::onPackageChecked, this, &UpgradeSession::packageChecked);
     m_checkRunner = std::make_unique<WorkerRunner>(check, QStringLiteral("package check"));
     m_checkRunner->start();
@@ -87,12 +88,17 @@ UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& ba
         return locked;
     }
     m_upgrading = true;
+    m_failure = Failure();
     m_upgradedBarId = m_recoveryOfferOpen ? QString() : barId;
     qDebug() << "upgrade started:" << (m_recoveryOfferOpen ? "a recovery" : "an upgrade");
 
     auto* worker = new UpgradeThread(productFamily, cameraOpen, unit);
     worker->setPackage(m_staged.staged ? m_staged.staged->path() : QString(), m_staged.plan);
     worker->setBarPort(m_recoveryOfferOpen ? QString() : barPort);
+    worker->setClock(m_setup.clock);
+    // Both queued from the worker's thread, in this order: the failure is
+    // known when its report arrives.
+    connect(worker, &UpgradeThread::onUpgradeFailed, this, [this](const Failure& failure) { m_failure = failure; });
     connect(worker, &UpgradeThread::onUpgradeReport, this, &UpgradeSession::upgradeReport);
     connect(worker, &UpgradeThread::stepStarted, this, &UpgradeSession::stepStarted);
     connect(worker, &UpgradeThread::onProgress, this, &UpgradeSession::progress);

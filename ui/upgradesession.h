@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 
+#include "platform/failure.h"
 #include "upgrade/barlock.h"
 #include "upgrade/packagecheckthread.h"
+#include "upgrade/upgradesetup.h"
 
 class UVCExtensionUnit;
 class WorkerRunner;
@@ -28,7 +30,7 @@ public:
     // the recovery the offer started.
     enum class CheckFor { None, Upgrade, Recovery };
 
-    explicit UpgradeSession(QObject* parent = nullptr);
+    explicit UpgradeSession(const UpgradeSetup& setup, QObject* parent = nullptr);
     // Stops the watcher, the check and any upgrade and waits for their threads.
     ~UpgradeSession() override;
 
@@ -76,6 +78,9 @@ public:
                                 UVCExtensionUnit* unit);
     // Why the last start() found the locks unusable (FolderUnusable).
     QString lockProblem() const { return m_lockProblem; }
+    // Why the running (or last) upgrade failed; Kind::None while none failed.
+    // Said before the run's failure report.
+    const Failure& failure() const { return m_failure; }
     // The bar the running (or last) upgrade started on; empty for a recovery.
     const QString& upgradedBarId() const { return m_upgradedBarId; }
     // The bar the running upgrade works on has left the bus.
@@ -101,9 +106,11 @@ signals:
     void progress(qint64 sent, qint64 total);
 
 private:
+    UpgradeSetup m_setup;
     bool m_upgrading = false;
     bool m_recoveryOfferOpen = false;
     QString m_upgradedBarId;
+    Failure m_failure;
     std::unique_ptr<WorkerRunner> m_upgradeRunner;
     // Held from an upgrade's start to its report: no other process upgrades
     // the same bar, or drives a boot loader, meanwhile.

@@ -41,9 +41,9 @@ void AbnormalDetectThread::watch()
     }
     // A transport of its own: the probes never touch the upgrade worker's device.
     ScsiTransport transport(platform->massStorage());
-    transport.setStopCheck([this] { return !m_running.isSet(); });
+    transport.setPause(m_running);
     bool upgradeSeen = false;
-    while (m_running.isSet()) {
+    while (m_running.running()) {
         // Never between an upgrade's commands: while this program upgrades,
         // the watcher waits its turn.
         const bool myTurn = bootLoaderAccess().tryLock();
@@ -69,7 +69,7 @@ void AbnormalDetectThread::watch()
         if (stuck)
             emit onDeviceAbnormal(int(m_dev_state));
         if (stuck)
-            m_running.pause(ReportPause);
-        m_running.pause(ProbePause);
+            m_running.wait(ReportPause);
+        m_running.wait(ProbePause);
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/pause.h"
 #include "upgrade/devicestate.h"
-#include "upgrade/runningflag.h"
 
 #include <QObject>
+
+#include <utility>
 
 // Watches, for the life of the program, whether a video bar sits in a stage
 // of its boot loader (an interrupted upgrade, a bar that cannot boot), and
@@ -14,6 +16,8 @@ class AbnormalDetectThread : public QObject {
     Q_OBJECT
 public:
     explicit AbnormalDetectThread(int family, QObject* parent = nullptr);
+    // The clock of the watch's pauses (empty: the thread waits). Before it starts.
+    void setClock(Pause::Clock clock) { m_running.setClock(std::move(clock)); }
 
 signals:
     void workFinished();
@@ -31,7 +35,7 @@ public slots:
 private:
     void watch();
 
-    RunningFlag m_running;
+    Pause m_running;  // running from start() to stop(), and the watch's pauses
     int m_manufacturer;
     DeviceState m_dev_state = DeviceStateUnrecognised;
 };

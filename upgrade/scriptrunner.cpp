@@ -4,7 +4,6 @@
 #include "upgrade/scriptplan.h"
 #include "upgrade/scsiprotocol.h"
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -52,69 +51,93 @@ int ScriptRunner::runScript(const QByteArray& path)
         qDebug("parse script fail: %s (%s)\n", path.constData(), qPrintable(plan.refusal));
         return -1;
     }
-    return runPlan(plan);
+    return runPlan(plan).failed() ? -1 : 0;
 }
 
-int ScriptRunner::runPlan(const script::Plan& plan)
+Failure ScriptRunner::runPlan(const script::Plan& plan)
 {
     if (!plan.ok())
-        return -1;
+        return Failure::of(Failure::Kind::BadFile, QStringLiteral("script: ") + plan.refusal);
     for (const script::Step& step : plan.steps) {
         qDebug("%s\n", step.text.constData());
         switch (step.kind) {
         case script::Step::Kind::Nested:
             break;
         case script::Step::Kind::Download:
-            if (loadImage(plan.images.value(step.file), step.file, step.address) != 0) {
+            if (const Failure failure = downloadImage(plan.images.value(step.file), step.file, step.address);
+                failure.failed()) {
                 qDebug("load file fail: %s\n", step.file.constData());
-                return -1;
+                return failure;
             }
             break;
         case script::Step::Kind::Command: {
-            const int result = runCommand(step.text);
-            if (result != 1)
-                return result;
+            bool ends = false;
+            const Failure failure = runCommand(step.text, &ends);
+            if (failure.failed() || ends)
+                return failure;
             break;
         }
         }
     }
-    return 0;
+    return Failure();
 }
 
-// 1: acknowledged, go on; 0: the script ends successfully; -1: it fails.
-int ScriptRunner::runCommand(const QByteArray& line)
+Failure ScriptRunner::runCommand(const QByteArray& line, bool* ends)
 {
+    const QString command = QString::fromLatin1(line);
     if (line.size() > script::MaxCommandLength) {
         qDebug("command is too long to support. cmd: %s\n", line.constData());
-        return -1;
+        return Failure::of(Failure::Kind::BadFile, QStringLiteral("command too long"), command);
     }
     for (int attempt = 1; attempt <= CommandAttempts; ++attempt) {
         m_transport.sendCommandText(line.constData(), line.size());
         std::uint8_t word[scsi::StatusWordLength];
         m_transport.readStatus(word, sizeof word);
         if (scsi::isGoodStatus(word))
-            return 1;
+            return Failure();
         qDebug("%s [retry %d]\n", line.constData(), attempt);
     }
     // A command the computer was not allowed to send did not reach the bar.
     if (m_transport.accessDenied()) {
         qDebug("%s: not sent, a permission is missing\n", line.constData());
-        return -1;
+        return unacknowledged(QStringLiteral("command"), command);
     }
     // A bar that reboots or writes its environment does not answer.
     if (line == "reset" || line == "saveenv") {
         qDebug("Think ok.\n");
-        return 0;
+        *ends = true;
+        return Failure();
     }
     qDebug("USB scsi run cmd timeout.\n");
-    return -1;
+    return unacknowledged(QStringLiteral("command"), command);
 }
 
-int ScriptRunner::loadImage(const script::Image& checked, const QByteArray& name, std::uint32_t address)
+Failure ScriptRunner::unacknowledged(const QString& what, const QString& subject) const
 {
-    const QByteArray image = script::readChecked(checked, name, &m_packageChanged);
-    if (image.isNull())
-        return -1;
+    if (m_transport.accessDenied())
+        return Failure::of(Failure::Kind::AccessDenied, what, subject, status::AccessDenied);
+    const Failure& exchange = m_transport.failure();
+    // The exchanges went through, but the status word never said yes.
+    if (!exchange.failed())
+        return Failure::of(Failure::Kind::Refused, what + QStringLiteral(": no good status"), subject);
+    return Failure::of(exchange.kind, what + QStringLiteral(": ") + exchange.what, subject, exchange.code);
+}
+
+Failure ScriptRunner::readImage(const script::Image& checked, const QByteArray& name, QByteArray* image)
+{
+    bool changed = false;
+    *image = script::readChecked(checked, name, &changed);
+    if (!image->isNull())
+        return Failure();
+    return Failure::of(changed ? Failure::Kind::FileChanged : Failure::Kind::BadFile, QStringLiteral("image"),
+                       QString::fromUtf8(name));
+}
+
+Failure ScriptRunner::downloadImage(const script::Image& checked, const QByteArray& name, std::uint32_t address)
+{
+    QByteArray image;
+    if (const Failure failure = readImage(checked, name, &image); failure.failed())
+        return failure;
     // The digest the check took: readChecked found the content still matches it.
     const QByteArray header = imageHeader(address, image, checked.digest);
     for (int attempt = 1; attempt <= ImageAttempts; ++attempt) {
@@ -126,38 +149,38 @@ int ScriptRunner::loadImage(const script::Image& checked, const QByteArray& name
                                                     reportSent(chunk);
                                                 });
         if (result == 0) {
-            upgradeSleep(image.size() / BytesPerMillisecond);
+            m_transport.pause().sleep(image.size() / BytesPerMillisecond);
             std::uint8_t word[scsi::StatusWordLength];
             m_transport.readStatus(word, sizeof word);
             if (scsi::isGoodStatus(word))
-                return 0;
+                return Failure();
             qDebug("load image %s: no good status [attempt %d]\n", name.constData(), attempt);
         }
         reportSent(-sent);  // sent again from its start
     }
     // An image the bar never acknowledged must not let the script go on to
     // write flash from a memory that does not hold it.
-    return -1;
+    return unacknowledged(QStringLiteral("image"), QString::fromUtf8(name));
 }
 
-int ScriptRunner::sendRawImage(const script::Image& checked, const QByteArray& name)
+Failure ScriptRunner::sendRawData(const script::Image& checked, const QByteArray& name)
 {
-    const QByteArray image = script::readChecked(checked, name, &m_packageChanged);
-    if (image.isNull())
-        return -1;
+    QByteArray image;
+    if (const Failure failure = readImage(checked, name, &image); failure.failed())
+        return failure;
     m_transport.sendData(bytes(image), static_cast<std::uint32_t>(image.size()), RawImageChunk,
                          [this](std::uint32_t chunk) { reportSent(chunk); });
-    return 0;
+    return Failure();
 }
 
 int ScriptRunner::loadImage(const QByteArray& name, std::uint32_t address)
 {
-    return loadImage(imageAsItIs(name), name, address);
+    return downloadImage(imageAsItIs(name), name, address).failed() ? -1 : 0;
 }
 
 int ScriptRunner::sendRawImage(const QByteArray& name)
 {
-    return sendRawImage(imageAsItIs(name), name);
+    return sendRawData(imageAsItIs(name), name).failed() ? -1 : 0;
 }
 
 script::Image ScriptRunner::imageAsItIs(const QByteArray& name) const

@@ -1,7 +1,6 @@
 #include "upgrade/scsitransport.h"
 
 #include "upgrade/scsiprotocol.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QDebug>
 #include <QMutex>
@@ -24,6 +23,21 @@ QMutex& exchangeLock()
 {
     static QMutex lock;
     return lock;
+}
+
+// What a failed exchange's status says about the bar.
+Failure::Kind kindOf(Status result)
+{
+    switch (result) {
+    case status::AccessDenied:
+        return Failure::Kind::AccessDenied;
+    case status::NotConnected:
+        return Failure::Kind::Gone;
+    case status::TimedOut:
+        return Failure::Kind::TimedOut;
+    default:
+        return Failure::Kind::Refused;
+    }
 }
 
 ScsiCommand inquiryCommand()
@@ -52,6 +66,7 @@ ScsiCommand vendorCommand(std::uint8_t opcode, std::uint8_t subCommand, ScsiComm
 ScsiTransport::ScsiTransport(MassStoragePort& port)
     : m_port(port)
 {
+    m_ownPause.begin();
 }
 
 ScsiTransport::~ScsiTransport()
@@ -73,22 +88,27 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
 {
     state = DeviceStateUnrecognised;
     closeDevice();
+    m_failure = Failure();
     m_unopenableNode.clear();
     m_unopenableState = DeviceStateUnrecognised;
     m_sightings.clear();
     std::unique_ptr<MassStorageDevice> found;  // the first boot loader, when it opened
+    Failure denied;  // why a boot loader's node did not open
     for (const QString& name : m_port.deviceNames()) {
         const QString usbPort = m_port.usbPort(name);
         if (!m_barPort.isEmpty() && usbPort != m_barPort)
             continue;  // another bar's, or no bar's: not even an INQUIRY
         std::unique_ptr<MassStorageDevice> device;
-        const Status opened = openWhenGranted(productFamily, name, device);
-        if (opened != status::Ok || !device) {
+        const Failure opened = openWhenGranted(productFamily, name, device);
+        if (opened.failed() || !device) {
             // Another user's disk is passed over; the bar is not.
-            const scsi::InquiryVerdict verdict =
-                opened == status::AccessDenied ? storedVerdict(productFamily, name) : scsi::InquiryVerdict();
-            if (verdict.isBootLoader())
+            const scsi::InquiryVerdict verdict = opened.kind == Failure::Kind::AccessDenied
+                                                     ? storedVerdict(productFamily, name)
+                                                     : scsi::InquiryVerdict();
+            if (verdict.isBootLoader()) {
                 m_sightings.append({name, usbPort, verdict.state});
+                denied = opened;
+            }
             continue;
         }
         std::uint8_t inquiry[scsi::InquiryLength] = {};
@@ -104,17 +124,23 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
     if (m_sightings.size() > 1) {
         // Which bar to upgrade is the user's choice, never the scan order's.
         logSeveral();
+        m_failure = Failure::of(Failure::Kind::SeveralBars, QStringLiteral("several boot loaders"), sightedPorts());
         return false;
     }
     m_loggedSeveral.clear();
-    if (m_sightings.isEmpty())
+    if (m_sightings.isEmpty()) {
+        m_failure = Failure::of(Failure::Kind::NotFound, QStringLiteral("no boot loader"), m_barPort);
         return false;
+    }
     const Sighting& sighting = m_sightings.first();
     if (!found) {
         noteUnopenable(sighting);
+        m_failure = Failure::of(Failure::Kind::AccessDenied, QStringLiteral("boot loader not open to this user"),
+                                sighting.node, denied.code);
         return false;
     }
     m_device = std::move(found);
+    m_deviceName = sighting.node;
     state = sighting.state;
     if (state == DeviceStateRom)
         qInfo() << "device state: ROM";
@@ -125,11 +151,11 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
     return true;
 }
 
-Status ScsiTransport::openWhenGranted(int productFamily, const QString& name,
-                                      std::unique_ptr<MassStorageDevice>& device)
+Failure ScsiTransport::openWhenGranted(int productFamily, const QString& name,
+                                       std::unique_ptr<MassStorageDevice>& device)
 {
-    Status opened = m_port.open(name, device);
-    if (opened != status::AccessDenied || !storedVerdict(productFamily, name).isBootLoader())
+    Failure opened = m_port.open(name, device);
+    if (opened.kind != Failure::Kind::AccessDenied || !storedVerdict(productFamily, name).isBootLoader())
         return opened;
     const qint64 age = m_port.nodeAgeMs(name);
     if (age < 0 || age >= UdevGrace)
@@ -139,11 +165,10 @@ Status ScsiTransport::openWhenGranted(int productFamily, const QString& name,
                              .arg(name)
                              .arg(age);
     for (qint64 waited = age; waited < UdevGrace; waited += RetryPause) {
-        if (m_stopCheck && m_stopCheck())
+        if (!m_pause->wait(RetryPause))
             return opened;
-        upgradeSleep(RetryPause);
         opened = m_port.open(name, device);
-        if (opened != status::AccessDenied)
+        if (opened.kind != Failure::Kind::AccessDenied)
             return opened;
     }
     return opened;
@@ -194,10 +219,13 @@ void ScsiTransport::logSeveral()
 int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, int direction, int length,
                                 std::uint8_t* buffer)
 {
-    if (!m_device)
+    if (!m_device) {
+        m_failure = Failure::of(Failure::Kind::NotFound, QStringLiteral("vendor command %1").arg(subCommand));
         return -1;
+    }
     if (length < 0 || static_cast<std::uint32_t>(length) > scsi::MaxDataLength || (length > 0 && !buffer)) {
         qWarning("scsi: vendor command %d refused: length %d is out of bounds", subCommand, length);
+        m_failure = Failure::of(Failure::Kind::BadFile, QStringLiteral("vendor command %1").arg(subCommand), m_deviceName);
         return -1;
     }
     const auto direction_ = direction == 1 ? ScsiCommand::Direction::In : ScsiCommand::Direction::Out;
@@ -209,8 +237,10 @@ int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, in
     if (result != status::Ok) {
         qDebug("scsi: vendor command %d (%d bytes) failed, status 0x%08x", subCommand, length,
                static_cast<unsigned>(result));
+        m_failure = Failure::of(kindOf(result), QStringLiteral("vendor command %1").arg(subCommand), m_deviceName, result);
         return -1;
     }
+    m_failure = Failure();
     if (direction_ == ScsiCommand::Direction::In && length > 0)
         std::memcpy(buffer, area.data(), area.size());
     return 0;
@@ -221,7 +251,7 @@ int ScsiTransport::sendCommandText(const char* text, int length)
     if (scsiTransfer(scsi::VendorOpcode, scsi::SubCommandText, 0, length,
                      reinterpret_cast<std::uint8_t*>(const_cast<char*>(text)))
         != 0)
-        upgradeSleep(CommandFailurePause);
+        m_pause->sleep(CommandFailurePause);
     return 0;
 }
 
@@ -232,7 +262,7 @@ int ScsiTransport::readStatus(std::uint8_t* buffer, int length, int attempts)
     std::memset(buffer, 0xFF, scsi::StatusWordLength);
     int left = attempts != 0 ? attempts : DefaultStatusAttempts;
     while (scsiTransfer(scsi::VendorOpcode, scsi::SubStatus, 1, length, buffer) != 0) {
-        upgradeSleep(RetryPause);
+        m_pause->sleep(RetryPause);
         if (--left <= 0 || m_accessDenied)
             break;
     }
@@ -242,7 +272,7 @@ int ScsiTransport::readStatus(std::uint8_t* buffer, int length, int attempts)
 int ScsiTransport::sendImageHeader(const std::uint8_t* buffer, int length)
 {
     if (scsiTransfer(scsi::VendorOpcode, scsi::SubImageHeader, 0, length, const_cast<std::uint8_t*>(buffer)) != 0)
-        upgradeSleep(CommandFailurePause);
+        m_pause->sleep(CommandFailurePause);
     return 0;
 }
 
@@ -265,7 +295,7 @@ int ScsiTransport::sendData(const std::uint8_t* buffer, std::uint32_t totalSize,
         while (scsiTransfer(scsi::VendorOpcode, subCommand, 0, static_cast<int>(chunk),
                             const_cast<std::uint8_t*>(buffer) + offset)
                != 0) {
-            upgradeSleep(RetryPause);
+            m_pause->sleep(RetryPause);
             if (failures == DataRetryBudget || m_accessDenied)
                 return -1;
             ++failures;
@@ -281,4 +311,5 @@ int ScsiTransport::sendData(const std::uint8_t* buffer, std::uint32_t totalSize,
 void ScsiTransport::closeDevice()
 {
     m_device.reset();
+    m_deviceName.clear();
 }

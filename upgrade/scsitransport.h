@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/failure.h"
 #include "platform/massstorage.h"
+#include "platform/pause.h"
 #include "upgrade/devicestate.h"
 #include "upgrade/scsiprotocol.h"
 
@@ -46,7 +48,8 @@ public:
     // failure), anything else writes them. At most 65,536 bytes.
     int scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, int direction, int length, std::uint8_t* buffer);
 
-    // Sub-command 6; pauses 500 ms after a failure. Always 0.
+    // Sub-command 6; pauses 500 ms after a failure. Always 0. Like every
+    // pause between retries, a stop does not cut that one short.
     int sendCommandText(const char* text, int length);
     // Sub-command 2 with the word preset to 0xFF; `attempts` 0 means 10,
     // with 100 ms between them. -1 for a null buffer, otherwise 0.
@@ -65,9 +68,10 @@ public:
     // was switched, the bar chosen for a recovery); empty: whichever is
     // alone in its boot loader.
     void setBarPort(const QString& port) { m_barPort = port; }
-    // Asked while waiting for udev to give a new node's access; true ends
-    // the wait.
-    void setStopCheck(std::function<bool()> stopCheck) { m_stopCheck = std::move(stopCheck); }
+    // The pauses of the transport (the caller's: its stop ends the wait
+    // for udev to give a new node's access). Its own by default.
+    void setPause(Pause& pause) { m_pause = &pause; }
+    Pause& pause() { return *m_pause; }
 
     // The boot loaders the last probe saw, in scan order.
     struct Sighting {
@@ -85,6 +89,9 @@ public:
     // A command failed, or the bar's node could not be opened, because this
     // user lacks a permission (logged); no retry can help then.
     bool accessDenied() const { return m_accessDenied; }
+    // Why the last probe found no bar (NotFound, SeveralBars, AccessDenied),
+    // or why the last vendor command failed; Kind::None after a success.
+    const Failure& failure() const { return m_failure; }
     // The bar's boot loader the last probe saw but could not open (its node
     // is not this user's to open), and its stage; empty when none.
     const QString& unopenableNode() const { return m_unopenableNode; }
@@ -94,7 +101,7 @@ private:
     // Opens the node; a node this user may not open yet, which is the bar's
     // boot loader and appeared moments ago, is tried again until udev has
     // had its few seconds to give the access.
-    Status openWhenGranted(int productFamily, const QString& name, std::unique_ptr<MassStorageDevice>& device);
+    Failure openWhenGranted(int productFamily, const QString& name, std::unique_ptr<MassStorageDevice>& device);
     // Whether the system's record of a node shows the bar's boot loader.
     scsi::InquiryVerdict storedVerdict(int productFamily, const QString& name);
     // The bar's boot loader that this user may not open; logged once a node.
@@ -105,12 +112,15 @@ private:
 
     MassStoragePort& m_port;
     std::unique_ptr<MassStorageDevice> m_device;
+    QString m_deviceName;  // the open device's node
+    Failure m_failure;
     bool m_accessDenied = false;
     QString m_unopenableNode;
     DeviceState m_unopenableState = DeviceStateUnrecognised;
     QStringList m_reportedUnopenable;
     QString m_barPort;
-    std::function<bool()> m_stopCheck;
+    Pause m_ownPause;
+    Pause* m_pause = &m_ownPause;
     QVector<Sighting> m_sightings;
     QString m_loggedSeveral;
 };

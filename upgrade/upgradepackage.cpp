@@ -4,6 +4,7 @@
 #include "upgrade/packagecontent.h"
 #include "upgrade/packagemodel.h"
 #include "upgrade/upgradetext.h"
+#include "upgrade/upgradesetup.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -47,24 +48,9 @@ QString packageFolderFor(const QString& applicationDir)
            + QStringLiteral("/velquarin-oria/package");
 }
 
-namespace {
-QString& packageFolderOverride()
+UpgradeSetup UpgradeSetup::forProgram()
 {
-    static QString folder;
-    return folder;
-}
-}  // namespace
-
-QString packageFolder()
-{
-    if (!packageFolderOverride().isEmpty())
-        return packageFolderOverride();
-    return packageFolderFor(QCoreApplication::applicationDirPath());
-}
-
-void setPackageFolder(const QString& folder)
-{
-    packageFolderOverride() = folder;
+    return UpgradeSetup{packageFolderFor(QCoreApplication::applicationDirPath())};
 }
 
 bool pathExists(const QString& path)

@@ -14,14 +14,10 @@
 // script runner, the recovery and the audio-module upgrade read its entries
 // there, and the folder goes with the run, whatever its outcome.
 
-// The package folder: "<application directory>/package", or the user's
-// "<cache>/velquarin-oria/package" when the application directory is not
-// writable (an installed program).
-QString packageFolder();
+// The program's package folder: "<application directory>/package", or the
+// user's "<cache>/velquarin-oria/package" when the application directory
+// is not writable (an installed program).
 QString packageFolderFor(const QString& applicationDir);
-// Puts the package folder elsewhere (empty: back where it was). Tests only:
-// each run of a test has a folder of its own.
-void setPackageFolder(const QString& folder);
 
 // Deletes one file, link or directory tree; false when nothing was there.
 bool deletePath(const QString& path);

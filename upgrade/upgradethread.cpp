@@ -28,6 +28,7 @@ constexpr int ProgressSteps = 1000;  // a progress report for every thousandth o
 UpgradeThread::UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent)
     : QObject(parent), m_family(family), m_cameraOpen(cameraOpen), m_extensionUnit(extensionUnit)
 {
+    qRegisterMetaType<Failure>();
 }
 
 UpgradeThread::~UpgradeThread() = default;
@@ -58,7 +59,7 @@ void UpgradeThread::barRemoved()
             return;
         m_barRemoved = true;
     }
-    m_running.interruptPause();
+    m_running.interrupt();
 }
 
 bool UpgradeThread::audioGoesOn()
@@ -73,66 +74,80 @@ bool UpgradeThread::audioGoesOn()
 
 bool UpgradeThread::running()
 {
-    return m_running.isSet();
+    return m_running.running();
 }
 
-void UpgradeThread::report(bool success, const QString& text)
+void UpgradeThread::report(Failure failure)
 {
-    m_reported = true;
-    emit onUpgradeReport(success, success ? 100 : 0, text);
+    if (!failure.failed()) {
+        emit onUpgradeReport(true, 100, tr("Upgrade done."));
+        return;
+    }
+    if (failure.message.isEmpty()) {
+        qDebug() << "Upgrade ended without a result, reported as failed.";
+        failure.message = messageFor(failure);
+    }
+    qWarning().noquote() << "upgrade: failed:" << failure.logText();
+    emit onUpgradeFailed(failure);
+    emit onUpgradeReport(false, 0, failure.message);
+}
+
+QString UpgradeThread::messageFor(const Failure& failure)
+{
+    switch (failure.kind) {
+    case Failure::Kind::AccessDenied:
+        return permissionMissingMessage();
+    case Failure::Kind::SeveralBars:
+        return severalBarsMessage(failure.subject);
+    case Failure::Kind::FileChanged:
+        return packageChangedMessage();
+    default:
+        return tr("Upgrade failed.");
+    }
 }
 
 void UpgradeThread::runUpgrade()
 {
-    m_reported = false;
     Platform* platform = installedPlatform();
     if (!platform) {
         qCritical() << "No platform to reach the camera's boot loader.";
-        reportUnfinished(tr("Upgrade failed."));
+        report(Failure::of(Failure::Kind::NotFound, QStringLiteral("no platform")));
         return;
     }
     // Only a checked package runs: its script and images as they were read.
     if (m_packageFolder.isEmpty() || !m_plan.ok() || m_plan.steps.isEmpty()) {
         qWarning().noquote() << "No checked package to upgrade with:" << m_plan.refusal;
-        reportUnfinished(tr("Upgrade failed."));
+        report(Failure::of(Failure::Kind::BadFile, QStringLiteral("no checked package"), m_packageFolder));
         return;
     }
     const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
     ScsiTransport transport(platform->massStorage());
     transport.setBarPort(m_barPort);
-    transport.setStopCheck([this] { return !running(); });
+    transport.setPause(m_running);
     // A bar in its boot loader that this user may not open is not upgraded
     // either: its audio module is left alone, as in a recovery.
-    if (transport.probeDevice(m_family, m_devState) || !transport.unopenableNode().isEmpty()) {
+    if (transport.probeDevice(m_family, m_devState) || transport.failure().kind == Failure::Kind::AccessDenied) {
         qint64 recovery = 0;
         if (m_devState == DeviceStateRom)
             recovery += m_plan.images.value(script::UpdaterImage).size;
         if (m_devState == DeviceStateRom || m_devState == DeviceStateUpdater)
             recovery += m_plan.images.value(script::UBootImage).size;
         setProgressTotal(recovery + m_plan.downloadBytes());
-        upgradeCamera(transport);
-    } else if (!refuseSeveral(transport)) {
-        QFileInfoList audio;
-        findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), audio);
-        const qint64 audioBytes =
-            m_cameraOpen && audio.size() == 1 ? m_plan.images.value(audio.first().fileName().toUtf8()).size : 0;
-        setProgressTotal(audioBytes + m_plan.downloadBytes());
-        upgradeAudio();
-        if (!m_audioFailed)
-            upgradeCamera(transport);
-    }
-    reportUnfinished(failureText(transport));
-}
-
-// Whatever ended the run without a word (a stop, a refused command, a bar
-// that came back in the wrong stage), the owner must learn that the upgrade
-// is over and did not succeed.
-void UpgradeThread::reportUnfinished(const QString& text)
-{
-    if (m_reported)
+        report(upgradeCamera(transport));
         return;
-    qDebug() << "Upgrade ended without a result, reported as failed.";
-    report(false, text);
+    }
+    if (transport.failure().kind == Failure::Kind::SeveralBars) {
+        report(probeFailure(transport));
+        return;
+    }
+    QFileInfoList audio;
+    findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), audio);
+    const qint64 audioBytes =
+        m_cameraOpen && audio.size() == 1 ? m_plan.images.value(audio.first().fileName().toUtf8()).size : 0;
+    setProgressTotal(audioBytes + m_plan.downloadBytes());
+    const Failure audioFailure = upgradeAudio();
+    // After a failed audio module the camera is not upgraded in the same run.
+    report(m_audioFailed ? audioFailure : upgradeCamera(transport));
 }
 
 QString UpgradeThread::permissionMissingMessage()
@@ -150,32 +165,25 @@ QString UpgradeThread::severalBarsMessage(const QString& ports)
         .arg(ports);
 }
 
-bool UpgradeThread::tellsWhatToDo(const QString& message)
+bool UpgradeThread::tellsWhatToDo(const Failure& failure)
 {
-    const QStringList several = severalBarsMessage(QStringLiteral("\n")).split(QLatin1Char('\n'));
-    return message == permissionMissingMessage() || message == packageChangedMessage()
-           || (message.startsWith(several.first()) && message.endsWith(several.last()));
+    return failure.kind == Failure::Kind::AccessDenied || failure.kind == Failure::Kind::SeveralBars
+           || failure.kind == Failure::Kind::FileChanged;
 }
 
-bool UpgradeThread::refuseSeveral(const ScsiTransport& transport)
+Failure UpgradeThread::probeFailure(const ScsiTransport& transport)
 {
-    if (!transport.severalBootLoaders())
-        return false;
-    qWarning().noquote() << "Upgrade refused: several bars are in their boot loaders, on USB ports"
-                         << transport.sightedPorts();
-    report(false, severalBarsMessage(transport.sightedPorts()));
-    return true;
+    const Failure failure = transport.failure();
+    if (failure.kind == Failure::Kind::SeveralBars)
+        qWarning().noquote() << "Upgrade refused: several bars are in their boot loaders, on USB ports"
+                             << failure.subject;
+    return failure.saying(messageFor(failure));
 }
 
 QString UpgradeThread::packageChangedMessage()
 {
     return tr("A file of the upgrade package was changed after the package was checked; it was not sent to the "
               "device. Choose the package again.");
-}
-
-QString UpgradeThread::failureText(const ScsiTransport& transport)
-{
-    return transport.accessDenied() ? permissionMissingMessage() : tr("Upgrade failed.");
 }
 
 void UpgradeThread::setProgressTotal(qint64 total)
@@ -196,42 +204,55 @@ void UpgradeThread::addSent(qint64 bytes)
     emit onProgress(m_sent, m_total);
 }
 
-bool UpgradeThread::upgradeAudio()
+Failure UpgradeThread::upgradeAudio()
 {
     qDebug() << "upgradeAudio:" << QThread::currentThreadId();
+    const Failure failure = audioStep();
+    if (!failure.failed())
+        return failure;
+    m_audioFailed = true;
+    // A stop, or a package changed since its check, is not the module's failure.
+    if (failure.kind == Failure::Kind::Stopped || failure.kind == Failure::Kind::FileChanged)
+        return failure;
+    qDebug() << "XMOS Upgrade failed.";
+    return failure.saying(tr("XMOS Upgrade failed"));
+}
+
+Failure UpgradeThread::audioStep()
+{
+    const QString what = QStringLiteral("audio module");
     if (!m_cameraOpen)
-        return true;
+        return Failure();
     if (!running())  // stopped before the run began: the module is left alone
-        return true;
+        return Failure();
     QFileInfoList images;
     qDebug("xmos filenums:%d\n", findFilesBySuffix(m_packageFolder, QStringLiteral("dfu"), images));
     if (images.isEmpty()) {
         qInfo() << "The package has no audio image; the audio module keeps its firmware.";
-        return true;
+        return Failure();
     }
     // From here on, a module that is not upgraded fails the run: the
     // package has an image for it.
-    if (images.size() != 1 || !m_extensionUnit) {
-        qWarning() << "The audio module cannot be upgraded:" << images.size() << "images,"
-                   << (m_extensionUnit ? "" : "no extension unit");
-        return failAudio();
+    if (images.size() != 1) {
+        qWarning() << "The audio module cannot be upgraded:" << images.size() << "images";
+        return Failure::of(Failure::Kind::BadFile, what + QStringLiteral(": several images"), m_packageFolder);
+    }
+    if (!m_extensionUnit) {
+        qWarning() << "The audio module cannot be upgraded: no extension unit";
+        return Failure::of(Failure::Kind::NotFound, what + QStringLiteral(": no extension unit"));
     }
     const QString path = images.first().absoluteFilePath();
     qDebug() << "upgradefilepath:" << path;
     bool changed = false;
-    const QByteArray image =
-        script::readChecked(m_plan.images.value(images.first().fileName().toUtf8()), images.first().fileName().toUtf8(),
-                            &changed);
-    if (image.isNull()) {
-        if (!changed)
-            return failAudio();
-        m_audioFailed = true;
-        report(false, packageChangedMessage());
-        return true;
-    }
+    const QByteArray name = images.first().fileName().toUtf8();
+    const QByteArray image = script::readChecked(m_plan.images.value(name), name, &changed);
+    if (changed)
+        return Failure::of(Failure::Kind::FileChanged, what, path).saying(packageChangedMessage());
+    if (image.isNull())
+        return Failure::of(Failure::Kind::BadFile, what, path);
     if (!m_extensionUnit->StartAudioUpgrade()) {
         qWarning() << "The audio module cannot be upgraded: the camera refused the start";
-        return failAudio();
+        return Failure::of(Failure::Kind::Refused, what + QStringLiteral(": start"));
     }
     qDebug() << "begin upgrade xmos...";
     emit stepStarted(tr("Upgrading the audio module"), true);
@@ -245,18 +266,17 @@ bool UpgradeThread::upgradeAudio()
         m_barRemoved = false;
     }
     m_extensionUnit->setStopCheck([this] { return !audioGoesOn(); });
-    m_extensionUnit->setStatusPollPause([this](int milliseconds) {
-        if (audioGoesOn())
-            m_running.pause(milliseconds);
-    });
+    m_extensionUnit->setPause(&m_running);
     m_extensionUnit->setAudioProgress([this](std::uint32_t bytes) { addSent(bytes); });
     bool upgraded = false;
+    bool sent = false;
     if (m_extensionUnit->SendAudioImageData(image)) {
         qDebug() << "Xmos file Trans finished";
+        sent = true;
         upgraded = m_extensionUnit->WaitAudioUpgradeResult();
     }
     m_extensionUnit->setAudioProgress(nullptr);
-    m_extensionUnit->setStatusPollPause(nullptr);
+    m_extensionUnit->setPause(nullptr);
     m_extensionUnit->setStopCheck(nullptr);
     bool removed;
     {
@@ -266,83 +286,68 @@ bool UpgradeThread::upgradeAudio()
     }
     if (upgraded) {
         qDebug() << "Xmos Upgrade finished";
-        return true;
+        return Failure();
     }
-    if (removed)
+    if (removed) {
         qWarning() << "The bar was unplugged during the audio module's upgrade.";
-    else if (!running()) {
-        qInfo() << "Upgrade stopped during the audio module's upgrade.";
-        m_audioFailed = true;
-        return true;
+        return Failure::of(Failure::Kind::Gone, what);
     }
-    return failAudio();
+    if (!running()) {
+        qInfo() << "Upgrade stopped during the audio module's upgrade.";
+        return Failure::of(Failure::Kind::Stopped, what);
+    }
+    return Failure::of(Failure::Kind::Refused, what + (sent ? QStringLiteral(": its verdict") : QStringLiteral(": image")), path);
 }
 
-bool UpgradeThread::failAudio()
-{
-    m_audioFailed = true;
-    report(false, tr("XMOS Upgrade failed"));
-    qDebug() << "XMOS Upgrade failed.";
-    return true;
-}
-
-void UpgradeThread::upgradeCamera(ScsiTransport& transport)
+Failure UpgradeThread::upgradeCamera(ScsiTransport& transport)
 {
     ScriptRunner runner(transport, m_packageFolder);
     runner.setProgress([this](qint64 bytes) { addSent(bytes); });
     if (transport.probeDevice(m_family, m_devState)) {
         qInfo() << "Enter the upgrade process of the camera in an abnormal state.";
-        if (!recoveryImagesChecked())
-            return;
+        if (const Failure failure = recoveryImagesChecked(); failure.failed())
+            return failure;
         emit stepStarted(tr("Starting the camera's boot loader"), false);
         if (!running())  // a stop that came before the point of no return
-            return;
-        if (bootIntoUBoot(transport, runner))
-            runPackageScript(transport, runner);
-        else if (runner.packageChanged())
-            report(false, packageChangedMessage());
-        return;
+            return Failure::of(Failure::Kind::Stopped, QStringLiteral("recovery"));
+        if (const Failure failure = bootIntoUBoot(transport, runner); failure.failed())
+            return failure;
+        return runPackageScript(transport, runner);
     }
-    if (!transport.unopenableNode().isEmpty() || refuseSeveral(transport))
-        return;  // an unopenable one is reported as the missing permission
+    const Failure::Kind found = transport.failure().kind;
+    if (found == Failure::Kind::AccessDenied || found == Failure::Kind::SeveralBars)
+        return probeFailure(transport);
 
     if (!m_cameraOpen) {
-        report(false, tr("No device detected, please make sure your device is connected correctly."));
         qDebug() << "Upgrade failed.";
-        return;
+        return Failure::of(Failure::Kind::NotFound, QStringLiteral("no camera open"))
+            .saying(tr("No device detected, please make sure your device is connected correctly."));
     }
     if (!m_extensionUnit) {
         qWarning() << "No extension unit to switch the camera into its upgrade mode.";
-        return;
+        return Failure::of(Failure::Kind::NotFound, QStringLiteral("no extension unit"));
     }
     emit stepStarted(tr("Switching the camera into its upgrade mode"), false);
     if (!running())  // a stop that came before the point of no return
-        return;
+        return Failure::of(Failure::Kind::Stopped, QStringLiteral("upgrade mode"));
     if (!m_extensionUnit->EnterUpgradeMode()) {
         qWarning() << "The camera refused to enter its upgrade mode.";
-        return;
+        return Failure::of(Failure::Kind::Refused, QStringLiteral("upgrade mode"));
     }
     qInfo() << "Enter the normal state of the camera upgrade process.";
-    switch (waitForBootLoader(transport, 0, BootLoaderProbes)) {
-    case Wait::Stopped:
-    case Wait::Unopenable:  // reported as the missing permission
-        return;
-    case Wait::Several:
-        refuseSeveral(transport);
-        return;
-    case Wait::TimedOut:
-        report(false, tr("The device is not able to upgrade, please try again."));
-        return;
-    case Wait::Found:
-        break;
-    }
-    if (m_devState == DeviceStateUBoot)
-        runPackageScript(transport, runner);
-    else
+    const Failure wait = waitForBootLoader(transport, 0, BootLoaderProbes);
+    if (wait.kind == Failure::Kind::TimedOut)
+        return wait.saying(tr("The device is not able to upgrade, please try again."));
+    if (wait.failed())
+        return wait;
+    if (m_devState != DeviceStateUBoot) {
         qWarning() << "The camera's boot loader came up in state" << int(m_devState);
+        return Failure::of(Failure::Kind::Refused, QStringLiteral("boot stage %1").arg(int(m_devState)));
+    }
+    return runPackageScript(transport, runner);
 }
 
-bool UpgradeThread::recoveryImagesChecked()
+Failure UpgradeThread::recoveryImagesChecked()
 {
     QList<QByteArray> needed;
     if (m_devState == DeviceStateRom)
@@ -358,73 +363,79 @@ bool UpgradeThread::recoveryImagesChecked()
             continue;
         qWarning().noquote() << "The package has no usable" << name << "to recover the bar from boot stage"
                              << int(m_devState) << "with: nothing was sent.";
-        if (changed)
-            report(false, packageChangedMessage());
-        return false;
+        const Failure failure = Failure::of(changed ? Failure::Kind::FileChanged : Failure::Kind::BadFile,
+                                            QStringLiteral("recovery image"), QString::fromUtf8(name));
+        return changed ? failure.saying(packageChangedMessage()) : failure;
     }
-    return true;
+    return Failure();
 }
 
-bool UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner)
+Failure UpgradeThread::bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner)
 {
-    if (m_devState == DeviceStateRom
-        && runner.sendRawImage(m_plan.images.value(script::UpdaterImage), script::UpdaterImage) == 0)
+    if (m_devState == DeviceStateRom) {
+        if (const Failure failure = runner.sendRawData(m_plan.images.value(script::UpdaterImage), script::UpdaterImage);
+            failure.failed())
+            return failure.saying(messageFor(failure));
         m_devState = DeviceStateUpdater;
-    if (m_devState == DeviceStateUpdater
-        && runner.loadImage(m_plan.images.value(script::UBootImage), script::UBootImage, UBootAddress) == 0) {
+    }
+    if (m_devState == DeviceStateUpdater) {
+        if (const Failure failure =
+                runner.downloadImage(m_plan.images.value(script::UBootImage), script::UBootImage, UBootAddress);
+            failure.failed())
+            return failure.saying(messageFor(failure));
         // Bounded: a bar that never comes back ends the run like one that
         // came back in the wrong stage.
         // The Updater leaves the bus a moment after it has taken u-boot.bin
         // (longer on a busy computer) and comes back as u-Boot.
-        const Wait wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes, DeviceStateUpdater);
-        if (wait == Wait::Several)
-            refuseSeveral(transport);
-        if (wait != Wait::Found && wait != Wait::TimedOut)
-            return false;
+        const Failure wait = waitForBootLoader(transport, UBootStartPause, BootLoaderProbes, DeviceStateUpdater);
+        if (wait.failed() && wait.kind != Failure::Kind::TimedOut)
+            return wait;
         if (m_devState != DeviceStateUBoot) {
             qCritical() << QStringLiteral("Invalid device state %1.").arg(int(m_devState));
-            return false;
+            return Failure::of(Failure::Kind::Refused, QStringLiteral("Invalid device state %1.").arg(int(m_devState)));
         }
     }
-    return m_devState == DeviceStateUBoot;
+    if (m_devState != DeviceStateUBoot)
+        return Failure::of(Failure::Kind::Refused, QStringLiteral("boot stage %1").arg(int(m_devState)));
+    return Failure();
 }
 
-void UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& runner)
+Failure UpgradeThread::runPackageScript(ScsiTransport& transport, ScriptRunner& runner)
 {
     emit stepStarted(tr("Writing the camera's firmware"), false);
     transport.sendCommandText(ClearUpgradeStatus, static_cast<int>(sizeof ClearUpgradeStatus - 1));
-    const int result = runner.runPlan(m_plan);
+    const Failure failure = runner.runPlan(m_plan);
     transport.closeDevice();
-    if (result != 0) {
-        report(false, runner.packageChanged() ? packageChangedMessage() : failureText(transport));
+    if (failure.failed()) {
         qDebug() << "Upgrade failed.";
-        return;
+        return failure.saying(messageFor(failure));
     }
-    report(true, tr("Upgrade done."));
     qDebug() << "Upgrade seccess.";
+    return failure;
 }
 
-UpgradeThread::Wait UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPause, int probes,
-                                                     DeviceState leaving)
+Failure UpgradeThread::waitForBootLoader(ScsiTransport& transport, int firstPause, int probes, DeviceState leaving)
 {
-    bool going = m_running.pause(firstPause);
+    const QString what = QStringLiteral("waiting for the boot loader");
+    bool going = m_running.wait(firstPause);
     for (int probe = 0; probe < probes; ++probe) {
-        if (!going || !m_running.pause(ProbePause)) {
+        if (!going || !m_running.wait(ProbePause)) {
             qInfo() << "Upgrade stopped while waiting for the camera's boot loader.";
-            return Wait::Stopped;
+            return Failure::of(Failure::Kind::Stopped, what);
         }
         if (transport.probeDevice(m_family, m_devState)) {
             if (m_devState != leaving || leaving == DeviceStateUnrecognised)
-                return Wait::Found;
+                return Failure();
             transport.closeDevice();
-            going = m_running.isSet();
+            going = m_running.running();
             continue;
         }
-        if (!transport.unopenableNode().isEmpty())
-            return Wait::Unopenable;
-        if (transport.severalBootLoaders())
-            return Wait::Several;
-        going = m_running.isSet();
+        const Failure::Kind found = transport.failure().kind;
+        if (found == Failure::Kind::AccessDenied || found == Failure::Kind::SeveralBars)
+            return probeFailure(transport);
+        going = m_running.running();
     }
-    return going ? Wait::TimedOut : Wait::Stopped;
+    if (!going)
+        return Failure::of(Failure::Kind::Stopped, what);
+    return Failure::of(Failure::Kind::TimedOut, what, m_barPort);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/failure.h"
+#include "platform/pause.h"
 #include "upgrade/devicestate.h"
-#include "upgrade/runningflag.h"
 #include "upgrade/scriptplan.h"
 
 #include <QMutex>
 #include <QObject>
 #include <QString>
+
+#include <utility>
 
 class ScsiTransport;
 class ScriptRunner;
@@ -41,6 +44,8 @@ public:
     // its boot loader, or the bar chosen for a recovery. Without one, a
     // recovery takes the bar only when it is alone in its boot loader.
     void setBarPort(const QString& port) { m_barPort = port; }
+    // The clock of the run's pauses (empty: the thread waits). Before the run.
+    void setClock(Pause::Clock clock) { m_running.setClock(std::move(clock)); }
 
     // The report's text when this user may not open the bar's boot loader
     // (or the system refused its commands): no retry helps until the udev
@@ -49,22 +54,25 @@ public:
     // The report's text when several bars are in their boot loaders and
     // the run was not told which one to take; `ports` lists their USB ports.
     static QString severalBarsMessage(const QString& ports);
-    // Whether a report's text says what the user has to do (a missing
+    // Whether the failure's message says what the user has to do (a missing
     // permission, a choice among bars, a package to choose again), so that
     // re-plugging would not help.
-    static bool tellsWhatToDo(const QString& message);
+    static bool tellsWhatToDo(const Failure& failure);
     // The report's text when a file of the package was changed after its
     // check: that image was not sent.
     static QString packageChangedMessage();
 
-    // The audio module's image over the extension unit. Its only effect is
-    // m_audioFailed and, on failure, the run's report.
-    bool upgradeAudio();
+    // The audio module's image over the extension unit: why the module was
+    // not upgraded (its failure sets m_audioFailed; the camera is then left
+    // alone), Kind::None when it was or has nothing to take.
+    Failure upgradeAudio();
 
 signals:
     void workFinished();
     void workStart();
     void onUpgradeReport(bool success, int progress, QString message);
+    // Why the run failed, said just before its failure report.
+    void onUpgradeFailed(Failure failure);
     // A step of the run begins; from the first one that is not `stoppable`
     // on, a stop would leave the bar without firmware, so the owner must not
     // ask for one. A receiver connected directly that decides on a stop
@@ -88,44 +96,45 @@ public slots:
     void barRemoved();
 
 private:
-    enum class Wait { Found, TimedOut, Stopped, Unopenable, Several };
-
     void runUpgrade();
-    // The audio module was not upgraded although the package has its image.
-    bool failAudio();
-    void upgradeCamera(ScsiTransport& transport);
-    // ROM and Updater stages up to u-Boot; false when the bar did not get there.
-    bool bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner);
-    void runPackageScript(ScsiTransport& transport, ScriptRunner& runner);
-    // Probes every 500 ms, at most `probes` times, after `firstPause`. A bar
-    // found still in the `leaving` stage has not left the bus yet: the wait
-    // goes on.
-    Wait waitForBootLoader(ScsiTransport& transport, int firstPause, int probes,
-                           DeviceState leaving = DeviceStateUnrecognised);
+    // The audio module's image: why the module was not upgraded although
+    // the package has its image.
+    Failure audioStep();
+    // The camera, from whichever state it is in; Kind::None once the bar
+    // acknowledged its script.
+    Failure upgradeCamera(ScsiTransport& transport);
+    // ROM and Updater stages up to u-Boot.
+    Failure bootIntoUBoot(ScsiTransport& transport, ScriptRunner& runner);
+    Failure runPackageScript(ScsiTransport& transport, ScriptRunner& runner);
+    // Probes every 500 ms, at most `probes` times, after `firstPause`: found
+    // (Kind::None), stopped, timed out, or what the last probe found instead.
+    // A bar found still in the `leaving` stage has not left the bus yet: the
+    // wait goes on.
+    Failure waitForBootLoader(ScsiTransport& transport, int firstPause, int probes,
+                              DeviceState leaving = DeviceStateUnrecognised);
     bool running();
     // The audio step goes on: not stopped and the bar still there.
     bool audioGoesOn();
     // The images a bar found in this boot stage needs: checked, not empty
-    // and unchanged since; false (logged, reported if one changed) otherwise.
-    bool recoveryImagesChecked();
+    // and unchanged since.
+    Failure recoveryImagesChecked();
     void setProgressTotal(qint64 total);
     void addSent(qint64 bytes);
-    void report(bool success, const QString& text);
-    // "Upgrade failed.", or what is missing when this user may not reach
-    // the bar's boot loader.
-    static QString failureText(const ScsiTransport& transport);
-    void reportUnfinished(const QString& text);
-    // Refuses to choose among several bars in their boot loaders; true
-    // when the last probe saw several.
-    bool refuseSeveral(const ScsiTransport& transport);
+    // The run's one report: success for Kind::None, otherwise the failure
+    // with its message ("Upgrade failed." when it has none of its own).
+    void report(Failure failure);
+    // What probing found instead of a bar to upgrade, with its message when
+    // that tells the user what to do.
+    static Failure probeFailure(const ScsiTransport& transport);
+    // The report's text for a failure that brings none of its own.
+    static QString messageFor(const Failure& failure);
 
-    RunningFlag m_running;
+    Pause m_running;  // running from start() to stop(), and every pause of the run
     int m_family;
     bool m_cameraOpen;
     UVCExtensionUnit* m_extensionUnit;
     DeviceState m_devState = DeviceStateUnrecognised;
     bool m_audioFailed = false;
-    bool m_reported = false;
     QMutex m_audioMutex;        // guards the two below
     bool m_audioStep = false;
     bool m_barRemoved = false;  // during the audio step

@@ -117,11 +117,13 @@ QStringList LinuxMassStorage::deviceNames()
     return names;
 }
 
-Status LinuxMassStorage::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
+Failure LinuxMassStorage::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
 {
+    const QString what = QStringLiteral("open for reading and writing");
     device.reset();
     if (!name.startsWith(QLatin1String("/dev/")) || nodeNumber(name.mid(5)) < 0 || !onUsbMassStorage(m_system, name.mid(5)))
-        return status::InvalidArgument;
+        return Failure::of(Failure::Kind::NotFound, what + QStringLiteral(": no USB mass-storage node"), name,
+                           status::InvalidArgument);
     const int fd = m_system.openNode(name);
     if (fd < 0) {
         {
@@ -132,14 +134,17 @@ Status LinuxMassStorage::open(const QString& name, std::unique_ptr<MassStorageDe
                                      << std::strerror(-fd) << QStringLiteral("(errno %1)").arg(-fd);
             }
         }
-        return -fd == EACCES || -fd == EPERM ? status::AccessDenied : statusFromErrno(-fd);
+        const Failure::Kind kind = -fd == EACCES || -fd == EPERM ? Failure::Kind::AccessDenied
+                                   : -fd == ENOENT || -fd == ENODEV || -fd == ENXIO ? Failure::Kind::Gone
+                                                                                      : Failure::Kind::Refused;
+        return Failure::of(kind, what, name, -fd);
     }
     {
         QMutexLocker lock(&m_logMutex);
         m_loggedOpenErrors.remove(name);
     }
     device = std::make_unique<SgDevice>(m_system, fd, name);
-    return status::Ok;
+    return Failure();
 }
 
 bool LinuxMassStorage::storedInquiry(const QString& name, std::uint8_t* data)

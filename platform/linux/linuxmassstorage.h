@@ -21,7 +21,7 @@ public:
     }
 
     QStringList deviceNames() override;
-    Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
+    Failure open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
     // From sysfs: the vendor and model the kernel read with its own INQUIRY.
     bool storedInquiry(const QString& name, std::uint8_t* data) override;
     // The sysfs name of the USB device the node's interface belongs to.

@@ -36,16 +36,17 @@ QStringList SimMassStoragePort::deviceNames()
     return names;
 }
 
-Status SimMassStoragePort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
+Failure SimMassStoragePort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
 {
+    const QString what = QStringLiteral("open");
     device.reset();
     std::shared_ptr<simbar::BootLoader> loader = loaderOf(name);
     if (!loader)
-        return status::NotConnected;
+        return Failure::of(Failure::Kind::Gone, what, name, status::NotConnected);
     if (m_system.bootLoadersUnopenable())
-        return status::AccessDenied;
+        return Failure::of(Failure::Kind::AccessDenied, what, name, status::AccessDenied);
     device = bootLoaderDevice(std::move(loader));
-    return status::Ok;
+    return Failure();
 }
 
 bool SimMassStoragePort::storedInquiry(const QString& name, std::uint8_t* data)

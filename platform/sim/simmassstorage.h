@@ -23,7 +23,7 @@ public:
     }
 
     QStringList deviceNames() override;
-    Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
+    Failure open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
     bool storedInquiry(const QString& name, std::uint8_t* data) override;
     QString usbPort(const QString& name) override;
 

@@ -14,13 +14,15 @@ struct OriactlResult {
     QString err;
 };
 
-inline OriactlResult runInProcess(const QStringList& arguments, int productFamily, bool onTerminal = false)
+// `upgrades`: where an upgrade unpacks its package (none: upgrades fail).
+inline OriactlResult runInProcess(const QStringList& arguments, int productFamily, bool onTerminal = false,
+                                  const UpgradeSetup& upgrades = UpgradeSetup())
 {
     OriactlResult result;
     QTextStream out(&result.out);
     QTextStream err(&result.err);
     const auto keepPlatform = [](bool, const QStringList&) {};
-    result.status = runOriactl(arguments, out, err, keepPlatform, productFamily, onTerminal);
+    result.status = runOriactl(arguments, out, err, keepPlatform, productFamily, onTerminal, upgrades);
     out.flush();
     err.flush();
     return result;

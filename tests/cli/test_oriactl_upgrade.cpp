@@ -9,7 +9,6 @@
 #include "upgrade/barlock.h"
 #include "upgrade/bootloaderaccess.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -28,17 +27,6 @@ constexpr int kFamily = 0;
 const QString SamplePackage = QStringLiteral(ORIA_SAMPLE_PACKAGE);
 
 using Result = OriactlResult;
-
-Result run(const QStringList& arguments)
-{
-    return runInProcess(arguments, kFamily);
-}
-
-// What is left of the runs' unpacked packages: nothing, after every outcome.
-QStringList leftInThePackageFolder()
-{
-    return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-}
 
 using Changes = QMap<QString, QByteArray>;
 
@@ -90,6 +78,21 @@ private slots:
     void check();
 
 private:
+    // oriactl in this process, unpacking below this run's own package folder.
+    Result run(const QStringList& arguments)
+    {
+        // The upgrade's minute-long waits, a hundred times shorter.
+        const auto shorter = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds / 100)); };
+        return runInProcess(arguments, kFamily, false, UpgradeSetup{packageFolder(), shorter});
+    }
+    // The unpacked packages of this run, apart from any other run's (one
+    // that was killed leaves its package behind).
+    QString packageFolder() const { return m_runtime.filePath(QStringLiteral("package")); }
+    // What is left of the runs' unpacked packages: nothing, after every outcome.
+    QStringList leftInThePackageFolder() const
+    {
+        return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
     SimSystem& system() { return m_platform->system(); }
     QString barPort();
     QString barDeviceId();
@@ -105,13 +108,10 @@ void TestOriactlUpgrade::initTestCase()
     // any other run's (one that was killed leaves its package behind).
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    setPackageFolder(m_runtime.filePath(QStringLiteral("package")));
 }
 
 void TestOriactlUpgrade::init()
 {
-    // The upgrade's minute-long waits, a hundred times shorter.
-    setUpgradeSleepHook([](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds / 100)); });
     auto platform = std::make_unique<SimPlatform>();
     m_platform = platform.get();
     m_bar = system().plugVideoBar(kFamily);
@@ -122,7 +122,6 @@ void TestOriactlUpgrade::cleanup()
 {
     installPlatform(nullptr);
     m_platform = nullptr;
-    setUpgradeSleepHook(nullptr);
     QCOMPARE(leftInThePackageFolder(), QStringList());
 }
 

@@ -342,7 +342,9 @@ void TestSimulatedSystem::audioModuleUpgrade()
     QVERIFY(opened.open());
     opened.bar->setAudioUpgradeOutcome(moduleSucceeds, 3);
     int pauses = 0;
-    opened.unit.setStatusPollPause([&pauses](int) { ++pauses; });
+    Pause counted([&pauses](int) { ++pauses; });
+    counted.begin();
+    opened.unit.setPause(&counted);
     QVERIFY(opened.unit.StartAudioUpgrade());
     QVERIFY(opened.unit.SendAudioImage(path.toUtf8()));
     QCOMPARE(opened.bar->receivedAudioImageSize(), std::size_t(1000));

@@ -634,7 +634,9 @@ void TestUvcExtensionUnit::audioStatusPolling()
     int asked = 0;
     if (closedAt >= 0) bar.unit.setCameraOpenCheck(closesAfter(closedAt, asked));
     QList<int> pauses;
-    bar.unit.setStatusPollPause([&pauses](int milliseconds) { pauses.append(milliseconds); });
+    Pause recorded([&pauses](int milliseconds) { pauses.append(milliseconds); });
+    recorded.begin();
+    bar.unit.setPause(&recorded);
     LogCapture log;
 
     QCOMPARE(bar.unit.WaitAudioUpgradeResult(), finished);

@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.devices.push_back({BarName, QStringLiteral("\\\\?\\usb#%1#{e5323777-f976-4f5b-9b55-b94699c46e44}\\global").arg(BarId)});
     FakeMediaSourcePort port(world);
     UVCExtensionUnit unit(port);
-    unit.setStatusPollPause([](int) {});
+    Pause noWait([](int) {});
+    noWait.begin();
+    unit.setPause(&noWait);
     if (!unit.InitVideoDevice(BarId, BarName))
         return 0;
 

@@ -9,8 +9,8 @@
 #include "tests/fuzz/fuzzinput.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsiprotocol.h"
+#include "platform/pause.h"
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +65,10 @@ public:
         for (int i = 0; i < m_count; ++i) names << QStringLiteral("/dev/sg%1").arg(i);
         return names;
     }
-    Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override
+    Failure open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override
     {
         device = std::make_unique<ScriptedDevice>(m_answers, name);
-        return status::Ok;
+        return Failure();
     }
 
 private:
@@ -87,7 +87,6 @@ QTemporaryDir* packageFolder()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceLog();
-    setUpgradeSleepHook([](int) {});
     const QString folder = packageFolder()->path();
     QFile script(folder + "/auto_update.txt");
     QFile image(folder + "/kernel");
@@ -105,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Answers answers{&input, (setup & 0x03) % 3, {}};
     ScriptedPort port(answers, 1 + ((setup >> 2) & 0x03));
     ScsiTransport transport(port);
+    Pause noWait([](int) {});  // the retries' pauses take no time
+    noWait.begin();
+    transport.setPause(noWait);
     DeviceState state = DeviceStateRom;
     const bool found = transport.probeDevice(answers.family, state);
     if (state < DeviceStateRom || state > DeviceStateUnrecognised || (!found && state != DeviceStateUnrecognised))

@@ -8,8 +8,8 @@
 #include "platform/sim/simmassstorage.h"
 #include "tests/fuzz/fuzzinput.h"
 #include "upgrade/scriptrunner.h"
+#include "platform/pause.h"
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +23,10 @@ class LoaderPort : public MassStoragePort {
 public:
     explicit LoaderPort(std::shared_ptr<simbar::BootLoader> loader) : m_loader(std::move(loader)) {}
     QStringList deviceNames() override { return {QStringLiteral("loader")}; }
-    Status open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
+    Failure open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
     {
         device = bootLoaderDevice(m_loader);
-        return status::Ok;
+        return Failure();
     }
 
 private:
@@ -53,7 +53,6 @@ const QByteArray& outsideImage()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceLog();
-    setUpgradeSleepHook([](int) {});
     const QString folder = packageFolder()->path();
     writeFuzzFile(folder + "/kernel", QByteArray(70000, 'k'));
     writeFuzzFile(folder + "/cis.bin", QByteArray());
@@ -75,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto loader = std::make_shared<simbar::BootLoader>(1, simbar::BootStage::UBoot, simbar::VersionTriple{1, 0, 0});
     LoaderPort port(loader);
     ScsiTransport transport(port);
+    Pause noWait([](int) {});  // the retries' pauses take no time
+    noWait.begin();
+    transport.setPause(noWait);
     DeviceState state;
     if (!transport.probeDevice(1, state) || state != DeviceStateUBoot)
         std::abort();

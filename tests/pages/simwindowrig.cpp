@@ -5,8 +5,10 @@
 
 #include "ui/formcustomizemessagebox.h"
 
-SimWindowRig::SimWindowRig()
+SimWindowRig::SimWindowRig(const UpgradeSetup& upgrades) : m_upgrades(upgrades)
 {
+    if (m_upgrades.packageFolder.isEmpty())
+        m_upgrades.packageFolder = m_home.filePath(QStringLiteral("package"));
     m_savedEnvironment = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_RUNTIME_DIR")};
     qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_home.path().toUtf8());
@@ -42,7 +44,7 @@ SimWindowRig::~SimWindowRig()
 
 MainWindow& SimWindowRig::open()
 {
-    m_window = std::make_unique<MainWindow>();
+    m_window = std::make_unique<MainWindow>(nullptr, m_upgrades);
     return *m_window;
 }
 

@@ -16,7 +16,9 @@
 class SimWindowRig
 {
 public:
-    SimWindowRig();
+    // `upgrades`: where the window's upgrades unpack (by default a folder
+    // of the rig's own).
+    explicit SimWindowRig(const UpgradeSetup& upgrades = UpgradeSetup());
     ~SimWindowRig();
 
     SimSystem& system() { return m_platform->system(); }
@@ -50,6 +52,7 @@ private:
     QPair<QByteArray, QByteArray> m_savedEnvironment;  // restored when the rig goes
     SimPlatform* m_platform;
     std::unique_ptr<LogCapture> m_log;  // from the rig's start until its window is gone
+    UpgradeSetup m_upgrades;
     std::unique_ptr<MainWindow> m_window;
     QTimer m_boxAnswerer;
     QStringList m_boxes;

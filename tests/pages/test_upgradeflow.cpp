@@ -38,7 +38,6 @@
 #include "ui/restartwatch.h"
 #include "upgrade/barlock.h"
 #include "upgrade/upgradepackage.h"
-#include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
 
 namespace {
@@ -124,10 +123,12 @@ private:
     }
 
     // Nothing of any run's package stays behind.
-    static bool packageFolderEmpty()
+    bool packageFolderEmpty() const
     {
         return QDir(packageFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
     }
+    // The window's, this run's own.
+    QString packageFolder() const { return m_runtime.filePath(QStringLiteral("package")); }
 
     QTemporaryDir m_runtime;
     std::unique_ptr<SimWindowRig> m_rig;
@@ -151,19 +152,18 @@ void TestUpgradeFlow::initTestCase()
     // any other run's (one that was killed leaves its package behind).
     QVERIFY(m_runtime.isValid());
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    setPackageFolder(m_runtime.filePath(QStringLiteral("package")));
 }
 
 void TestUpgradeFlow::init()
 {
-    setUpgradeSleepHook([this](int milliseconds) {
+    const auto clock = [this](int milliseconds) {
         QElapsedTimer held;
         held.start();
         while (m_holdThreads && held.elapsed() < 20000)
             QThread::msleep(1);
         QThread::msleep(static_cast<unsigned long>(milliseconds / 100));
-    });
-    m_rig = std::make_unique<SimWindowRig>();
+    };
+    m_rig = std::make_unique<SimWindowRig>(UpgradeSetup{packageFolder(), clock});
     m_confirm = true;
     m_offers = m_confirmations = m_closeAttempts = 0;
     m_holdOpen.clear();
@@ -179,7 +179,6 @@ void TestUpgradeFlow::cleanup()
     m_answerer.stop();
     m_holdThreads = false;
     m_rig.reset();
-    setUpgradeSleepHook(nullptr);
     QTRY_VERIFY(packageFolderEmpty());
 }
 

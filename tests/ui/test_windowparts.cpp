@@ -87,7 +87,7 @@ void TestWindowParts::recoveryOffer()
     QFETCH(bool, offerOpen);
     QFETCH(bool, opens);
 
-    UpgradeSession session;
+    UpgradeSession session(UpgradeSetup{m_runtime.filePath(QStringLiteral("package"))});
     if (checkRunning)
         session.startCheck(m_runtime.filePath(QStringLiteral("missing.zip")), 4, UpgradeSession::CheckFor::Upgrade,
                            QString());

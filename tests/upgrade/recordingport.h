@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -53,7 +54,7 @@ public:
         return names;
     }
 
-    Status open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
+    Failure open(const QString& name, std::unique_ptr<MassStorageDevice>& device) override;
     bool storedInquiry(const QString& name, std::uint8_t* data) override
     {
         for (const FakeDevice& candidate : devices) {
@@ -112,17 +113,18 @@ private:
     RecordingPort::FakeDevice m_device;
 };
 
-inline Status RecordingPort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
+inline Failure RecordingPort::open(const QString& name, std::unique_ptr<MassStorageDevice>& device)
 {
+    const Failure denied = Failure::of(Failure::Kind::AccessDenied, QStringLiteral("open"), name, EACCES);
     for (FakeDevice& candidate : devices) {
         if (candidate.name == name && candidate.deniedOpens > 0) {
             --candidate.deniedOpens;
-            return status::AccessDenied;
+            return denied;
         }
         if (candidate.name == name && candidate.opens) {
             device = std::make_unique<RecordingDevice>(*this, candidate);
-            return status::Ok;
+            return Failure();
         }
     }
-    return status::AccessDenied;
+    return denied;
 }

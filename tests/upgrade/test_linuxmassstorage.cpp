@@ -5,7 +5,7 @@
 #include "tests/linux/fakekernel.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
+#include "platform/pause.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,8 +34,7 @@ class TestLinuxMassStorage : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { setUpgradeSleepHook([](int) {}); }
-    void cleanup() { setUpgradeSleepHook(nullptr); }
+    void initTestCase() { m_noWait.begin(); }
     void listsUsbMassStorageNodesInNumberOrder();
     void scriptRunsOverSgIo();
     void failedCommandLogsItsSense();
@@ -43,6 +42,9 @@ private slots:
     void unopenableNode_data();
     void unopenableNode();
     void newNodeWaitsForUdevOnItsPort();
+
+private:
+    Pause m_noWait{[](int) {}};  // the transports' pauses take no time
 };
 
 void TestLinuxMassStorage::listsUsbMassStorageNodesInNumberOrder()
@@ -54,11 +56,14 @@ void TestLinuxMassStorage::listsUsbMassStorageNodesInNumberOrder()
     LinuxMassStorage port(kernel);
     QCOMPARE(port.deviceNames(), (QStringList{"/dev/sg2", "/dev/sg10"}));
     std::unique_ptr<MassStorageDevice> device;
-    QVERIFY(port.open("/dev/sg0", device) != status::Ok);  // the disk is never opened
-    QVERIFY(port.open("/dev/video0", device) != status::Ok);
+    QVERIFY(port.open("/dev/sg0", device).failed());  // the disk is never opened
+    QVERIFY(port.open("/dev/video0", device).failed());
     QCOMPARE(kernel.openDescriptors(), 0);
     kernel.failOpen("/dev/sg2", EACCES);
-    QCOMPARE(port.open("/dev/sg2", device), status::AccessDenied);
+    const Failure denied = port.open("/dev/sg2", device);
+    QCOMPARE(denied.kind, Failure::Kind::AccessDenied);
+    QCOMPARE(denied.code, EACCES);  // the errno, for the log
+    QCOMPARE(denied.subject, QStringLiteral("/dev/sg2"));
     QVERIFY(!device);
 }
 
@@ -79,6 +84,7 @@ void TestLinuxMassStorage::scriptRunsOverSgIo()
     kernelImage.close();
     {
         ScsiTransport transport(port);
+        transport.setPause(m_noWait);
         DeviceState state;
         QVERIFY(transport.probeDevice(1, state));
         QCOMPARE(int(state), int(DeviceStateUBoot));
@@ -106,6 +112,7 @@ void TestLinuxMassStorage::failedCommandLogsItsSense()
     kernel.plugMassStorage(1, loader);
     LinuxMassStorage port(kernel);
     ScsiTransport transport(port);
+    transport.setPause(m_noWait);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     loader->failNextTransfers(1, status::GeneralFailure);
@@ -120,6 +127,7 @@ void TestLinuxMassStorage::foreignBarGetsOnlyAnInquiry()
     kernel.plugMassStorage(1, uBoot(1));  // the other branding's bar
     LinuxMassStorage port(kernel);
     ScsiTransport transport(port);
+    transport.setPause(m_noWait);
     DeviceState state;
     QVERIFY(!transport.probeDevice(0, state));
     QCOMPARE(kernel.sgCommands().size(), 1);
@@ -147,6 +155,7 @@ void TestLinuxMassStorage::unopenableNode()
     kernel.failOpen("/dev/sg1", EACCES);
     LinuxMassStorage port(kernel);
     ScsiTransport transport(port);
+    transport.setPause(m_noWait);
     DeviceState probed;
     LogCapture log;
     QVERIFY(!transport.probeDevice(1, probed));
@@ -156,6 +165,7 @@ void TestLinuxMassStorage::unopenableNode()
     QVERIFY(kernel.sgCommands().isEmpty());
     QCOMPARE(log.count("/dev/sg1 cannot be opened for reading and writing: Permission denied (errno 13)"), 1);
     ScsiTransport watcher(port);  // another caller on the same port
+    watcher.setPause(m_noWait);
     QVERIFY(!watcher.probeDevice(1, probed));
     QCOMPARE(log.count("errno"), 1);  // the port logs an error once until it changes
 }
@@ -173,10 +183,12 @@ void TestLinuxMassStorage::newNodeWaitsForUdevOnItsPort()
     QCOMPARE(port.usbPort("/dev/sg1"), QStringLiteral("1-4.2"));
     QCOMPARE(port.usbPort("/dev/sg3"), QStringLiteral("2-1"));
     QCOMPARE(port.nodeAgeMs("/dev/sg1"), qint64(40));
-    ScsiTransport transport(port);
-    transport.setBarPort("1-4.2");
     int pauses = 0;
-    setUpgradeSleepHook([&pauses](int) { ++pauses; });
+    Pause counted([&pauses](int) { ++pauses; });
+    counted.begin();
+    ScsiTransport transport(port);
+    transport.setPause(counted);
+    transport.setBarPort("1-4.2");
     DeviceState state;
     QVERIFY(transport.probeDevice(1, state));
     QCOMPARE(pauses, 3);

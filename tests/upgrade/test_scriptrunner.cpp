@@ -12,7 +12,6 @@
 #include "upgrade/scriptplan.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -78,12 +77,13 @@ private:
     int m_barId = 0;
     std::unique_ptr<QTemporaryDir> m_package;
     QVector<int> m_sleeps;
+    // The transports' pauses: recorded, never waited.
+    Pause m_pause{[this](int ms) { m_sleeps.append(ms); }};
 };
 
 void TestScriptRunner::init()
 {
     m_sleeps.clear();
-    setUpgradeSleepHook([this](int ms) { m_sleeps.append(ms); });
     m_package = std::make_unique<QTemporaryDir>();
 }
 
@@ -94,7 +94,6 @@ void TestScriptRunner::cleanup()
     m_recording.reset();
     m_loader.reset();
     m_system.reset();
-    setUpgradeSleepHook(nullptr);
 }
 
 void TestScriptRunner::startBar(simbar::BootStage stage)
@@ -104,6 +103,7 @@ void TestScriptRunner::startBar(simbar::BootStage stage)
     m_loader = m_system->enterBootLoader(m_barId, stage);
     m_port = std::make_unique<SimMassStoragePort>(*m_system);
     m_transport = std::make_unique<ScsiTransport>(*m_port);
+    m_transport->setPause(m_pause);
     DeviceState state;
     QVERIFY(m_transport->probeDevice(1, state));
 }
@@ -113,6 +113,7 @@ RecordingPort& TestScriptRunner::startRecording()
     m_recording = std::make_unique<RecordingPort>();
     m_recording->devices = {{"/dev/sg1", RecordingPort::inquiry("OR", "UBOOT"), true}};
     m_transport = std::make_unique<ScsiTransport>(*m_recording);
+    m_transport->setPause(m_pause);
     DeviceState state;
     [&] { QVERIFY(m_transport->probeDevice(1, state)); }();
     return *m_recording;

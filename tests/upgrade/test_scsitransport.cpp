@@ -5,7 +5,6 @@
 #include "tests/logcapture.h"
 
 #include "upgrade/scsitransport.h"
-#include "upgrade/upgradesleep.h"
 
 #include <QtTest>
 
@@ -56,18 +55,27 @@ private slots:
 private:
     RecordingPort m_port;
     QVector<int> m_sleeps;
+    int m_stopAfterSleeps = 0;  // the pause is stopped after this many (0: never)
+    // The transports' pauses: recorded, not waited.
+    std::unique_ptr<Pause> m_pause;
 };
 
 void TestScsiTransport::init()
 {
     m_port = RecordingPort();
     m_sleeps.clear();
-    setUpgradeSleepHook([this](int ms) { m_sleeps.append(ms); });
+    m_stopAfterSleeps = 0;
+    m_pause = std::make_unique<Pause>([this](int ms) {
+        m_sleeps.append(ms);
+        if (m_sleeps.size() == m_stopAfterSleeps)
+            m_pause->stop();
+    });
+    m_pause->begin();
 }
 
 void TestScsiTransport::cleanup()
 {
-    setUpgradeSleepHook(nullptr);
+    m_pause.reset();
 }
 
 void TestScsiTransport::probe_data()
@@ -108,6 +116,7 @@ void TestScsiTransport::probe()
     QFETCH(int, state);
     m_port.devices = {{"/dev/sg3", RecordingPort::inquiry(vendor.constData(), product), true}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState probed = DeviceStateUBoot;
     QCOMPARE(transport.probeDevice(family, probed), found);
     QCOMPARE(int(probed), state);
@@ -124,6 +133,7 @@ void TestScsiTransport::foreignDevicesGetOnlyAnInquiry()
                       {"/dev/sg1", RecordingPort::inquiry("ORICO", "USB3.0 HDD"), false},  // another user's
                       {"/dev/sg2", RecordingPort::inquiry("GC", "UBOOT"), true}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     QCOMPARE(int(state), int(DeviceStateUBoot));
@@ -169,6 +179,7 @@ void TestScsiTransport::barAmongOtherDisks()
                                true});
     }
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState probed;
     QCOMPARE(transport.probeDevice(1, probed), bar >= 0);
     QCOMPARE(int(probed), state);
@@ -206,12 +217,16 @@ void TestScsiTransport::severalBarsAreChosenByPortOnly()
                       {"/dev/sg1", RecordingPort::inquiry("ORICO", "USB3.0 HDD"), true, "2-1"},
                       {"/dev/sg2", RecordingPort::inquiry("GC", QByteArray()), true, "1-2"}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     transport.setBarPort(barPort);
     DeviceState state;
     LogCapture log;
     QCOMPARE(transport.probeDevice(0, state), !found.isEmpty());
     QCOMPARE(m_port.sent.size(), inquiries);
     QCOMPARE(transport.severalBootLoaders(), several);
+    QCOMPARE(transport.failure().kind, several             ? Failure::Kind::SeveralBars
+                                       : found.isEmpty() ? Failure::Kind::NotFound
+                                                         : Failure::Kind::None);
     QCOMPARE(transport.isOpen(), !found.isEmpty());
     if (several) {
         QCOMPARE(transport.sightedPorts(), QString("1-1.4, 1-2"));
@@ -254,19 +269,26 @@ void TestScsiTransport::waitsForUdevOnANewNode()
     QFETCH(int, pauses);
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry(vendor.constData(), "UBOOT"), true, "1-2", deniedOpens, age}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QCOMPARE(transport.probeDevice(0, state), found);
     QCOMPARE(m_sleeps, QVector<int>(pauses, 100));
     const bool bar = vendor == "QX";
     QCOMPARE(transport.accessDenied(), bar && !found);
     QCOMPARE(transport.unopenableNode(), bar && !found ? QStringLiteral("/dev/sg1") : QString());
+    // What the run decides on: a missing permission, or no bar at all.
+    QCOMPARE(transport.failure().kind, found ? Failure::Kind::None
+                                       : bar ? Failure::Kind::AccessDenied
+                                             : Failure::Kind::NotFound);
+    QCOMPARE(transport.failure().subject, bar && !found ? QStringLiteral("/dev/sg1") : QString());
 }
 
 void TestScsiTransport::aStopEndsTheWaitForUdev()
 {
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true, "1-2", 1000, 0}};
     ScsiTransport transport(m_port);
-    transport.setStopCheck([this] { return m_sleeps.size() >= 2; });
+    transport.setPause(*m_pause);
+    m_stopAfterSleeps = 2;
     DeviceState state;
     QVERIFY(!transport.probeDevice(0, state));
     QCOMPARE(m_sleeps.size(), 2);
@@ -277,6 +299,7 @@ void TestScsiTransport::reprobingClosesTheEarlierDevice()
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
     {
         ScsiTransport transport(m_port);
+        transport.setPause(*m_pause);
         DeviceState state;
         QVERIFY(transport.probeDevice(0, state));
         QVERIFY(transport.probeDevice(0, state));
@@ -294,7 +317,9 @@ void TestScsiTransport::eachCallerKeepsItsOwnDevice()
 {
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
     ScsiTransport worker(m_port);
+    worker.setPause(*m_pause);
     ScsiTransport watcher(m_port);
+    watcher.setPause(*m_pause);
     DeviceState state;
     QVERIFY(worker.probeDevice(0, state));
     m_port.devices.clear();  // the watcher finds nothing and closes only its own
@@ -325,6 +350,7 @@ void TestScsiTransport::chunks()
     QFETCH(QVector<int>, subCommands);
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     m_port.sent.clear();
@@ -345,6 +371,7 @@ void TestScsiTransport::retryBudgetIsSharedByAllChunks()
 {
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     const QByteArray image(70000, 'x');
@@ -357,6 +384,10 @@ void TestScsiTransport::retryBudgetIsSharedByAllChunks()
     m_port.failures = 101;  // the 101st failure ends it
     QCOMPARE(transport.sendData(data, image.size(), 32768), -1);
     QCOMPARE(m_sleeps.size(), 101);
+    // The last failure's reason: the device's status, on its node.
+    QCOMPARE(transport.failure().kind, Failure::Kind::Refused);
+    QCOMPARE(transport.failure().code, int(status::GeneralFailure));
+    QVERIFY(!transport.failure().subject.isEmpty());
 
     // 60 failures of the first chunk and 41 of the second are 101 in all.
     m_sleeps.clear();
@@ -370,6 +401,7 @@ void TestScsiTransport::statusReadsThatFailLeaveTheWordUnset()
 {
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     std::uint8_t word[4] = {0x0D, 0, 0, 0};
@@ -389,6 +421,7 @@ void TestScsiTransport::failedCommandsPauseAndReportNothing()
 {
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     m_port.failures = 2;
@@ -403,6 +436,7 @@ void TestScsiTransport::lengthsBeyondTheDataAreaAreRefused()
 {
     m_port.devices = {{"/dev/sg1", RecordingPort::inquiry("QX", "UBOOT"), true}};
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     m_port.sent.clear();
@@ -420,7 +454,7 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
     class DenyingPort : public MassStoragePort {
     public:
         QStringList deviceNames() override { return {"/dev/sg1"}; }
-        Status open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
+        Failure open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
         {
             class Device : public MassStorageDevice {
                 Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t) override
@@ -431,15 +465,18 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
                 }
             };
             device = std::make_unique<Device>();
-            return status::Ok;
+            return Failure();
         }
     } port;
     ScsiTransport transport(port);
+    transport.setPause(*m_pause);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
     const QByteArray image(70000, 'x');
     QCOMPARE(transport.sendData(reinterpret_cast<const std::uint8_t*>(image.constData()), image.size(), 32768), -1);
     QVERIFY(transport.accessDenied());
+    QCOMPARE(transport.failure().kind, Failure::Kind::AccessDenied);
+    QCOMPARE(transport.failure().subject, QStringLiteral("/dev/sg1"));
     QCOMPARE(m_sleeps.size(), 1);
 }
 
@@ -470,6 +507,7 @@ void TestScsiTransport::unopenableDevices()
     QFETCH(int, state);
     m_port.devices.append({"/dev/sg1", RecordingPort::inquiry(vendor.constData(), product), false});
     ScsiTransport transport(m_port);
+    transport.setPause(*m_pause);
     DeviceState probed;
     LogCapture log;
     QVERIFY(!transport.probeDevice(family, probed));

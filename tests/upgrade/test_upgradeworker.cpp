@@ -1,5 +1,5 @@
 // The upgrade worker and the boot-loader watcher over the simulated bar:
-// whole upgrades with their minute-long waits taken through the sleep seam.
+// whole upgrades with their minute-long waits taken on a test clock.
 #include "upgradebench.h"
 
 #include "tests/logcapture.h"
@@ -172,6 +172,7 @@ void TestUpgradeWorker::unopenableBootLoaderSaysWhatIsMissing()
     QCOMPARE(reports.size(), 1);
     QVERIFY(!reports[0].success);
     QCOMPARE(reports[0].message, UpgradeThread::permissionMissingMessage());
+    QCOMPARE(reports[0].failure.kind, Failure::Kind::AccessDenied);
     const auto loader = bench.loader();
     QVERIFY(loader);  // still in its boot loader, for a recovery once allowed
     QVERIFY(commandsOf(*loader).isEmpty());
@@ -207,7 +208,8 @@ void TestUpgradeWorker::severalBarsInTheirBootLoaders()
     const auto reports = bench.runUpgrade(cameraOpen);
     QCOMPARE(reports.size(), 1);
     QCOMPARE(reports[0].message, upgraded ? Done : UpgradeThread::severalBarsMessage("1-1, 1-2"));
-    QVERIFY(UpgradeThread::tellsWhatToDo(reports[0].message) == !upgraded);
+    QCOMPARE(reports[0].failure.kind, upgraded ? Failure::Kind::None : Failure::Kind::SeveralBars);
+    QVERIFY(UpgradeThread::tellsWhatToDo(reports[0].failure) == !upgraded);
     QCOMPARE(commandsOf(*other).isEmpty(), upgraded != 2);
     QCOMPARE(commandsOf(*bench.loader()).isEmpty(), upgraded != 1);
     QCOMPARE(int(bench.bar()->receivedAudioImageSize()), cameraOpen ? 50 : 0);
@@ -414,12 +416,11 @@ void TestUpgradeWorker::watcherReportsAStuckBarOnceAMinute()
     QVERIFY(bench.pausedMilliseconds >= 61000);
 }
 
-// Without the test seam: the minute-long pause after a report ends as soon
-// as the watcher is stopped, so the program can exit at any time.
+// On the thread's own clock: the minute-long pause after a report ends as
+// soon as the watcher is stopped, so the program can exit at any time.
 void TestUpgradeWorker::watcherStopsInTheMiddleOfItsMinute()
 {
     UpgradeBench bench;
-    setUpgradeSleepHook(nullptr);
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::Rom);
     auto* thread = new QThread;
     auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
@@ -470,6 +471,7 @@ void TestUpgradeWorker::watcherKeepsOffTheBootLoaderDuringAnUpgrade()
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
     LogCapture log;
     auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
+    watcher->setClock(bench.clock());
     std::atomic<int> reported{0};
     QObject::connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, watcher, [&] { ++reported; },
                      Qt::DirectConnection);
@@ -626,6 +628,7 @@ void TestUpgradeWorker::packageChangedAfterItsCheck()
     QCOMPARE(reports.size(), 1);
     QVERIFY(!reports[0].success);
     QCOMPARE(reports[0].message, UpgradeThread::packageChangedMessage());
+    QCOMPARE(reports[0].failure.kind, Failure::Kind::FileChanged);
     QVERIFY(log.contains(file + " changed after the package was checked"));
     QCOMPARE(int(bench.bar()->receivedAudioImageSize()), file == "xmos.dfu" || stage >= 0 ? 0 : 50);
     const auto loader = bench.loader();

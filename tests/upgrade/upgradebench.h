@@ -5,7 +5,6 @@
 #include "platform/sim/simplatform.h"
 #include "upgrade/abnormaldetectthread.h"
 #include "upgrade/packagecontent.h"
-#include "upgrade/upgradesleep.h"
 #include "upgrade/upgradethread.h"
 #include "packagefiles.h"
 
@@ -20,10 +19,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // A simulated bar of family 1 with its extension unit opened, a package for
 // it, and the upgrade worker run on its own thread the way the window runs
-// it. Every pause of the worker goes through the sleep seam: it takes no
+// it. Every pause of the worker goes through the bench's clock: it takes no
 // time, is added up, and first lets the GUI thread handle what the bar has
 // posted (so that a bar entering its boot loader has done so before the
 // next probe) and run `onPause`.
@@ -37,6 +37,7 @@ public:
         bool success = false;
         int progress = -1;
         QString message;
+        Failure failure;  // said before a failure's report
     };
 
     UpgradeBench()
@@ -51,12 +52,10 @@ public:
         unit = std::make_unique<UVCExtensionUnit>(m_platform->mediaSources());
         opened = unit->InitVideoDevice(id, device->description.friendlyName);
         bar()->setAudioUpgradeOutcome(true, 2);
-        setUpgradeSleepHook([this](int milliseconds) { pause(milliseconds); });
         writePackage();
     }
     ~UpgradeBench() override
     {
-        setUpgradeSleepHook(nullptr);
         unit.reset();
         installPlatform(nullptr);
     }
@@ -86,15 +85,18 @@ public:
         const QString folder = packageFolder.isNull() ? package.path() : packageFolder;
         worker->setPackage(folder, (checked ? *checked : check()).plan);
         worker->setBarPort(barPort);
+        worker->setClock(clock());
         worker->moveToThread(thread);
         m_worker = worker;
         if (onStart)
             onStart(worker);
         connect(thread, &QThread::started, worker, &UpgradeThread::start);
         connect(worker, &UpgradeThread::workFinished, thread, &QThread::quit);
+        Failure failure;
+        connect(worker, &UpgradeThread::onUpgradeFailed, this, [&failure](const Failure& said) { failure = said; });
         connect(worker, &UpgradeThread::onUpgradeReport, this,
-                [&reports](bool success, int progress, const QString& message) {
-                    reports.append({success, progress, message});
+                [&reports, &failure](bool success, int progress, const QString& message) {
+                    reports.append({success, progress, message, std::exchange(failure, Failure())});
                 });
         if (stoppedFirst)
             worker->stop();
@@ -118,6 +120,7 @@ public:
         QVector<int> states;
         auto* thread = new QThread;
         auto* watcher = new AbnormalDetectThread(Family);
+        watcher->setClock(clock());
         watcher->moveToThread(thread);
         connect(thread, &QThread::started, watcher, &AbnormalDetectThread::start);
         connect(watcher, &AbnormalDetectThread::workFinished, thread, &QThread::quit, Qt::DirectConnection);
@@ -180,6 +183,11 @@ public:
     // Runs before the upgrade worker's thread starts.
     std::function<void(UpgradeThread*)> onStart;
     UpgradeThread* worker() const { return m_worker; }
+    // The clock of the bench's workers: each pause added up, with onPause.
+    Pause::Clock clock()
+    {
+        return [this](int milliseconds) { pause(milliseconds); };
+    }
 
 private:
     // Runs this thread's events (without the polling delays of qWaitFor, so

@@ -152,7 +152,7 @@ UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
     script::Plan plan = script::planScript(folder, "auto_update.txt");
     script::addRecoveryImages(folder, plan);
     const UpgradeRunResult result =
-        runUpgradeWorker(family, false, nullptr, QString(), folder, plan, {outStream, errStream, false, false});
+        runUpgradeWorker(family, false, nullptr, QString(), folder, plan, {}, {outStream, errStream, false, false});
     std::printf("rig-client: the worker's steps: %s\n", qPrintable(out.simplified()));
     return result;
 }
@@ -169,7 +169,8 @@ OriactlOutcome check(int family)
     OriactlOutcome outcome;
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
-    outcome.status = runOriactl({QStringLiteral("check")}, out, err, [](bool, const QStringList&) {}, family, false);
+    outcome.status =
+        runOriactl({QStringLiteral("check")}, out, err, [](bool, const QStringList&) {}, family, false, UpgradeSetup());
     out.flush();
     std::printf("rig-client: oriactl check (status %d):\n%s", outcome.status, qPrintable(outcome.out));
     return outcome;
@@ -224,7 +225,7 @@ int transportPhase(rig::Checklist& checks, int family, uid_t user)
     ::chmod("/dev/sg0", 0644);
     const int unopenable = runAs(user, [family, package] {
         const UpgradeRunResult result = recoverWithTheWorker(family, package);
-        if (result.message != UpgradeThread::permissionMissingMessage())
+        if (result.failure.kind != Failure::Kind::AccessDenied || result.message != UpgradeThread::permissionMissingMessage())
             return 1;
         if (!logged(QStringLiteral("scsi: /dev/sg0 cannot be opened for reading and writing: Permission denied (errno 13)")))
             return 2;
@@ -266,10 +267,10 @@ int recoverPhase(rig::Checklist& checks, int family, int stage)
                      "state " + std::to_string(state));
     }
     if (!checks.check("msd: package written",
-                      writePackage(packageFolder(), "setenv ota_upgrade_status 1\ntftp 0x21000000 kernel\nsaveenv\nreset\n")))
+                      writePackage(UpgradeSetup::forProgram().packageFolder, "setenv ota_upgrade_status 1\ntftp 0x21000000 kernel\nsaveenv\nreset\n")))
         return 1;
     logLines().clear();
-    const UpgradeRunResult result = recoverWithTheWorker(family, packageFolder());
+    const UpgradeRunResult result = recoverWithTheWorker(family, UpgradeSetup::forProgram().packageFolder);
     checks.check("msd: the worker recovers the bar from stage " + std::to_string(stage),
                  result.success && result.message == QStringLiteral("Upgrade done."), result.message.toStdString());
     // The worker's probes: the stage it started from, then u-Boot, which
