@@ -1,7 +1,8 @@
 # Sourced by the guests with the camera, after guest-common.sh: mounts
 # gadgetfs, starts the camera's device program and waits for uvcvideo to bind
 # it. Leaves the bar's product family in $family, the device program's
-# options in $auto_update_option and its process id in $device_pid.
+# options in $auto_update_option and its process id in $device_pid;
+# device_number tells the camera's USB device number.
 mkdir -p /dev/gadget
 mount -t gadgetfs gadgetfs /dev/gadget || { say "cannot mount gadgetfs"; finish fail; }
 
@@ -20,3 +21,10 @@ for i in $(seq 1 300); do
 done
 [ -n "$bound" ] || { say "uvcvideo did not bind the camera within 30 s"; finish fail; }
 for node in /sys/class/video4linux/*; do say "${node##*/}: $(cat "$node/name")"; done
+
+# The USB device number of the camera: a new one each time it is enumerated.
+device_number() {
+    for node in /sys/class/video4linux/video*; do
+        cat "$(readlink -f "$node/device")/../devnum" 2>/dev/null && return
+    done
+}

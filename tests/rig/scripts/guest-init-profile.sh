@@ -12,12 +12,6 @@ KERNEL_TOPICS='usb|uvc|gadget|video|dummy|9p'
 . /guest-camera.sh
 . /guest-host.sh
 
-# The USB device number of the camera: a new one each time it is enumerated.
-device_number() {
-    for node in /sys/class/video4linux/video*; do
-        cat "$(readlink -f "$node/device")/../devnum" 2>/dev/null && return
-    done
-}
 # How many times the keeper has applied the default profile so far, and its last word.
 applications() { grep -cs "applied the default profile" "$host/tmp/.kv/kv.log"; }
 keeper_said() { grep -hs 'profile:' "$host/tmp/.kv/kv.log" | tail -n1 | sed 's/.*profile: //'; }
