@@ -32,10 +32,10 @@ constexpr int kListTimeoutMs = 2000;
 constexpr int kFirstPicturesWaitMs = 40000;
 constexpr int kReaderStartMs = 60000;  // GStreamer's first start scans its plugins
 constexpr int kSharedMs = 10000;
-// A pause this long in either reader's frames is a gap: the camera sends 30
-// a second, and a guest on a loaded host decodes a picture a second or so
-// beside the daemon and the second reader.
-constexpr qint64 kGapMs = 3000;
+// A gap in either reader's frames: a pause over 4 times its usual interval
+// (the median; a TCG guest's pace follows the host's load) and over 3 s.
+constexpr qint64 kGapIntervals = 4;
+constexpr qint64 kGapFloorMs = 3000;
 constexpr int kUnplugBoundMs = 10000;
 constexpr int kReaderEndMs = 5000;
 
@@ -68,18 +68,39 @@ std::string seconds(qint64 ms)
     return QString::number(ms / 1000.0, 'f', 2).toStdString() + " s";
 }
 
-// The longest time without a frame in [from, to], given the frames' times.
-qint64 longestPause(const std::vector<qint64> &times, qint64 from, qint64 to)
+// How the frames came in [from, to], given their times.
+struct Pace {
+    int frames = 0;
+    qint64 longestPause = 0;  // the window's ends count as frames
+    qint64 allowedPause = kGapFloorMs;
+};
+
+Pace paceOf(const std::vector<qint64> &times, qint64 from, qint64 to)
 {
-    qint64 longest = 0;
+    Pace pace;
+    std::vector<qint64> intervals;
     qint64 last = from;
     for (qint64 at : times) {
         if (at < from || at > to)
             continue;
-        longest = std::max(longest, at - last);
+        ++pace.frames;
+        if (pace.frames > 1)
+            intervals.push_back(at - last);
+        pace.longestPause = std::max(pace.longestPause, at - last);
         last = at;
     }
-    return std::max(longest, to - last);
+    pace.longestPause = std::max(pace.longestPause, to - last);
+    if (!intervals.empty()) {
+        std::nth_element(intervals.begin(), intervals.begin() + intervals.size() / 2, intervals.end());
+        pace.allowedPause = std::max(kGapFloorMs, kGapIntervals * intervals[intervals.size() / 2]);
+    }
+    return pace;
+}
+
+std::string paceText(const Pace &pace)
+{
+    return "the longest pause " + std::to_string(pace.longestPause) + " ms (a gap: over " +
+           std::to_string(pace.allowedPause) + " ms)";
 }
 
 // The frame numbers of the camera's JPEGs in `bytes` (each carries its number
@@ -196,16 +217,14 @@ void checkSharedReading(Checklist &checks, PreviewRun &run, SecondReader &reader
     std::vector<qint64> shown;
     for (const PreviewRun::Picture &picture : run.pictures())
         shown.push_back(picture.atMs);
-    const auto inWindow = std::count_if(shown.begin(), shown.end(), [&](qint64 at) { return at >= from && at <= to; });
-    const qint64 previewPause = longestPause(shown, from, to);
+    const Pace preview = paceOf(shown, from, to);
     checks.check("pipewire: the preview shows pictures all along while the second reader reads",
-                 together && inWindow > 0 && previewPause <= kGapMs,
-                 std::to_string(inWindow) + " pictures in " + seconds(to - from) + ", the longest pause " +
-                     std::to_string(previewPause) + " ms (a gap: over " + std::to_string(kGapMs) + " ms)" +
+                 together && preview.frames > 0 && preview.longestPause <= preview.allowedPause,
+                 std::to_string(preview.frames) + " pictures in " + seconds(to - from) + ", " + paceText(preview) +
                      (together ? "" : "; a reader ended early"));
 
     const std::vector<unsigned long> numbers = frameNumbers(reader.bytes(sizeFrom, sizeTo));
-    const qint64 readerPause = longestPause(reader.growth(), from, to);
+    const Pace second = paceOf(reader.growth(), from, to);
     unsigned long missing = 0;
     QStringList skipped;  // where frames are missing, the first few
     for (size_t i = 1; i < numbers.size(); ++i) {
@@ -218,12 +237,11 @@ void checkSharedReading(Checklist &checks, PreviewRun &run, SecondReader &reader
     const std::string span = numbers.empty() ? std::string("none")
                                              : std::to_string(numbers.front()) + " to " + std::to_string(numbers.back());
     checks.check("pipewire: the second reader takes the camera's frames all along beside the preview",
-                 together && !numbers.empty() && readerPause <= kGapMs,
+                 together && !numbers.empty() && second.longestPause <= second.allowedPause,
                  std::to_string(numbers.size()) + " frames in " + seconds(to - from) + " (frame numbers " + span +
                      ", " + std::to_string(missing) + " not among them" +
                      (skipped.isEmpty() ? std::string() : ": " + skipped.join(QStringLiteral(", ")).toStdString()) +
-                     "), the longest pause " +
-                     std::to_string(readerPause) + " ms");
+                     "), " + paceText(second));
 }
 
 } // namespace

@@ -37,12 +37,7 @@ else
     # The client unplugs the camera at its end: it comes back as a new USB
     # device, on which the preview runs directly.
     if grep -q 'replug: leaving the bus' /tmp/device.log; then
-        after=$before
-        for i in $(seq 1 300); do
-            after=$(device_number)
-            [ -n "$after" ] && [ "$after" != "$before" ] && break
-            sleep 0.1
-        done
+        after=$(new_device_number "$before")
         [ -n "$after" ] && [ "$after" != "$before" ] ||
             { say "the camera did not come back within 30 s after its unplug"; finish fail; }
     fi

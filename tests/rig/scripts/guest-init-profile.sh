@@ -47,12 +47,7 @@ check "profile: oriactl watch applies the default profile to the bar there when 
 # power-on settings, and the host enumerates it anew.
 before=$(device_number)
 kill -HUP "$device_pid"
-after=$before
-for i in $(seq 1 300); do
-    after=$(device_number)
-    [ -n "$after" ] && [ "$after" != "$before" ] && break
-    sleep 0.1
-done
+after=$(new_device_number "$before")
 check "profile: the camera leaves the bus and is enumerated anew" "USB device $before, then $after" \
     [ -n "$after" -a "$after" != "$before" ]
 check "profile: the bar comes back at its power-on settings" \
