@@ -38,6 +38,9 @@ constexpr qint64 kGapIntervals = 4;
 constexpr qint64 kGapFloorMs = 3000;
 constexpr int kUnplugBoundMs = 10000;
 constexpr int kReaderEndMs = 5000;
+constexpr int kStreamGoneMs = 10000;
+// The node name of the preview's stream in the daemon.
+const char kPreviewNodeName[] = "oria-preview";
 
 const char kThroughPipeWire[] = "preview through PipeWire: node ";
 
@@ -56,6 +59,14 @@ void keepPipeWireChoice(QtMsgType type, const QMessageLogContext &context, const
     if (g_nextHandler)
         g_nextHandler(type, context, message);
 }
+
+// Watches the log while it lives.
+struct LogWatch {
+    LogWatch() { g_nextHandler = qInstallMessageHandler(keepPipeWireChoice); }
+    ~LogWatch() { qInstallMessageHandler(g_nextHandler); }
+    LogWatch(const LogWatch &) = delete;
+    LogWatch &operator=(const LogWatch &) = delete;
+};
 
 QString choiceLogged()
 {
@@ -140,6 +151,17 @@ std::optional<PipeWireCameraNode> waitForNode(const QString &captureNode, QStrin
         }
         QThread::msleep(500);
     }
+}
+
+// Whether the daemon lists the preview's stream (pw-cli's answer); nothing
+// when pw-cli did not answer.
+std::optional<bool> previewNodeListed()
+{
+    QProcess nodes;
+    nodes.start(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")});
+    if (!nodes.waitForFinished(kStreamGoneMs) || nodes.exitCode() != 0)
+        return std::nullopt;
+    return nodes.readAllStandardOutput().contains(QByteArray("\"") + kPreviewNodeName + '"');
 }
 
 // GStreamer's pipewiresrc on the node, every JPEG written to a file as it
@@ -248,7 +270,7 @@ void checkSharedReading(Checklist &checks, PreviewRun &run, SecondReader &reader
 
 void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t devicePid, const QString &readerFile)
 {
-    g_nextHandler = qInstallMessageHandler(keepPipeWireChoice);
+    const LogWatch logWatch;
     const QString capture = captureNode(cameraName);
     QStringList sources;
     qint64 lookedMs = 0;
@@ -286,13 +308,30 @@ void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t de
         checkSharedReading(checks, run, reader);
     }
 
+    const bool listedWhileRunning = previewNodeListed().value_or(false);
     const qint64 unpluggedAt = run.elapsedMs();
     kill(devicePid, SIGHUP);
     const bool ended = run.waitFor([&] { return run.finished(); }, kUnplugBoundMs);
-    checks.check("pipewire: an unplugged camera ends the preview through PipeWire by itself",
-                 ended && !run.busy(),
-                 ended ? "the worker ended " + std::to_string(run.finishedAtMs() - unpluggedAt) + " ms after the unplug"
-                       : "still running " + seconds(kUnplugBoundMs) + " after the unplug");
+    if (!checks.check("pipewire: an unplugged camera ends the preview through PipeWire by itself",
+                      ended && !run.busy(),
+                      ended ? "the worker ended " + std::to_string(run.finishedAtMs() - unpluggedAt) +
+                                  " ms after the unplug"
+                            : "still running " + seconds(kUnplugBoundMs) + " after the unplug"))
+        return;
+    // The worker's stream goes from the daemon with it (as the window lets
+    // go of it): a stream left behind would keep the camera's node running.
+    QElapsedTimer leaving;
+    leaving.start();
+    std::optional<bool> listed;
+    do {
+        run.idle(200);
+        listed = previewNodeListed();
+    } while ((!listed || *listed) && leaving.elapsed() < kStreamGoneMs);
+    const bool gone = listed && !*listed;
+    checks.check("pipewire: the ended preview's stream is gone from the daemon", listedWhileRunning && gone,
+                 std::string(listedWhileRunning ? "listed while it ran" : "not listed while it ran") + ", " +
+                     (gone ? "gone " + seconds(leaving.elapsed()) + " after the worker ended"
+                           : "still listed " + seconds(kStreamGoneMs) + " after the worker ended"));
 }
 
 } // namespace rig
