@@ -248,20 +248,25 @@ void checkSharedReading(Checklist &checks, PreviewRun &run, SecondReader &reader
     const std::vector<unsigned long> numbers = frameNumbers(reader.bytes(sizeFrom, sizeTo));
     const Pace second = paceOf(reader.growth(), from, to);
     unsigned long missing = 0;
-    QStringList skipped;  // where frames are missing, the first few
+    int backwards = 0;    // a frame number not above the one before it
+    QStringList skipped;  // where the numbers jump or go back, the first few
     for (size_t i = 1; i < numbers.size(); ++i) {
-        if (numbers[i] <= numbers[i - 1] + 1)
+        if (numbers[i] == numbers[i - 1] + 1)
             continue;
-        missing += numbers[i] - numbers[i - 1] - 1;
+        if (numbers[i] > numbers[i - 1])
+            missing += numbers[i] - numbers[i - 1] - 1;
+        else
+            ++backwards;
         if (skipped.size() < 8)
-            skipped << QStringLiteral("after %1").arg(numbers[i - 1]);
+            skipped << QStringLiteral("%1 after %2").arg(numbers[i]).arg(numbers[i - 1]);
     }
     const std::string span = numbers.empty() ? std::string("none")
                                              : std::to_string(numbers.front()) + " to " + std::to_string(numbers.back());
     checks.check("pipewire: the second reader takes the camera's frames all along beside the preview",
                  together && !numbers.empty() && second.longestPause <= second.allowedPause,
                  std::to_string(numbers.size()) + " frames in " + seconds(to - from) + " (frame numbers " + span +
-                     ", " + std::to_string(missing) + " not among them" +
+                     ", " + std::to_string(missing) + " not among them, " + std::to_string(backwards) +
+                     " not above the one before" +
                      (skipped.isEmpty() ? std::string() : ": " + skipped.join(QStringLiteral(", ")).toStdString()) +
                      "), " + paceText(second));
 }
