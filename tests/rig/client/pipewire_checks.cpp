@@ -115,7 +115,8 @@ std::string paceText(const Pace &pace)
 }
 
 // The frame numbers of the camera's JPEGs in `bytes` (each carries its number
-// in a comment), in the order they were written.
+// in a comment), in the order they were written; a number cut off at the
+// end does not count.
 std::vector<unsigned long> frameNumbers(const QByteArray &bytes)
 {
     std::vector<unsigned long> numbers;
@@ -124,7 +125,8 @@ std::vector<unsigned long> frameNumbers(const QByteArray &bytes)
         int end = at + prefix.size();
         while (end < bytes.size() && bytes.at(end) >= '0' && bytes.at(end) <= '9')
             ++end;
-        numbers.push_back(bytes.mid(at + prefix.size(), end - at - prefix.size()).toULong());
+        if (end < bytes.size())
+            numbers.push_back(bytes.mid(at + prefix.size(), end - at - prefix.size()).toULong());
     }
     return numbers;
 }
