@@ -16,7 +16,7 @@ packages=(
   librsvg2-bin imagemagick  # make artwork: renders resources/src
   xvfb xdotool  # trying the window by hand under xvfb-run; the Wayland test: Weston on Xvfb, its pointer driven by xdotool
   fonts-noto-cjk
-  qemu-system-x86 busybox-static cpio kmod v4l-utils udev  # the kernel rig (v4l2-ctl: the profile guest; udevadm: the upgrade guest)
+  qemu-system-x86 busybox-static cpio kmod v4l-utils udev  # the kernel rig (v4l2-ctl: the profile guest; udevadm: the upgrade guest; systemd-udevd: the preview guest's PipeWire)
   xz-utils  # the kernel rig: Debian 13 ships its kernel modules xz-compressed
   clang libclang-rt-dev  # make fuzz: clang with libFuzzer and its sanitizer runtimes
   llvm  # llvm-symbolizer: file and line in sanitizer and fuzzer reports

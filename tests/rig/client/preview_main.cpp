@@ -3,10 +3,13 @@
 // Prints one "CHECK PASS|FAIL" line per check; exits 0 only when every check
 // passed. Needs a Qt platform (the guest uses "offscreen").
 //
-// Usage: rig-preview-client --family N --device-pid PID
+// Usage: rig-preview-client --family N --device-pid PID [--pipewire FILE]
 //        rig-preview-client --hold-camera NAME   (the second process of a check)
+// With --pipewire the preview runs through the PipeWire daemon of the
+// session (beside a second reader, whose frames go to FILE) instead.
 
 #include "checklist.h"
+#include "pipewire_checks.h"
 #include "descriptors.h"
 #include "preview_checks.h"
 
@@ -47,7 +50,12 @@ int main(int argc, char **argv)
 
     const ScopedPlatform platform(createLinuxPlatform());
     rig::Checklist checks;
-    rig::checkPreview(checks, QString::fromStdString(branding->product), devicePid);
+    const QString cameraName = QString::fromStdString(branding->product);
+    const int pipeWireAt = args.indexOf(QStringLiteral("--pipewire"));
+    if (pipeWireAt > 0 && pipeWireAt + 1 < args.size())
+        rig::checkPipeWirePreview(checks, cameraName, devicePid, args.at(pipeWireAt + 1));
+    else
+        rig::checkPreview(checks, cameraName, devicePid);
     std::printf("rig-preview-client: %d of %d checks failed\n", checks.failures(), checks.total());
     return checks.failures() ? 1 : 0;
 }

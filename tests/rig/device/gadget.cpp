@@ -196,6 +196,9 @@ void Gadget::handleClassRequest(const usb_ctrlrequest &setup)
         acknowledge();
     }
     const bool done = m_requests.set(setup.bRequest, address, data);
+    if (done && setup.bRequest == kSetCur && address.interfaceNumber == kStreamingInterface &&
+        address.entity == 0 && address.selector == kVsCommit)
+        m_stream.restartFrame();
     std::printf("control: %s unit %u selector %u <-%s%s\n", requestName(setup.bRequest), address.entity,
                 address.selector, hex(data).c_str(), done ? "" : " (refused)");
 }

@@ -22,16 +22,22 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 // Sent to the writer to cut its pending write short (not restarted).
 constexpr int kInterruptSignal = SIGALRM;
 constexpr useconds_t kInterruptIntervalMicroseconds = 10000;
+// A restart signals the writer for at most this many intervals: a writer
+// asleep between frames or held back clears the request at its next frame.
+constexpr int kRestartSignals = 5;
 
 void onInterrupt(int) {}
 
 // False (logged) when the host did not take a payload: not connected, not
-// configured yet, or the frame was cut off by the host stopping the stream.
-bool writeFrame(int fd, unsigned long number)
+// configured yet, or the frame was cut off by the host stopping the stream
+// or by a new stream (`restart`).
+bool writeFrame(int fd, unsigned long number, std::atomic<bool> &restart)
 {
+    restart = false;  // a frame's start is where a new stream begins
     for (const std::vector<uint8_t> &payload : framePayloads(number)) {
-        if (write(fd, payload.data(), payload.size()) < 0) {
-            std::printf("stream: frame %lu: %s\n", number, std::strerror(errno));
+        if (restart || write(fd, payload.data(), payload.size()) < 0) {
+            std::printf("stream: frame %lu: %s\n", number,
+                        restart.exchange(false) ? "dropped for a new stream" : std::strerror(errno));
             std::fflush(stdout);
             return false;
         }
@@ -39,7 +45,7 @@ bool writeFrame(int fd, unsigned long number)
     return true;
 }
 
-void writeFrames(int fd, const std::atomic<bool> &stop, std::atomic<bool> &ended)
+void writeFrames(int fd, const std::atomic<bool> &stop, std::atomic<bool> &ended, std::atomic<bool> &restart)
 {
     bool wasStalled = false;
     for (unsigned long number = 0; !stop;) {
@@ -53,7 +59,7 @@ void writeFrames(int fd, const std::atomic<bool> &stop, std::atomic<bool> &ended
             continue;
         }
         // After a failed frame, try again shortly.
-        usleep(writeFrame(fd, number++) ? 30000 : 100000);
+        usleep(writeFrame(fd, number++, restart) ? 30000 : 100000);
     }
     close(fd);
     ended = true;
@@ -94,9 +100,23 @@ bool MjpegStream::start(const std::string &endpointPath)
     sigaction(kInterruptSignal, &action, nullptr);
     m_stop = false;
     m_ended = false;
-    m_writer = std::thread(writeFrames, fd, std::cref(m_stop), std::ref(m_ended));
+    m_restart = false;
+    m_writer = std::thread(writeFrames, fd, std::cref(m_stop), std::ref(m_ended), std::ref(m_restart));
     std::printf("stream: %s enabled, writing frames\n", endpointPath.c_str());
     return true;
+}
+
+void MjpegStream::restartFrame()
+{
+    if (!m_writer.joinable())
+        return;
+    m_restart = true;
+    // A write blocked on a payload is cut short; one that has just begun is
+    // not, and takes the next signal.
+    for (int i = 0; m_restart && i < kRestartSignals; ++i) {
+        pthread_kill(m_writer.native_handle(), kInterruptSignal);
+        usleep(kInterruptIntervalMicroseconds);
+    }
 }
 
 void MjpegStream::stop()

@@ -24,10 +24,17 @@ public:
     // again; safe to call from a signal handler.
     static void setStalled(bool stalled);
 
+    // The host has committed a stream: as a camera does, the next payload
+    // starts a frame. A frame the last stream left half sent (a write blocks
+    // until the host takes its payload) is dropped, so that the new stream
+    // does not begin with its rest.
+    void restartFrame();
+
 private:
     std::thread m_writer;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_restart{false};  // cleared by the writer at a frame's start
 };
 
 } // namespace rig

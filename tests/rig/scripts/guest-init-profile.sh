@@ -12,12 +12,6 @@ KERNEL_TOPICS='usb|uvc|gadget|video|dummy|9p'
 . /guest-camera.sh
 . /guest-host.sh
 
-# The USB device number of the camera: a new one each time it is enumerated.
-device_number() {
-    for node in /sys/class/video4linux/video*; do
-        cat "$(readlink -f "$node/device")/../devnum" 2>/dev/null && return
-    done
-}
 # How many times the keeper has applied the default profile so far, and its last word.
 applications() { grep -cs "applied the default profile" "$host/tmp/.kv/kv.log"; }
 keeper_said() { grep -hs 'profile:' "$host/tmp/.kv/kv.log" | tail -n1 | sed 's/.*profile: //'; }
@@ -53,12 +47,7 @@ check "profile: oriactl watch applies the default profile to the bar there when 
 # power-on settings, and the host enumerates it anew.
 before=$(device_number)
 kill -HUP "$device_pid"
-after=$before
-for i in $(seq 1 300); do
-    after=$(device_number)
-    [ -n "$after" ] && [ "$after" != "$before" ] && break
-    sleep 0.1
-done
+after=$(new_device_number "$before")
 check "profile: the camera leaves the bus and is enumerated anew" "USB device $before, then $after" \
     [ -n "$after" -a "$after" != "$before" ]
 check "profile: the bar comes back at its power-on settings" \

@@ -5,7 +5,8 @@
 # The last line is always "rig: PASS ...", "rig: FAIL ..." or "rig: SKIP ...".
 #
 # Guests: "camera" (the bar's camera on gadgetfs, bound by uvcvideo),
-# "preview" (the same camera, with the live preview's worker run on it),
+# "preview" (the same camera, with the live preview's worker run on it,
+# through the host's PipeWire beside a second reader, then directly),
 # "profile" (the same camera, with oriactl's profiles, `oriactl watch` across
 # a replug, and the control events a v4l2-ctl change raises) and
 # "upgrade" (its boot loader as a mass-storage device on FunctionFS, bound by
