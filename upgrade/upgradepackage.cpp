@@ -3,8 +3,8 @@
 #include "upgrade/packagearchive.h"
 #include "upgrade/packagecontent.h"
 #include "upgrade/packagemodel.h"
-#include "upgrade/upgradetext.h"
 #include "upgrade/upgradesetup.h"
+#include "upgrade/upgradetext.h"
 
 #include <QCoreApplication>
 #include <QDebug>
