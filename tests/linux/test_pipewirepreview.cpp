@@ -99,6 +99,15 @@ private:
     QProcess m_bus, m_pipewire, m_wireplumber;
 };
 
+// Publishes the test camera and waits until the daemon lists its node.
+bool publishedAndListed(PipeWireTestCamera& camera, const QString& path)
+{
+    return camera.publish() &&
+           QTest::qWaitFor(
+               [&] { return findCameraNode(listPipeWireCameras(1000, {}), PipeWireCameraMatch{path, {}, {}, {}}); },
+               kBoundMs);
+}
+
 SharedCameraOpener openerFor(const PipeWireCameraMatch& camera)
 {
     return [camera](const std::function<bool()>& stopped) { return openPipeWireCamera(camera, stopped); };
@@ -164,10 +173,7 @@ void TestPipeWirePreview::initTestCase()
     m_pictures = SyntheticClip::make(3);
     QCOMPARE(m_pictures.size(), 3);
     m_camera = std::make_unique<PipeWireTestCamera>(m_pictures, QStringLiteral("oria-test-camera"), kCameraPath);
-    QVERIFY(m_camera->publish());
-    QVERIFY(QTest::qWaitFor(
-        [] { return findCameraNode(listPipeWireCameras(1000, {}), PipeWireCameraMatch{kCameraPath, {}, {}, {}}); },
-        kBoundMs));
+    QVERIFY(publishedAndListed(*m_camera, kCameraPath));
 }
 
 void TestPipeWirePreview::findsTheBarsNode_data()
@@ -246,10 +252,7 @@ void TestPipeWirePreview::unpluggedCameraEndsThePreview()
 {
     const QString path = QStringLiteral("/dev/video-oria-test-2");
     PipeWireTestCamera camera(m_pictures, QStringLiteral("oria-test-camera-2"), path);
-    QVERIFY(camera.publish());
-    QVERIFY(QTest::qWaitFor(
-        [&] { return findCameraNode(listPipeWireCameras(1000, {}), PipeWireCameraMatch{path, {}, {}, {}}); },
-        kBoundMs));
+    QVERIFY(publishedAndListed(camera, path));
     LogCapture log;
     Preview preview(path);
     preview.runner.start();
@@ -294,10 +297,7 @@ void TestPipeWirePreview::rawOnlyCameraIsConverted()
     const QString name = QStringLiteral("oria-test-camera-raw-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
     const QString path = QStringLiteral("/dev/video-%1").arg(name);
     PipeWireTestCamera camera({picture}, name, path, size, spa_video_format(format));
-    QVERIFY(camera.publish());
-    QVERIFY(QTest::qWaitFor(
-        [&] { return findCameraNode(listPipeWireCameras(1000, {}), PipeWireCameraMatch{path, {}, {}, {}}); },
-        kBoundMs));
+    QVERIFY(publishedAndListed(camera, path));
     LogCapture log;
     Preview preview(path);
     preview.runner.start();
