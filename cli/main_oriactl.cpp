@@ -16,6 +16,27 @@
 #include <optional>
 #include <unistd.h>
 
+namespace {
+
+// Bars of these friendly names, or one bar of the branding.
+std::unique_ptr<Platform> simulatedPlatform(int productFamily, const QStringList& names)
+{
+    auto simulated = std::make_unique<SimPlatform>();
+    if (names.isEmpty())
+        simulated->system().plugVideoBar(productFamily);
+    // NAME or NAME@SERIAL: a bar without a serial number, or with this one.
+    for (const QString& name : names) {
+        SimSystem::DeviceDescription bar = SimSystem::videoBarDescription(productFamily);
+        const int at = name.lastIndexOf(QLatin1Char('@'));
+        bar.friendlyName = at < 0 ? name : name.left(at);
+        bar.serialNumber = at < 0 ? QString() : name.mid(at + 1);
+        simulated->system().plugDevice(bar);
+    }
+    return simulated;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -37,25 +58,15 @@ int main(int argc, char* argv[])
         }
     }
 
-    // Held to the end of main: the bars' handles go before the platform.
-    std::optional<ScopedPlatform> platform;
-    const auto install = [&platform, productFamily](bool simulate, const QStringList& names) {
-        if (!simulate) {
-            platform.emplace(createLinuxPlatform());
-            return;
-        }
-        auto simulated = std::make_unique<SimPlatform>();
-        if (names.isEmpty())
-            simulated->system().plugVideoBar(productFamily);
-        // NAME or NAME@SERIAL: a bar without a serial number, or with this one.
-        for (const QString& name : names) {
-            SimSystem::DeviceDescription bar = SimSystem::videoBarDescription(productFamily);
-            const int at = name.lastIndexOf(QLatin1Char('@'));
-            bar.friendlyName = at < 0 ? name : name.left(at);
-            bar.serialNumber = at < 0 ? QString() : name.mid(at + 1);
-            simulated->system().plugDevice(bar);
-        }
-        platform.emplace(std::move(simulated));
+    // Held to the end of main: the bars' handles go before the platform. It
+    // is installed process-wide as well for the upgrade worker, which still
+    // looks it up.
+    std::optional<ScopedPlatform> installed;
+    const auto makePlatform = [&installed, productFamily](bool simulate, const QStringList& names) -> Platform& {
+        std::unique_ptr<Platform> made = simulate ? simulatedPlatform(productFamily, names) : createLinuxPlatform();
+        Platform& platform = *made;
+        installed.emplace(std::move(made));
+        return platform;
     };
     // A person at a terminal both reads the answers (a progress bar, a
     // question) and types; output into a file or a pipe gets plain lines.
@@ -70,6 +81,6 @@ int main(int argc, char* argv[])
         err.setCodec("UTF-8");
     }
 #endif
-    return runOriactl(QCoreApplication::arguments().mid(1), out, err, install, productFamily, onTerminal,
+    return runOriactl(QCoreApplication::arguments().mid(1), out, err, makePlatform, productFamily, onTerminal,
                       UpgradeSetup::forProgram());
 }

@@ -1,11 +1,10 @@
 #include "cli/profilecommands.h"
 
+#include "cli/commandcontext.h"
 #include "cli/interruptwatch.h"
-#include "cli/oriactl.h"
 #include "cli/oriactllanguage.h"
 #include "device/bar.h"
 #include "device/barsettings.h"
-#include "platform/platform.h"
 #include "profile/profileapply.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
@@ -49,20 +48,11 @@ QJsonObject settingsObject(const BarProfile& profile)
 
 }  // namespace
 
-ProfileCommands::ProfileCommands(QTextStream& out, QTextStream& err, int productFamily, bool json, SelectBar select)
-    : m_out(out), m_err(err), m_family(productFamily), m_json(json), m_select(std::move(select))
-{
-}
-
-int ProfileCommands::usage(const QString& message)
-{
-    m_err << "oriactl: " << oriactlText("%1 (see oriactl --help)").arg(message) << "\n";
-    return ExitStatus::Usage;
-}
+ProfileCommands::ProfileCommands(const CommandContext& context) : m_context(context) {}
 
 int ProfileCommands::fail(const BarIdentity& bar, const QString& what)
 {
-    m_err << "oriactl: " << oriactlText("%1 (bar %2)").arg(what, describe(bar)) << "\n";
+    m_context.err << "oriactl: " << oriactlText("%1 (bar %2)").arg(what, describe(bar)) << "\n";
     qWarning().noquote() << "oriactl:" << what << "(bar" << bar.describe() << ")";
     return ExitStatus::Failed;
 }
@@ -76,18 +66,18 @@ int ProfileCommands::run(const QStringList& operands)
     if (action == QLatin1String("auto")) {
         const QString state = rest.value(0);
         if ((state != QLatin1String("on") && state != QLatin1String("off")) || rest.size() > 2)
-            return usage(oriactlText("profile auto takes on|off [BAR]"));
+            return m_context.usage(oriactlText("profile auto takes on|off [BAR]"));
         ListedBar bar;
-        if (const int status = m_select(rest.value(1), &bar))
+        if (const int status = m_context.select(rest.value(1), &bar))
             return status;
         return setAuto(bar, state == QLatin1String("on"));
     }
     const QStringList actions{QStringLiteral("save"), QStringLiteral("apply"), QStringLiteral("show"),
                               QStringLiteral("delete")};
     if (!actions.contains(action))
-        return usage(oriactlText("profile takes save, apply, show, delete, list or auto"));
+        return m_context.usage(oriactlText("profile takes save, apply, show, delete, list or auto"));
     if (rest.size() > 2)
-        return usage(oriactlText("profile %1 takes [BAR] [NAME]").arg(action));
+        return m_context.usage(oriactlText("profile %1 takes [BAR] [NAME]").arg(action));
     ListedBar bar;
     QString name;
     if (const int status = selectBarAndName(rest, &bar, &name))
@@ -108,10 +98,10 @@ int ProfileCommands::selectBarAndName(const QStringList& operands, ListedBar* ba
         barArgument = operands[0];
         *name = operands[1];
     } else if (operands.size() == 1) {
-        const bool namesABar = !matchBars(listBars(installedPlatform()->videoInputs(), m_family), operands[0]).isEmpty();
+        const bool namesABar = !matchBars(m_context.bars(), operands[0]).isEmpty();
         (namesABar ? barArgument : *name) = operands[0];
     }
-    return m_select(barArgument, bar);
+    return m_context.select(barArgument, bar);
 }
 
 int ProfileCommands::save(const ListedBar& bar, const QString& name)
@@ -120,7 +110,7 @@ int ProfileCommands::save(const ListedBar& bar, const QString& name)
     ProfileStore::Loaded loaded = store.load(bar.identity());
     if (!loaded.usable())
         return fail(bar.identity(), loaded.problem);
-    Bar open(*installedPlatform());
+    Bar open(m_context.platform);
     if (!open.open(bar.entry).both())
         return fail(bar.identity(), oriactlText("cannot open the bar"));
     BarProfile profile;
@@ -135,14 +125,14 @@ int ProfileCommands::save(const ListedBar& bar, const QString& name)
         return fail(bar.identity(), error);
     qInfo().noquote() << "profile: saved" << label(name) << "of bar" << bar.identity().describe() << "in"
                       << store.pathFor(bar.identity());
-    if (m_json)
-        m_out << QJsonDocument(QJsonObject{{QStringLiteral("bar"), barObject(bar.identity())},
+    if (m_context.json)
+        m_context.out << QJsonDocument(QJsonObject{{QStringLiteral("bar"), barObject(bar.identity())},
                                            {QStringLiteral("name"), name},
                                            {QStringLiteral("file"), store.pathFor(bar.identity())},
                                            {QStringLiteral("settings"), settingsObject(profile)}})
                      .toJson(QJsonDocument::Indented);
     else
-        m_out << oriactlText("Saved %1 of bar %2 (%3 settings) in %4")
+        m_context.out << oriactlText("Saved %1 of bar %2 (%3 settings) in %4")
                      .arg(label(name), describe(bar.identity()))
                      .arg(profile.settings.size())
                      .arg(store.pathFor(bar.identity()))
@@ -173,7 +163,7 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
     BarLock upgrade(bar.deviceId());
     if (!upgrade.tryLock())
         return fail(bar.identity(), oriactlText("the bar is being upgraded"));
-    Bar open(*installedPlatform());
+    Bar open(m_context.platform);
     if (!open.open(bar.entry).both())
         return fail(bar.identity(), oriactlText("cannot open the bar"));
     const ProfileOutcome outcome = applyProfile(open, *profile);
@@ -183,8 +173,8 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
     qInfo().noquote() << "profile: applied" << label(name) << "to bar" << bar.identity().describe()
                       << (outcome.ok() ? QStringLiteral("(%1 settings)").arg(outcome.sent)
                                        : QStringLiteral("with differences: ") + outcome.differences.join(QStringLiteral("; ")));
-    if (m_json) {
-        m_out << QJsonDocument(QJsonObject{{QStringLiteral("bar"), barObject(bar.identity())},
+    if (m_context.json) {
+        m_context.out << QJsonDocument(QJsonObject{{QStringLiteral("bar"), barObject(bar.identity())},
                                            {QStringLiteral("name"), name},
                                            {QStringLiteral("sent"), outcome.sent},
                                            {QStringLiteral("differences"), QJsonArray::fromStringList(outcome.differences)},
@@ -192,17 +182,17 @@ int ProfileCommands::apply(const ListedBar& bar, const QString& name)
                      .toJson(QJsonDocument::Indented);
     } else {
         for (const QString& difference : outcome.differences)
-            m_out << oriactlText("differs: %1").arg(difference) << "\n";
-        m_out << oriactlText("Applied %1 to bar %2: %3 settings sent, %4 differ.")
+            m_context.out << oriactlText("differs: %1").arg(difference) << "\n";
+        m_context.out << oriactlText("Applied %1 to bar %2: %3 settings sent, %4 differ.")
                      .arg(label(name), describe(bar.identity()))
                      .arg(outcome.sent)
                      .arg(outcome.differences.size())
               << "\n";
         if (outcome.restarts)
-            m_out << oriactlText("The bar restarts to apply %1.").arg(QStringLiteral("hd")) << "\n";
+            m_context.out << oriactlText("The bar restarts to apply %1.").arg(QStringLiteral("hd")) << "\n";
     }
     if (!outcome.ok())
-        m_err << "oriactl: "
+        m_context.err << "oriactl: "
               << oriactlText("%1 settings of %2 differ on bar %3")
                      .arg(outcome.differences.size())
                      .arg(label(name), describe(bar.identity()))
@@ -216,23 +206,23 @@ int ProfileCommands::show(const ListedBar& bar, const QString& name)
     const BarProfile* profile = findProfile(bar, name, &loaded);
     if (!profile)
         return ExitStatus::Failed;
-    if (m_json) {
+    if (m_context.json) {
         QJsonObject object{{QStringLiteral("bar"), barObject(bar.identity())},
                            {QStringLiteral("name"), name},
                            {QStringLiteral("saved"), profile->saved.toString(Qt::ISODate)},
                            {QStringLiteral("settings"), settingsObject(*profile)}};
         if (profile->speakerVolume)
             object.insert(QStringLiteral("speaker-volume"), *profile->speakerVolume);
-        m_out << QJsonDocument(object).toJson(QJsonDocument::Indented);
+        m_context.out << QJsonDocument(object).toJson(QJsonDocument::Indented);
         return ExitStatus::Done;
     }
     for (const BarSetting& setting : BarSettings::all()) {
         if (profile->settings.contains(setting.name))
-            m_out << setting.name << ": " << BarSettings::valueText(setting, profile->settings.value(setting.name))
+            m_context.out << setting.name << ": " << BarSettings::valueText(setting, profile->settings.value(setting.name))
                   << "\n";
     }
     if (profile->speakerVolume)
-        m_out << "speaker-volume: " << *profile->speakerVolume << "\n";
+        m_context.out << "speaker-volume: " << *profile->speakerVolume << "\n";
     return ExitStatus::Done;
 }
 
@@ -269,12 +259,12 @@ int ProfileCommands::setAuto(const ListedBar& bar, bool on)
 int ProfileCommands::list(const QStringList& operands)
 {
     if (operands.size() > 1)
-        return usage(oriactlText("profile list takes [BAR]"));
+        return m_context.usage(oriactlText("profile list takes [BAR]"));
     const ProfileStore store;
     QStringList paths;
     if (!operands.isEmpty()) {
         ListedBar bar;
-        if (const int status = m_select(operands.first(), &bar))
+        if (const int status = m_context.select(operands.first(), &bar))
             return status;
         paths.append(store.pathFor(bar.identity()));
     } else {
@@ -287,7 +277,7 @@ int ProfileCommands::list(const QStringList& operands)
         if (loaded.status == ProfileStore::Loaded::Status::Missing)
             continue;
         if (!loaded.usable()) {
-            m_err << "oriactl: " << loaded.problem << "\n";
+            m_context.err << "oriactl: " << loaded.problem << "\n";
             status = ExitStatus::Failed;
             continue;
         }
@@ -295,13 +285,13 @@ int ProfileCommands::list(const QStringList& operands)
         for (const BarProfile& profile : loaded.file.profiles) {
             profiles.append(QJsonObject{{QStringLiteral("name"), profile.name},
                                         {QStringLiteral("saved"), profile.saved.toString(Qt::ISODate)}});
-            if (!m_json)
-                m_out << describe(loaded.file.bar) << "  "
+            if (!m_context.json)
+                m_context.out << describe(loaded.file.bar) << "  "
                       << (profile.name.isEmpty() ? oriactlText("(default)") : profile.name) << "  "
                       << oriactlText("saved %1").arg(profile.saved.toString(Qt::ISODate)) << "\n";
         }
-        if (!m_json)
-            m_out << describe(loaded.file.bar) << "  "
+        if (!m_context.json)
+            m_context.out << describe(loaded.file.bar) << "  "
                   << oriactlText("automatic application %1").arg(QLatin1String(loaded.file.autoApply ? "on" : "off"))
                   << "\n";
         array.append(QJsonObject{{QStringLiteral("bar"), barObject(loaded.file.bar)},
@@ -309,28 +299,29 @@ int ProfileCommands::list(const QStringList& operands)
                                  {QStringLiteral("auto-apply"), loaded.file.autoApply},
                                  {QStringLiteral("profiles"), profiles}});
     }
-    if (m_json)
-        m_out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+    if (m_context.json)
+        m_context.out << QJsonDocument(array).toJson(QJsonDocument::Indented);
     return status;
 }
 
 int ProfileCommands::watch()
 {
-    ProfileKeeper keeper(ProfileKeeper::Role::Service, m_family, ProfileStore::defaultFolder(), *installedPlatform());
+    ProfileKeeper keeper(ProfileKeeper::Role::Service, m_context.family, ProfileStore::defaultFolder(),
+                         m_context.platform);
     // Started twice (the user service and the autostart entry): the first
     // one keeps the bars, the second has nothing to do.
     if (ProfileKeeper::serviceRunning()) {
-        m_err << "oriactl: " << oriactlText("another oriactl watch is running; this one ends") << "\n";
+        m_context.err << "oriactl: " << oriactlText("another oriactl watch is running; this one ends") << "\n";
         qInfo() << "oriactl watch: another one is running";
         return ExitStatus::Done;
     }
     if (!keeper.start()) {
-        m_err << "oriactl: " << oriactlText("cannot watch for bars: the hot-plug news cannot be had (see the log)")
+        m_context.err << "oriactl: " << oriactlText("cannot watch for bars: the hot-plug news cannot be had (see the log)")
               << "\n";
         return ExitStatus::Failed;
     }
     qInfo() << "oriactl watch: restoring the bars' default profiles";
-    m_out << oriactlText("Watching for bars; Ctrl-C ends.") << "\n" << Qt::flush;
+    m_context.out << oriactlText("Watching for bars; Ctrl-C ends.") << "\n" << Qt::flush;
     keeper.restoreConnectedBars();
     QEventLoop loop;
     InterruptWatch interrupt;

@@ -4,27 +4,20 @@
 #include "profile/profilestore.h"
 
 #include <QStringList>
-#include <QTextStream>
 
-#include <functional>
+struct CommandContext;
 
 // oriactl's `profile` and `watch` commands.
 class ProfileCommands {
 public:
-    // Resolves a BAR argument to one connected bar, or prints why not and
-    // returns the exit status.
-    using SelectBar = std::function<int(const QString& argument, ListedBar* bar)>;
-
-    ProfileCommands(QTextStream& out, QTextStream& err, int productFamily, bool json, SelectBar select);
+    explicit ProfileCommands(const CommandContext& context);
 
     // `profile ACTION ...`: the operands after "profile".
     int run(const QStringList& operands);
     // `watch`: restores the bars' default profiles until interrupted.
     int watch();
 
-
 private:
-    int usage(const QString& message);
     int fail(const BarIdentity& bar, const QString& what);
     // Splits [BAR] [NAME]: a single operand is BAR when it names a connected
     // bar, else NAME.
@@ -39,9 +32,5 @@ private:
     int setAuto(const ListedBar& bar, bool on);
     int list(const QStringList& operands);
 
-    QTextStream& m_out;
-    QTextStream& m_err;
-    int m_family;
-    bool m_json;
-    SelectBar m_select;
+    const CommandContext& m_context;
 };

@@ -47,7 +47,7 @@ private:
     const QTranslator* m_before;
 };
 
-QJsonObject runRequest(const QByteArray& line, int family)
+QJsonObject runRequest(const QByteArray& line, Platform& platform, int family)
 {
     const QJsonObject request = QJsonDocument::fromJson(line).object();
     const RequestLanguage language(request.value(QStringLiteral("chinese")).toBool());
@@ -65,10 +65,11 @@ QJsonObject runRequest(const QByteArray& line, int family)
     QString err;
     QTextStream outStream(&out);
     QTextStream errStream(&err);
-    const auto keepPlatform = [](bool, const QStringList&) {};
+    // The commands run on the Simulator window's bars, --simulate or not.
+    const auto simulatorBars = [&platform](bool, const QStringList&) -> Platform& { return platform; };
     qInfo().noquote() << "oriactl (through oria-sim):" << arguments.join(QLatin1Char(' '));
     // Upgrades are refused on the Simulator window's bars: no package folder.
-    const int status = runOriactl(arguments, outStream, errStream, keepPlatform, family, false, UpgradeSetup());
+    const int status = runOriactl(arguments, outStream, errStream, simulatorBars, family, false, UpgradeSetup());
     outStream.flush();
     errStream.flush();
     return answer(status, out, err);
@@ -76,8 +77,8 @@ QJsonObject runRequest(const QByteArray& line, int family)
 
 }  // namespace
 
-SimulatorCommandServer::SimulatorCommandServer(int productFamily, QObject* parent)
-    : QObject(parent), m_server(new QLocalServer(this)), m_family(productFamily)
+SimulatorCommandServer::SimulatorCommandServer(Platform& platform, int productFamily, QObject* parent)
+    : QObject(parent), m_server(new QLocalServer(this)), m_platform(platform), m_family(productFamily)
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SimulatorCommandServer::serveNext);
@@ -121,7 +122,7 @@ void SimulatorCommandServer::serveNext()
                     socket->abort();
                 return;
             }
-            const QJsonObject reply = runRequest(socket->readLine(kLargestRequest), m_family);
+            const QJsonObject reply = runRequest(socket->readLine(kLargestRequest), m_platform, m_family);
             socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
             socket->disconnectFromServer();
         });

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+class Platform;
 class QLocalServer;
 
 // oriactl on the bars of a running oria-sim: oria-sim serves oriactl's
@@ -17,7 +18,8 @@ class QLocalServer;
 class SimulatorCommandServer : public QObject {
     Q_OBJECT
 public:
-    explicit SimulatorCommandServer(int productFamily, QObject* parent = nullptr);
+    // Serves the commands on `platform`'s bars, which it outlives.
+    SimulatorCommandServer(Platform& platform, int productFamily, QObject* parent = nullptr);
     // False (logged) when the socket cannot be had.
     bool listen();
 
@@ -27,6 +29,7 @@ private:
     void serveNext();
 
     QLocalServer* m_server;
+    Platform& m_platform;
     int m_family;
 };
 

@@ -15,7 +15,7 @@ static void openSimulatorWindow()
     auto* platform = static_cast<SimPlatform*>(installedPlatform());
     QTimer::singleShot(0, [platform] { SimulatorWindow::openBesideMainWindow(platform->system()); });
     const int family = ProductSettings(QCoreApplication::applicationDirPath()).productFamily();
-    auto* commands = new SimulatorCommandServer(family, QCoreApplication::instance());
+    auto* commands = new SimulatorCommandServer(*platform, family, QCoreApplication::instance());
     commands->listen();
 }
 Q_COREAPP_STARTUP_FUNCTION(openSimulatorWindow)

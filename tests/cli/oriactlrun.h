@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/oriactl.h"
+#include "platform/platform.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,8 @@ inline OriactlResult runInProcess(const QStringList& arguments, int productFamil
     OriactlResult result;
     QTextStream out(&result.out);
     QTextStream err(&result.err);
-    const auto keepPlatform = [](bool, const QStringList&) {};
-    result.status = runOriactl(arguments, out, err, keepPlatform, productFamily, onTerminal, upgrades);
+    const auto installedOne = [](bool, const QStringList&) -> Platform& { return *installedPlatform(); };
+    result.status = runOriactl(arguments, out, err, installedOne, productFamily, onTerminal, upgrades);
     out.flush();
     err.flush();
     return result;

@@ -605,7 +605,7 @@ void TestOriactl::simulatorWindowAnswersInTheAskersLanguage()
     QTranslator window;  // the window's language is Chinese
     QVERIFY(window.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
     QCoreApplication::installTranslator(&window);
-    SimulatorCommandServer server(kFamily);
+    SimulatorCommandServer server(m_desk->platform, kFamily);
     QVERIFY(server.listen());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})

@@ -135,7 +135,7 @@ void TestWindowProfiles::oriactlReachesTheWindowsBars()
     SimWindowRig rig;
     const int id = rig.system().plugVideoBar(0);
     rig.open();
-    SimulatorCommandServer server(0);
+    SimulatorCommandServer server(rig.platform(), 0);
     QVERIFY(server.listen());
     const auto oriactlProcess = [](const QString& line) {
         QProcess process;

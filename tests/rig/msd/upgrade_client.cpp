@@ -170,7 +170,9 @@ OriactlOutcome check(int family)
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
     outcome.status =
-        runOriactl({QStringLiteral("check")}, out, err, [](bool, const QStringList&) {}, family, false, UpgradeSetup());
+        runOriactl({QStringLiteral("check")}, out, err,
+                   [](bool, const QStringList&) -> Platform& { return *installedPlatform(); }, family, false,
+                   UpgradeSetup());
     out.flush();
     std::printf("rig-client: oriactl check (status %d):\n%s", outcome.status, qPrintable(outcome.out));
     return outcome;
