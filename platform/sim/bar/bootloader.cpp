@@ -45,7 +45,7 @@ Status BootLoader::execute(const std::uint8_t* cdb, std::size_t cdbLength, bool 
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_present)
         return status::NotConnected;
-    const FaultPlan::Outcome outcome = m_faults.next();
+    const Outcome outcome = nextFault();
     if (outcome.vanish) {
         m_present = false;
         return status::NotConnected;
@@ -297,36 +297,6 @@ QByteArray BootLoader::rawImage() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_raw;
-}
-
-void BootLoader::failNextTransfers(int count, Status failure)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.failNext(count, failure);
-}
-
-void BootLoader::answerGarbage(int count)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.garbleNext(count);
-}
-
-void BootLoader::vanishAfterTransfers(int transfers)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.vanishAfter(transfers);
-}
-
-void BootLoader::holdFaultsFor(int transfers)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.holdOff(transfers);
-}
-
-void BootLoader::clearFaults()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.clear();
 }
 
 }  // namespace simbar

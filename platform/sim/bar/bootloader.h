@@ -24,8 +24,10 @@ enum class BootStage { Rom, Updater, UBoot };
 // first-stage loader as raw data and becomes the Updater; the Updater takes
 // "u-boot.bin" with its header and restarts into u-Boot; u-Boot runs script
 // commands and takes images, and "reset" boots the bar with the firmware the
-// images carried. Thread-safe.
-class BootLoader {
+// images carried. Thread-safe. Its fault plan fails the commands to come,
+// answers garbage (a bad status word) or corrupts the data sent (a bad
+// image), or drops it off the bus after some commands.
+class BootLoader : public FaultPlan {
 public:
     // Reported when "reset" has booted the bar back as a camera, with the
     // firmware version of the loaded images (unchanged when none names one).
@@ -60,16 +62,6 @@ public:
     std::vector<Image> images() const;  // the images it acknowledged
     QByteArray rawImage() const;        // what the boot ROM received
 
-    // Faults for the commands to come: fail them (a silent device fails
-    // them all), answer garbage (a bad status word) or corrupt the data
-    // sent (a bad image), drop off the bus after some commands.
-    void failNextTransfers(int count, Status failure);
-    void answerGarbage(int count);
-    void vanishAfterTransfers(int transfers);
-    // The armed failures and garbage skip the next `transfers` transfers.
-    void holdFaultsFor(int transfers);
-    void clearFaults();
-
 private:
     enum class Answer { None, Good, Bad };
     Status inquiry(std::uint8_t* data, std::uint32_t length) const;
@@ -90,7 +82,6 @@ private:
     bool m_bootPending = false;  // "reset": comes back as the camera
     bool m_restartAfterStatus = false;  // the Updater's image was good
     BootListener m_listener;
-    FaultPlan m_faults;
     Answer m_answer = Answer::None;
     bool m_expectingImage = false;
     std::uint32_t m_imageAddress = 0;

@@ -2,34 +2,44 @@
 
 namespace simbar {
 
-void FaultPlan::failNext(int count, Status failure)
+void FaultPlan::failNextTransfers(int count, Status failure)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_failCount = count > 0 ? count : 0;
     m_failure = failure != status::Ok ? failure : status::GeneralFailure;
 }
 
-void FaultPlan::garbleNext(int count)
+void FaultPlan::answerGarbage(int count)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_garbleCount = count > 0 ? count : 0;
 }
 
-void FaultPlan::vanishAfter(int transfers)
+void FaultPlan::vanishAfterTransfers(int transfers)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_vanishCountdown = transfers > 0 ? transfers : 0;
 }
 
-void FaultPlan::clear()
+void FaultPlan::holdFaultsFor(int transfers)
 {
-    *this = FaultPlan{};
-}
-
-void FaultPlan::holdOff(int transfers)
-{
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_holdOff = transfers > 0 ? transfers : 0;
 }
 
-FaultPlan::Outcome FaultPlan::next()
+void FaultPlan::clearFaults()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failCount = 0;
+    m_failure = status::Ok;
+    m_garbleCount = 0;
+    m_vanishCountdown = -1;
+    m_holdOff = 0;
+}
+
+FaultPlan::Outcome FaultPlan::nextFault()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
     Outcome outcome;
     if (m_vanishCountdown == 0) {
         m_vanishCountdown = -1;

@@ -34,7 +34,7 @@ Status SimBar::transfer(Work work)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_attached) return status::NotConnected;
-        const FaultPlan::Outcome outcome = m_faults.next();
+        const Outcome outcome = nextFault();
         if (outcome.vanish) {
             m_attached = false;
             event = BarEvent::Vanish;
@@ -52,7 +52,7 @@ Status SimBar::transfer(Work work)
 
 Status SimBar::xuSet(std::uint8_t selector, const std::uint8_t* data, std::size_t length)
 {
-    return transfer([&](const FaultPlan::Outcome&, Event& event) -> Status {
+    return transfer([&](const Outcome&, Event& event) -> Status {
         if (!m_hasExtensionUnit || data == nullptr) return status::InvalidArgument;
         switch (selector) {
         case xu::SelectorCommand: {
@@ -77,7 +77,7 @@ Status SimBar::xuSet(std::uint8_t selector, const std::uint8_t* data, std::size_
 
 Status SimBar::xuGet(std::uint8_t selector, std::uint8_t* data, std::size_t length)
 {
-    return transfer([&](const FaultPlan::Outcome& outcome, Event&) -> Status {
+    return transfer([&](const Outcome& outcome, Event&) -> Status {
         if (!m_hasExtensionUnit || data == nullptr || length != xu::BlockSize) return status::InvalidArgument;
         if (selector == xu::SelectorReply) {
             std::copy(m_reply.begin(), m_reply.end(), data);
@@ -189,7 +189,7 @@ void SimBar::restoreFactoryDefaults()
 
 Status SimBar::propertyRange(CameraProperty property, PropertyRange& range)
 {
-    return transfer([&](const FaultPlan::Outcome&, Event&) {
+    return transfer([&](const Outcome&, Event&) {
         range = CameraProperties::range(property);
         return status::Ok;
     });
@@ -197,7 +197,7 @@ Status SimBar::propertyRange(CameraProperty property, PropertyRange& range)
 
 Status SimBar::propertyGet(CameraProperty property, std::int32_t& value, bool& automatic)
 {
-    return transfer([&](const FaultPlan::Outcome& outcome, Event&) {
+    return transfer([&](const Outcome& outcome, Event&) {
         value = m_properties.value(property);
         automatic = m_properties.isAutomatic(property);
         if (outcome.garbage) fillGarbage(reinterpret_cast<std::uint8_t*>(&value), sizeof value);
@@ -209,7 +209,7 @@ Status SimBar::propertySet(CameraProperty property, std::int32_t value, bool aut
 {
     std::int32_t stored = 0;
     std::vector<PropertyListener> listeners;
-    const Status result = transfer([&](const FaultPlan::Outcome&, Event&) {
+    const Status result = transfer([&](const Outcome&, Event&) {
         stored = m_properties.set(property, value, automatic);
         for (const auto& entry : m_propertyListeners) listeners.push_back(entry.second);
         return status::Ok;
@@ -364,36 +364,6 @@ std::size_t SimBar::receivedAudioImageSize() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_audio.receivedImage().size();
-}
-
-void SimBar::failNextTransfers(int count, Status failure)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.failNext(count, failure);
-}
-
-void SimBar::answerGarbage(int count)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.garbleNext(count);
-}
-
-void SimBar::vanishAfterTransfers(int transfers)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.vanishAfter(transfers);
-}
-
-void SimBar::holdFaultsFor(int transfers)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.holdOff(transfers);
-}
-
-void SimBar::clearFaults()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_faults.clear();
 }
 
 }  // namespace simbar

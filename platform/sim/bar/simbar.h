@@ -55,8 +55,9 @@ enum class BarEvent {
 
 // One simulated video bar: the device side of the extension-unit protocol
 // and of the standard camera properties. Plain C++, thread-safe; the sim
-// ports and the test rig's USB gadget both call it.
-class SimBar {
+// ports and the test rig's USB gadget both call it. Its fault plan arms
+// faults for the transfers to come (extension unit and properties).
+class SimBar : public FaultPlan {
 public:
     using EventListener = std::function<void(BarEvent)>;
     // A standard property took a new value: the value stored, its automatic
@@ -104,13 +105,6 @@ public:
     bool audioUpgradeSucceeds() const;
     int audioUpgradeWorkingPolls() const;
     std::size_t receivedAudioImageSize() const;
-    // Arms faults for the transfers to come (extension unit and properties).
-    void failNextTransfers(int count, Status failure);
-    void answerGarbage(int count);
-    void vanishAfterTransfers(int transfers);
-    // The armed failures and garbage skip the next `transfers` transfers.
-    void holdFaultsFor(int transfers);
-    void clearFaults();
     // A stalled bar keeps answering commands but sends no video frames.
     void setVideoStalled(bool stalled);
     bool videoStalled() const;
@@ -148,7 +142,6 @@ private:
     bool m_videoStalled = false;
     std::string m_streamHolder;
     xu::Block m_reply{};
-    FaultPlan m_faults;
     std::uint32_t m_noise = 0x2545F491;
 };
 
