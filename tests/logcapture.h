@@ -40,6 +40,12 @@ public:
         const QMutexLocker lock(&guard());
         return m_lines;
     }
+    // The warnings, critical and fatal messages among them.
+    QStringList warnings() const
+    {
+        const QMutexLocker lock(&guard());
+        return m_warnings;
+    }
     int count(const QString& text) const
     {
         const QMutexLocker lock(&guard());
@@ -52,6 +58,7 @@ public:
     {
         const QMutexLocker lock(&guard());
         m_lines.clear();
+        m_warnings.clear();
     }
 
 private:
@@ -69,6 +76,8 @@ private:
         if (!s_current)
             return;
         s_current->m_lines.append(message);
+        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+            s_current->m_warnings.append(message);
         if (s_current->m_echoCritical && type >= QtCriticalMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     }
@@ -77,4 +86,5 @@ private:
     QtMessageHandler m_previous = nullptr;
     const bool m_echoCritical;
     QStringList m_lines;
+    QStringList m_warnings;
 };

@@ -1,6 +1,8 @@
 // The resource tree: every picture the program names exists and is real
 // artwork, the loading animations play, and both style sheets parse and point
 // only at pictures that exist.
+#include "tests/logcapture.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,14 +76,6 @@ bool hasMoreThanOneColour(const QImage& image)
             if (argb.pixel(x, y) != first)
                 return true;
     return false;
-}
-
-// Collects the warnings Qt gives while a style sheet is parsed and applied.
-QStringList g_warnings;
-void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << message;
 }
 
 // One widget of the class a selector names, so each rule is polished and drawn.
@@ -319,18 +313,21 @@ void TestResources::sheetAppliesWithoutWarnings()
         host.layout()->addWidget(widget);
     }
 
-    g_warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarning);
-    qApp->setStyleSheet(sheet);
-    host.resize(600, 3000);
-    host.grab();
-    for (const auto& topLevel : topLevels)
-        topLevel->grab();
-    qApp->setStyleSheet(QString());
-    qInstallMessageHandler(previous);
+    QStringList warnings;
+    {
+        // The warnings Qt gives while the sheet is parsed and applied.
+        const LogCapture log;
+        qApp->setStyleSheet(sheet);
+        host.resize(600, 3000);
+        host.grab();
+        for (const auto& topLevel : topLevels)
+            topLevel->grab();
+        qApp->setStyleSheet(QString());
+        warnings = log.warnings();
+    }
 
     QVERIFY(made.contains(QStringLiteral("btnCameraUp")));
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(QLatin1Char('\n'))));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 // The themes differ in colours and pictures only, so switching never leaves a
