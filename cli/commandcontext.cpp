@@ -52,9 +52,9 @@ int CommandContext::select(const QString& argument, ListedBar* selected) const
     return ExitStatus::Done;
 }
 
-int CommandContext::open(Bar& open, const ListedBar& bar) const
+int CommandContext::open(Bar& opened, const ListedBar& bar) const
 {
-    return open.open(bar.entry).both() ? ExitStatus::Done : fail(bar, oriactlText("cannot open the bar"));
+    return opened.open(bar.entry).both() ? ExitStatus::Done : fail(bar, oriactlText("cannot open the bar"));
 }
 
 int CommandContext::fail(const ListedBar& bar, const QString& what) const

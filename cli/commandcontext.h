@@ -38,9 +38,9 @@ struct CommandContext {
     // Resolves BAR (empty: the one bar connected) to one connected bar, or
     // prints why not and returns the exit status.
     int select(const QString& argument, ListedBar* bar) const;
-    // Opens both channels of the bar, or prints that it cannot and returns
-    // ExitStatus::Failed.
-    int open(Bar& open, const ListedBar& bar) const;
+    // Opens both channels of the bar in `opened`, or prints that it cannot
+    // and returns ExitStatus::Failed.
+    int open(Bar& opened, const ListedBar& bar) const;
     int usage(const QString& message) const { return usageError(err, message); }
     // Prints and logs what went wrong on the bar; returns ExitStatus::Failed.
     int fail(const ListedBar& bar, const QString& what) const;
