@@ -110,7 +110,7 @@ void MainWindow::applyDefaultMargins()
 void MainWindow::initWidgets()
 {
     applyDefaultMargins();
-    fillControlCombos();
+    createVideoPage();
     ui->widgetTitlebar->setLanguageIcon(g_languageCN);
 
     const std::initializer_list<QLabel*> watchedLabels{ui->labelDevInfo,
@@ -128,7 +128,6 @@ void MainWindow::initWidgets()
     ui->btnMirror->setCheckable(true);
     ui->btnHD->setCheckable(true);
     ui->btnVideoControl->setChecked(true);
-    initDirectionPadRepeat();
     ui->btnDevInfoExtend->setCheckable(true);
     ui->btnDevUpdateExtend->setCheckable(true);
     ui->btnDevSupportExtend->setCheckable(true);
