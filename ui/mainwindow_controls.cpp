@@ -81,7 +81,7 @@ void MainWindow::queryAllSettings()
 
 void MainWindow::refreshDirectionPadForTheme()
 {
-    m_videoPage->pad().setDarkTheme(m_styleIndex != 0);
+    m_videoPage->position().pad().setDarkTheme(m_styleIndex != 0);
 }
 
 void MainWindow::on_comboBoxTrackMode_currentIndexChanged(int index) { m_videoPage->chooseTrackingMode(index); }
@@ -91,15 +91,15 @@ void MainWindow::on_comboBoxAntiFlicker_currentIndexChanged(int index) { m_video
 void MainWindow::on_btnHDR_clicked() { m_videoPage->toggleHdr(); }
 void MainWindow::on_btnMirror_clicked() { m_videoPage->toggleMirror(); }
 void MainWindow::on_btnHD_clicked() { m_videoPage->toggleHdMode(); }
-void MainWindow::on_btnPreset1Set_clicked() { m_videoPage->savePreset(1); }
-void MainWindow::on_btnPreset1Load_clicked() { m_videoPage->loadPreset(1); }
-void MainWindow::on_btnPreset2Set_clicked() { m_videoPage->savePreset(2); }
-void MainWindow::on_btnPreset2Load_clicked() { m_videoPage->loadPreset(2); }
-void MainWindow::slotOnSetZoomValue(int value) { m_videoPage->setZoom(value); }
+void MainWindow::on_btnPreset1Set_clicked() { m_videoPage->position().savePreset(1); }
+void MainWindow::on_btnPreset1Load_clicked() { m_videoPage->position().loadPreset(1); }
+void MainWindow::on_btnPreset2Set_clicked() { m_videoPage->position().savePreset(2); }
+void MainWindow::on_btnPreset2Load_clicked() { m_videoPage->position().loadPreset(2); }
+void MainWindow::slotOnSetZoomValue(int value) { m_videoPage->position().setZoom(value); }
 void MainWindow::slotOnSetsliderSpeakerVolumeValue(int value) { m_videoPage->setSpeakerVolume(value); }
-void MainWindow::on_btnCameraUp_clicked() { m_videoPage->moveAxis(kTilt, +1); }
-void MainWindow::on_btnCameraDown_clicked() { m_videoPage->moveAxis(kTilt, -1); }
-void MainWindow::on_btnCameraLeft_clicked() { m_videoPage->moveAxis(kPan, -1); }
-void MainWindow::on_btnCameraRight_clicked() { m_videoPage->moveAxis(kPan, +1); }
-void MainWindow::slotOnUpdateYuntaiValue() { m_videoPage->reapplyPosition(); }
-void MainWindow::slotRemeberYuntaiValue() { m_videoPage->rememberPosition(); }
+void MainWindow::on_btnCameraUp_clicked() { m_videoPage->position().moveAxis(kTilt, +1); }
+void MainWindow::on_btnCameraDown_clicked() { m_videoPage->position().moveAxis(kTilt, -1); }
+void MainWindow::on_btnCameraLeft_clicked() { m_videoPage->position().moveAxis(kPan, -1); }
+void MainWindow::on_btnCameraRight_clicked() { m_videoPage->position().moveAxis(kPan, +1); }
+void MainWindow::slotOnUpdateYuntaiValue() { m_videoPage->position().reapplyPosition(); }
+void MainWindow::slotRemeberYuntaiValue() { m_videoPage->position().rememberPosition(); }

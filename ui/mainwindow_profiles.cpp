@@ -59,7 +59,7 @@ void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
     *current = change.value;
     qDebug() << "changed elsewhere: property" << change.id << "of group" << int(change.group) << "now" << change.value;
     if (change.group == VideoPropertyGroup::CameraControl) {
-        m_videoPage->showPosition(change.id, change.value);
+        m_videoPage->position().showPosition(change.id, change.value);
         return;
     }
     showColourValue(change.id, change.value);

@@ -3,22 +3,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QSignalBlocker>
-#include <QTimer>
 
 #include "app/language.h"
 #include "device/bar.h"
-#include "device/camerapropertycache.h"
 #include "device/videopagerules.h"
 #include "ui/cameraselection.h"
 #include "ui_mainwindow.h"
 
-using VideoPageRules::kPan;
-using VideoPageRules::kTilt;
-using VideoPageRules::kZoom;
-
 namespace {
-constexpr int kRememberPositionDelayMs = 100;
 constexpr int kAutoFraming = 1;  // the tracking mode with an effect and a speed
 }  // namespace
 
@@ -28,9 +20,8 @@ VideoPage::VideoPage(Ui::MainWindow& ui, Bar& bar, CameraSelection& camera, QObj
     : QObject(parent)
     , m_ui(ui)
     , m_bar(bar)
-    , m_cameras(bar.cameras())
     , m_camera(camera)
-    , m_pad({ui.btnCameraUp, ui.btnCameraDown, ui.btnCameraLeft, ui.btnCameraRight, ui.widgetDirectionBg})
+    , m_position(ui, bar, camera)
     , m_antiFlicker(ui.comboBoxAntiFlicker, QStringLiteral("anti-flicker"), bar, g_languageCN)
     , m_trackMode(ui.comboBoxTrackMode, QStringLiteral("tracking-mode"), bar, g_languageCN)
     , m_trackEffect(ui.comboBoxTrackEffect, QStringLiteral("tracking-effect"), bar, g_languageCN)
@@ -39,6 +30,8 @@ VideoPage::VideoPage(Ui::MainWindow& ui, Bar& bar, CameraSelection& camera, QObj
     , m_mirror(ui.btnMirror, QStringLiteral("mirror"), bar)
     , m_hdMode(ui.btnHD, QStringLiteral("hd"), bar)
 {
+    connect(&m_position, &PositionControls::message, this, &VideoPage::message);
+    connect(&m_position, &PositionControls::tipWanted, this, &VideoPage::tipWanted);
     showTrackingRows(kAutoFraming);
 }
 
@@ -62,13 +55,7 @@ void VideoPage::reportIfFailed(bool sent)
 void VideoPage::setEnabled(bool enable)
 {
     qDebug() << "set controls enable." << enable;
-    m_pad.setEnabled(enable, g_zoom);
-    m_ui.sliderZoom->setEnabled(enable);
-    if (!enable) {
-        g_zoom = VideoPageRules::kZoomUnity;
-        m_ui.sliderZoom->setValue(VideoPageRules::kZoomUnity);
-        m_ui.sliderZoom->setMinimum(VideoPageRules::kZoomUnity);
-    }
+    m_position.setEnabled(enable);
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_ui.comboBoxAntiFlicker, m_ui.btnHDR, m_ui.btnMirror, m_ui.btnHD, m_ui.comboBoxTrackEffect,
              m_ui.comboBoxTrackMode, m_ui.comboBoxTrackSpeend, m_ui.btnPreset1Set, m_ui.btnPreset2Set,
@@ -93,20 +80,8 @@ void VideoPage::readModelAndSwitches()
 
 void VideoPage::readZoomAndModes()
 {
-    g_zoom = qBound(VideoPageRules::kZoomUnity, g_zoom, VideoPageRules::kZoomMaximum);
-    qDebug() << "param:" << "pan:" << g_pan << "tilt:" << g_tilt << "zoom:" << g_zoom;
-    m_bar.speaker().getVolume();
-    unsigned short maxZoom = 0;
-    if (m_bar.uvc().QueryMaxZoom(maxZoom)) {
-        qDebug() << "query max zoom:" << maxZoom;
-        // A garbled reply must not stretch the slider beyond what any bar can do.
-        if (maxZoom >= VideoPageRules::kZoomUnity && maxZoom <= VideoPageRules::kZoomMaximum) {
-            m_ui.sliderZoom->setMaximum(maxZoom);
-            m_ui.sliderZoom->setValue(g_zoom);
-        } else {
-            qWarning() << "query max zoom: reply out of range, the zoom slider keeps its maximum";
-        }
-    }
+    m_position.readZoom();
+    m_bar.speaker().getVolume();  // read as the bar expects on opening; nothing uses it
     readModes(true);
 }
 
@@ -136,26 +111,12 @@ void VideoPage::readModes(bool opening)
     const int mode = m_trackMode.value();
     showTrackingRows(mode);
     if (mode == 0 && opening)
-        rememberPositionSoon();
+        m_position.rememberPositionSoon();
     if (mode != kAutoFraming)
         return;
     if (m_trackEffect.read("tracking effect state: ") && m_trackEffect.value() == 0)
         setSpeedRowVisible(false);
     m_trackSpeed.read("tracking speend state: ");
-}
-
-void VideoPage::showPosition(int propertyId, int value)
-{
-    if (propertyId == kZoom) {
-        const QSignalBlocker quiet(m_ui.sliderZoom);
-        m_ui.sliderZoom->setValue(value);
-        m_ui.labelZoomValue->setText(VideoPageRules::zoomText(value));
-        m_pad.setEnabled(true, value);
-    } else if (propertyId == kTilt) {
-        m_pad.showTilt(value);
-    } else {
-        m_pad.showPan(value);
-    }
 }
 
 void VideoPage::setSpeedRowVisible(bool visible)
@@ -191,7 +152,7 @@ void VideoPage::chooseTrackingMode(int index)
     showTrackingRows(mode);
     reportIfFailed(m_trackMode.send(mode));
     if (mode == 0)
-        rememberPositionSoon();
+        m_position.rememberPositionSoon();
     if (mode != kAutoFraming)
         return;
     m_trackEffect.read("tracking effect state: ");
@@ -255,97 +216,9 @@ void VideoPage::toggleHdMode()
                  true);
 }
 
-void VideoPage::savePreset(int preset)
-{
-    if (!m_camera.isOpen())
-        return;
-    reportIfFailed(m_bar.uvc().SavePreset(preset));
-    qDebug().noquote() << QStringLiteral("Set preset%1.").arg(preset);
-}
-
-void VideoPage::loadPreset(int preset)
-{
-    if (!m_camera.isOpen())
-        return;
-    const bool loaded = m_bar.uvc().LoadPreset(preset);
-    reportIfFailed(loaded);
-    if (loaded) {
-        m_positionRefreshPending = true;
-        refreshPosition();
-        m_pad.showTilt(g_tilt);
-        m_pad.showPan(g_pan);
-    }
-    qDebug().noquote() << QStringLiteral("Load preset%1.").arg(preset);
-}
-
-void VideoPage::setZoom(int value)
-{
-    g_zoom = value;
-    if (m_cameras.SetCameraControl(kZoom, value))
-        qDebug() << "set g_zoom finished!!!";
-    m_ui.labelZoomValue->setText(VideoPageRules::zoomText(value));
-    m_pad.setEnabled(true, value);
-    m_positionRefreshPending = true;
-    m_cameras.GetCameraControl(kZoom);
-    emit tipWanted(g_zoom != value);
-}
-
 // The form has no volume control; the window's slot is there for one.
 void VideoPage::setSpeakerVolume(int value)
 {
     if (m_bar.speaker().setVolume(value) != 0)
         qWarning() << "set speaker volume failed:" << value;
-}
-
-void VideoPage::refreshPosition()
-{
-    if (!m_positionRefreshPending)
-        return;
-    m_cameras.GetCameraControl(kPan);
-    m_cameras.GetCameraControl(kTilt);
-    m_cameras.GetCameraControl(kZoom);
-    reapplyPosition();
-    m_positionRefreshPending = false;
-}
-
-void VideoPage::moveAxis(int property, int delta)
-{
-    refreshPosition();
-    int& axis = property == kTilt ? g_tilt : g_pan;
-    axis = VideoPageRules::stepAxis(axis, delta);
-    const int sent = axis;
-    if (property == kTilt)
-        m_pad.showTilt(axis);
-    else
-        m_pad.showPan(axis);
-    m_cameras.SetCameraControl(property, sent);
-    m_cameras.GetCameraControl(property);
-    if (axis != sent)
-        emit message(tipText(), true);
-    qDebug() << (property == kTilt ? "g_tilt:" : "g_pan:") << axis;
-}
-
-void VideoPage::reapplyPosition()
-{
-    g_tilt = qMin(g_tilt, VideoPageRules::kAxisLimit);
-    m_pad.showTilt(g_tilt);
-    m_cameras.SetCameraControl(kTilt, g_tilt);
-    g_pan = qMax(g_pan, -VideoPageRules::kAxisLimit);
-    m_pad.showPan(g_pan);
-    m_cameras.SetCameraControl(kPan, g_pan);
-    m_ui.sliderZoom->setValue(g_zoom);
-}
-
-void VideoPage::rememberPosition()
-{
-    reapplyPosition();
-    setZoom(g_zoom);
-}
-
-// Tracking Off hands the position back to the user: the cached pan, tilt and
-// zoom are sent again once the camera has left its tracking.
-void VideoPage::rememberPositionSoon()
-{
-    qDebug() << "sliderZoom:" << m_ui.sliderZoom->value();
-    QTimer::singleShot(kRememberPositionDelayMs, this, &VideoPage::rememberPosition);
 }

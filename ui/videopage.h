@@ -4,11 +4,10 @@
 #include <QString>
 
 #include "ui/choicebinding.h"
-#include "ui/directionpad.h"
+#include "ui/positioncontrols.h"
 
 class Bar;
 class CameraSelection;
-class DShowCameraWrapper;
 namespace Ui {
 class MainWindow;
 }
@@ -30,7 +29,8 @@ public:
     static QString timeoutText();
     static QString tipText();
 
-    DirectionPad& pad() { return m_pad; }
+    // The zoom, the direction pad and the presets.
+    PositionControls& position() { return m_position; }
 
     // The camera is opened, closed or lost, or the preview starts or stops;
     // disabled, the zoom goes back to 1.0x.
@@ -43,11 +43,8 @@ public:
     void readZoomAndModes();
     // The extension unit's settings again, sending nothing back.
     void rereadVendorSettings();
-    // A pan, tilt or zoom value the bar holds already (set elsewhere).
-    void showPosition(int propertyId, int value);
 
-    // The controls' handlers (all but the zoom, the arrows and the speaker
-    // do nothing while the camera is closed).
+    // The selectors' and buttons' handlers: nothing while the camera is closed.
     void chooseTrackingMode(int index);
     void chooseTrackingEffect(int index);
     void chooseTrackingSpeed(int index);
@@ -55,22 +52,11 @@ public:
     void toggleHdr();
     void toggleMirror();
     void toggleHdMode();
-    void savePreset(int preset);
-    void loadPreset(int preset);
-    void setZoom(int value);
     void setSpeakerVolume(int value);
-    // One press of an arrow: `property` pan or tilt, `delta` +1 or -1.
-    void moveAxis(int property, int delta);
-    // The cached pan and tilt sent again (tilt at most 30, pan at least
-    // -30), the zoom slider at the cached zoom.
-    void reapplyPosition();
-    // That, and the cached zoom sent again.
-    void rememberPosition();
 
 signals:
     void message(const QString& text, bool autoClose);
-    // A zoom was sent; `valueDiffers`: the camera did not take it.
-    void tipWanted(bool valueDiffers);
+    void tipWanted(bool valueDiffers);  // PositionControls::tipWanted
 
 private:
     void reportIfFailed(bool sent);
@@ -80,15 +66,11 @@ private:
     bool autoFramingReported();
     void showTrackingRows(int mode);
     void setSpeedRowVisible(bool visible);
-    void readEffectAndSpeed();
-    void rememberPositionSoon();
-    void refreshPosition();
 
     Ui::MainWindow& m_ui;
     Bar& m_bar;
-    DShowCameraWrapper& m_cameras;
     CameraSelection& m_camera;
-    DirectionPad m_pad;
+    PositionControls m_position;
     ChoiceBinding m_antiFlicker;
     ChoiceBinding m_trackMode;
     ChoiceBinding m_trackEffect;
@@ -96,5 +78,4 @@ private:
     ChoiceBinding m_hdr;
     ChoiceBinding m_mirror;
     ChoiceBinding m_hdMode;
-    bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
 };
