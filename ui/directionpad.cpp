@@ -18,7 +18,7 @@ DirectionPad::DirectionPad(const Arrows& arrows)
         arrow->setAutoRepeat(true);
 }
 
-void DirectionPad::setEnabled(bool enable, int zoom)
+void DirectionPad::setArrowsEnabled(bool enable, int zoom)
 {
     m_usable = VideoPageRules::arrowsUsable(enable, zoom);
     qDebug() << "m_bControlsEnable:" << m_usable;
@@ -43,22 +43,27 @@ void DirectionPad::setDarkTheme(bool dark)
 void DirectionPad::showArrows()
 {
     if (m_usable) {
-        showPan(g_pan);
-        showTilt(g_tilt);
-        return;
+        updatePanArrows(g_pan);
+        updateTiltArrows(g_tilt);
+    } else {
+        disableAllArrows();
     }
+}
+
+void DirectionPad::disableAllArrows()
+{
     m_arrows.left->setStyleSheet(ArrowStyles::disabled(Arrow::Left, m_dark));
     m_arrows.right->setStyleSheet(ArrowStyles::disabled(Arrow::Right, m_dark));
     m_arrows.up->setStyleSheet(ArrowStyles::disabled(Arrow::Up, m_dark));
     m_arrows.down->setStyleSheet(ArrowStyles::disabled(Arrow::Down, m_dark));
 }
 
-void DirectionPad::showPan(int pan)
+void DirectionPad::updatePanArrows(int pan)
 {
     showAxis(m_arrows.left, Arrow::Left, m_arrows.right, Arrow::Right, pan);
 }
 
-void DirectionPad::showTilt(int tilt)
+void DirectionPad::updateTiltArrows(int tilt)
 {
     showAxis(m_arrows.down, Arrow::Down, m_arrows.up, Arrow::Up, tilt);
 }

@@ -24,17 +24,17 @@ public:
     explicit DirectionPad(const Arrows& arrows);
 
     // `enable`: the page's controls are enabled.
-    void setEnabled(bool enable, int zoom);
-    bool isUsable() const { return m_usable; }
+    void setArrowsEnabled(bool enable, int zoom);
     void setDarkTheme(bool dark);
-    void showPan(int pan);
-    void showTilt(int tilt);
+    void updatePanArrows(int pan);
+    void updateTiltArrows(int tilt);
 
 private:
     void showAxis(QPushButton* low, ArrowStyles::Arrow lowArrow, QPushButton* high, ArrowStyles::Arrow highArrow,
                   int value);
     // At the cached position, or all disabled.
     void showArrows();
+    void disableAllArrows();
 
     Arrows m_arrows;
     bool m_dark = false;  // the theme last applied

@@ -31,7 +31,7 @@ PositionControls::PositionControls(Ui::MainWindow& ui, Bar& bar, const CameraSel
 
 void PositionControls::setEnabled(bool enable)
 {
-    m_pad.setEnabled(enable, g_zoom);
+    m_pad.setArrowsEnabled(enable, g_zoom);
     m_ui.sliderZoom->setEnabled(enable);
     if (enable)
         return;
@@ -63,11 +63,11 @@ void PositionControls::showPosition(int propertyId, int value)
         const QSignalBlocker quiet(m_ui.sliderZoom);
         m_ui.sliderZoom->setValue(value);
         m_ui.labelZoomValue->setText(VideoPageRules::zoomText(value));
-        m_pad.setEnabled(true, value);
+        m_pad.setArrowsEnabled(true, value);
     } else if (propertyId == kTilt) {
-        m_pad.showTilt(value);
+        m_pad.updateTiltArrows(value);
     } else {
-        m_pad.showPan(value);
+        m_pad.updatePanArrows(value);
     }
 }
 
@@ -77,7 +77,7 @@ void PositionControls::setZoom(int value)
     if (m_cameras.SetCameraControl(kZoom, value))
         qDebug() << "set g_zoom finished!!!";
     m_ui.labelZoomValue->setText(VideoPageRules::zoomText(value));
-    m_pad.setEnabled(true, value);
+    m_pad.setArrowsEnabled(true, value);
     m_positionRefreshPending = true;
     m_cameras.GetCameraControl(kZoom);
     emit tipWanted(g_zoom != value);
@@ -99,8 +99,8 @@ void PositionControls::loadPreset(int preset)
     if (m_bar.uvc().LoadPreset(preset)) {
         m_positionRefreshPending = true;
         refreshPosition();
-        m_pad.showTilt(g_tilt);
-        m_pad.showPan(g_pan);
+        m_pad.updateTiltArrows(g_tilt);
+        m_pad.updatePanArrows(g_pan);
     } else {
         emit message(VideoPage::timeoutText(), false);
     }
@@ -125,9 +125,9 @@ void PositionControls::moveAxis(int property, int delta)
     axis = VideoPageRules::stepAxis(axis, delta);
     const int sent = axis;
     if (property == kTilt)
-        m_pad.showTilt(axis);
+        m_pad.updateTiltArrows(axis);
     else
-        m_pad.showPan(axis);
+        m_pad.updatePanArrows(axis);
     m_cameras.SetCameraControl(property, sent);
     m_cameras.GetCameraControl(property);
     if (axis != sent)
@@ -138,10 +138,10 @@ void PositionControls::moveAxis(int property, int delta)
 void PositionControls::reapplyPosition()
 {
     g_tilt = qMin(g_tilt, VideoPageRules::kAxisLimit);
-    m_pad.showTilt(g_tilt);
+    m_pad.updateTiltArrows(g_tilt);
     m_cameras.SetCameraControl(kTilt, g_tilt);
     g_pan = qMax(g_pan, -VideoPageRules::kAxisLimit);
-    m_pad.showPan(g_pan);
+    m_pad.updatePanArrows(g_pan);
     m_cameras.SetCameraControl(kPan, g_pan);
     m_ui.sliderZoom->setValue(g_zoom);
 }
