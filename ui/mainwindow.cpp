@@ -125,8 +125,6 @@ void MainWindow::initWidgets()
     for (QLabel* watched : watchedLabels)
         watched->installEventFilter(this);
 
-    ui->btnMirror->setCheckable(true);
-    ui->btnHD->setCheckable(true);
     ui->btnVideoControl->setChecked(true);
     ui->btnDevInfoExtend->setCheckable(true);
     ui->btnDevUpdateExtend->setCheckable(true);

@@ -15,7 +15,8 @@ constexpr int kAutoFraming = 1;  // the tracking mode with an effect and a speed
 }  // namespace
 
 // The selectors are filled in the interface language; the rows stand as for
-// Auto Framing with Smooth, the first of each.
+// Auto Framing with Smooth, the first of each. Mirror and HD mode show their
+// state checked (HDR is hidden).
 VideoPage::VideoPage(Ui::MainWindow& ui, Bar& bar, CameraSelection& camera, QObject* parent)
     : QObject(parent)
     , m_ui(ui)
@@ -30,6 +31,8 @@ VideoPage::VideoPage(Ui::MainWindow& ui, Bar& bar, CameraSelection& camera, QObj
     , m_mirror(ui.btnMirror, QStringLiteral("mirror"), bar)
     , m_hdMode(ui.btnHD, QStringLiteral("hd"), bar)
 {
+    m_ui.btnMirror->setCheckable(true);
+    m_ui.btnHD->setCheckable(true);
     connect(&m_position, &PositionControls::message, this, &VideoPage::message);
     connect(&m_position, &PositionControls::tipWanted, this, &VideoPage::tipWanted);
     showTrackingRows(kAutoFraming);
