@@ -40,10 +40,14 @@ void PositionControls::setEnabled(bool enable)
     m_ui.sliderZoom->setMinimum(VideoPageRules::kZoomUnity);
 }
 
-void PositionControls::readZoom()
+void PositionControls::clampZoom()
 {
     g_zoom = qBound(VideoPageRules::kZoomUnity, g_zoom, VideoPageRules::kZoomMaximum);
     qDebug() << "param:" << "pan:" << g_pan << "tilt:" << g_tilt << "zoom:" << g_zoom;
+}
+
+void PositionControls::readMaximumZoom()
+{
     unsigned short maxZoom = 0;
     if (!m_bar.uvc().QueryMaxZoom(maxZoom))
         return;

@@ -28,8 +28,10 @@ public:
 
     // Disabled, the zoom goes back to 1.0x.
     void setEnabled(bool enable);
-    // The cached zoom kept within 1.0x..8.0x, and the bar's maximum zoom on the slider.
-    void readZoom();
+    // After an open: the cached zoom kept within 1.0x..8.0x; the bar's
+    // maximum zoom on the slider.
+    void clampZoom();
+    void readMaximumZoom();
     // A pan, tilt or zoom value the bar holds already (set elsewhere).
     void showPosition(int propertyId, int value);
 

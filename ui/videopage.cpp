@@ -83,8 +83,9 @@ void VideoPage::readModelAndSwitches()
 
 void VideoPage::readZoomAndModes()
 {
-    m_position.readZoom();
+    m_position.clampZoom();
     m_bar.speaker().getVolume();  // read as the bar expects on opening; nothing uses it
+    m_position.readMaximumZoom();
     readModes(true);
 }
 
