@@ -78,6 +78,11 @@ bool Bar::setProperty(const BarSetting& setting, int value, bool automatic)
 SettingReadBack Bar::apply(const BarSetting& setting, int value)
 {
     SettingReadBack result;
+    if (setting.restartsBar) {
+        // The bar is gone until it is back from its restart: nothing to read.
+        result.sent = setting.set(m_uvc, value);
+        return result;
+    }
     if (setting.kind == BarSetting::Kind::Vendor) {
         result = sendThenReadBack(m_uvc, setting.logName.constData(), value, setting.set, setting.query);
     } else {

@@ -53,7 +53,8 @@ public:
     // anything is sent (BarSettings::checkRange).
     RangeCheck checkRange(const BarSetting& setting, int value);
 
-    // Sends the value and reads it back, both logged on one line.
+    // Sends the value and reads it back, both logged on one line; a setting
+    // the bar restarts to apply is sent alone.
     SettingReadBack apply(const BarSetting& setting, int value);
 
     // Reports the changes that other programs make to the bar's standard

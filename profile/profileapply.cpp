@@ -103,7 +103,7 @@ ProfileOutcome applyProfile(Bar& bar, const BarProfile& profile)
                 .arg(restarting->name));
         } else if (current != wanted) {
             ++outcome.sent;
-            outcome.restarts = restarting->set(bar.uvc(), wanted);
+            outcome.restarts = bar.apply(*restarting, wanted).sent;
             if (!outcome.restarts)
                 outcome.differences.append(profileText(QT_TRANSLATE_NOOP("Profile", "the bar refused %1 %2"))
                     .arg(restarting->name).arg(wanted));

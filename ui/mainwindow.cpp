@@ -110,7 +110,7 @@ void MainWindow::applyDefaultMargins()
 void MainWindow::initWidgets()
 {
     applyDefaultMargins();
-    fillControlCombos();
+    createVideoPage();
     ui->widgetTitlebar->setLanguageIcon(g_languageCN);
 
     const std::initializer_list<QLabel*> watchedLabels{ui->labelDevInfo,
@@ -125,10 +125,7 @@ void MainWindow::initWidgets()
     for (QLabel* watched : watchedLabels)
         watched->installEventFilter(this);
 
-    ui->btnMirror->setCheckable(true);
-    ui->btnHD->setCheckable(true);
     ui->btnVideoControl->setChecked(true);
-    initDirectionPadRepeat();
     ui->btnDevInfoExtend->setCheckable(true);
     ui->btnDevUpdateExtend->setCheckable(true);
     ui->btnDevSupportExtend->setCheckable(true);

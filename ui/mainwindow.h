@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/standardproperty.h"
-#include "ui/arrowstyles.h"
 #include "ui/cameraselection.h"
 #include "ui/upgradesession.h"
 #include "upgrade/packagecheckthread.h"
@@ -23,14 +22,13 @@ class CameraRefresh;
 class PreviewPane;
 class DShowCameraWrapper;
 class FormPrompt;
-class QComboBox;
 class QIcon;
 class QLabel;
 class QListWidgetItem;
-class QPushButton;
 class RestartWatch;
 class TipScheduler;
 class UVCExtensionUnit;
+class VideoPage;
 class ProfileKeeper;
 struct BarSetting;
 struct CameraEntry;
@@ -44,8 +42,7 @@ class MainWindow;
 //   mainwindow.cpp           construction order and close
 //   mainwindow_settings.cpp  settings file, display-mode sizing, placement, restart
 //   mainwindow_devices.cpp   device list, hot-plug, opening and closing a camera
-//   mainwindow_controls.cpp  Video page (tracking, zoom, presets, HDR...)
-//   mainwindow_directionpad.cpp  the Video page's pan/tilt arrows
+//   mainwindow_controls.cpp  Video page's slots, the tip and enabling of the Controls pages
 //   mainwindow_colour.cpp    Color Adjustment page
 //   mainwindow_preview.cpp   live preview
 //   mainwindow_support.cpp   Support page and device information
@@ -53,11 +50,12 @@ class MainWindow;
 //   mainwindow_upgrade.cpp   firmware upgrade flow
 //   mainwindow_keyboard.cpp  the window from the keyboard
 //   mainwindow_restart.cpp   the bar that restarts after its upgrade
-// The state of three page-sized parts lives in classes of their own, which
+// The state of four page-sized parts lives in classes of their own, which
 // the window owns and forwards its slots to: CameraSelection (the device
-// list's selected camera), PreviewPane (the preview's worker, area and
-// labels) and UpgradeSession (the upgrade's package check, workers, locks
-// and progress).
+// list's selected camera), VideoPage (the Video page's controls, bound to
+// the settings table, and its direction pad), PreviewPane (the preview's
+// worker, area and labels) and UpgradeSession (the upgrade's package check,
+// workers, locks and progress).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -151,8 +149,6 @@ private:
     void initPageSwitches();
     void initDialogOverlay();
     void watchScreenCount();
-    void fillControlCombos();
-    void initDirectionPadRepeat();
     void initSupportLinks();
     void showAppVersion();
     void wireDeviceList();
@@ -215,48 +211,18 @@ private:
     bool m_rereadOnActivation = false;  // the window lost the focus to another program
     CameraSelection m_camera;  // the selected camera, its model, open or not
 
-    // --- Video page (mainwindow_controls.cpp, mainwindow_directionpad.cpp) ---
-    QString timeoutText() const;
+    // --- Video page (mainwindow_controls.cpp): VideoPage, its slots forwarded ---
+    void createVideoPage();
     QString tipText() const;
-    void reportIfFailed(bool sent);  // the timeout message after a failed send
-    // `name`: the setting's row of the settings table ("hdr").
-    void sendSetting(const char* name, int value);
-    bool chosenValue(const char* name, int index, int* value) const;
     void queryAllSettings();
-    void showVendorSettings();
-    void showVendorSwitches();
-    void showVendorModes(bool opening);
+    void setControlsEnabled(bool enable);  // both Controls pages, the upgrade button
+    // The tip of both Controls pages, for a value the camera may not have taken.
+    void requestTip(bool valueDiffers);
+    VideoPage* m_videoPage = nullptr;
+    TipScheduler* m_tips = nullptr;
     // --- profiles and changes made elsewhere (mainwindow_profiles.cpp) ---
     void startProfileKeeper();
     void followCameraChanges();
-    void setControlsEnabled(bool enable);
-    void setArrowsEnabled(bool enable, int zoom);
-    void updatePanArrows(int pan);
-    void updateTiltArrows(int tilt);
-    void disableAllArrows();
-    bool darkArrows() const;
-    void styleAxisArrows(QPushButton* low, ArrowStyles::Arrow lowArrow, QPushButton* high,
-                         ArrowStyles::Arrow highArrow, int value);
-    void refreshPosition();
-    void moveAxis(int property, int delta);
-    void showTrackingRows(int mode);
-    void setSpeedRowVisible(bool visible);
-    void selectValue(QComboBox* selector, const char* name, int value);
-    bool queryTrackingEffect();
-    void queryTrackingSpeed();
-    void rememberPositionSoon();
-    void savePreset(int preset);
-    void loadPreset(int preset);
-    void requestTip(bool valueDiffers);
-    QString m_firmwareVersion;
-    QString m_audioVersion;
-    int m_hdrState = 0;
-    int m_mirrorState = 0;
-    int m_hdState = 0;
-    int m_trackEffectState = 0;
-    bool m_bControlsEnable = false;         // the pan/tilt arrows are usable
-    bool m_positionRefreshPending = false;  // the next arrow press re-reads pan, tilt, zoom
-    TipScheduler* m_tips = nullptr;
 
     // --- Color Adjustment page (mainwindow_colour.cpp) ---
     struct ColourRow;

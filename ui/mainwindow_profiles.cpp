@@ -6,22 +6,17 @@
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
-#include <QLabel>
-#include <QSignalBlocker>
-#include <QSlider>
 
 #include <utility>
 
 #include "device/camerarefresh.h"
 #include "device/bar.h"
-#include "device/camerapropertycache.h"
 #include "device/dshowcamerawrapper.h"
 #include "platform/platform.h"
 #include "platform/propertychanges.h"
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
-#include "device/videopagerules.h"
-#include "ui_mainwindow.h"
+#include "ui/videopage.h"
 
 void MainWindow::startProfileKeeper()
 {
@@ -64,16 +59,7 @@ void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
     *current = change.value;
     qDebug() << "changed elsewhere: property" << change.id << "of group" << int(change.group) << "now" << change.value;
     if (change.group == VideoPropertyGroup::CameraControl) {
-        if (change.id == VideoPageRules::kZoom) {
-            const QSignalBlocker quiet(ui->sliderZoom);
-            ui->sliderZoom->setValue(change.value);
-            ui->labelZoomValue->setText(VideoPageRules::zoomText(change.value));
-            setArrowsEnabled(true, change.value);
-        } else if (change.id == VideoPageRules::kTilt) {
-            updateTiltArrows(change.value);
-        } else {
-            updatePanArrows(change.value);
-        }
+        m_videoPage->position().showPosition(change.id, change.value);
         return;
     }
     showColourValue(change.id, change.value);
@@ -95,6 +81,6 @@ void MainWindow::changeEvent(QEvent* event)
     if (!std::exchange(m_rereadOnActivation, false) || !m_camera.isOpen() || m_upgrade->isUpgrading())
         return;
     const CameraRefresh refresh;
-    showVendorSettings();
+    m_videoPage->rereadVendorSettings();
     reportTimeoutOf(refresh);
 }

@@ -17,6 +17,7 @@ private slots:
     void rangeRule_data();
     void rangeRule();
     void writesAndChangesElsewhereAreReported();
+    void restartingSettingIsSentAlone();
     void openReportsEachChannel();
 };
 
@@ -85,6 +86,25 @@ void TestBar::writesAndChangesElsewhereAreReported()
     desk.system().bar(desk.bar)->propertySet(CameraProperty::Brightness, 72, false);
     QCoreApplication::processEvents();
     QCOMPARE(reported.size(), 1);
+}
+
+// HD mode restarts the bar: nothing is asked of it afterwards, so no failed
+// read is logged and the extension unit is not opened again behind it.
+void TestBar::restartingSettingIsSentAlone()
+{
+    SimDesk desk;
+    QList<CameraEntry> cameras;
+    DShowCameraWrapper(desk.platform.videoInputs()).ListCameras(cameras);
+    Bar bar(desk.platform);
+    QVERIFY(bar.open(cameras.first()).both());
+    QSignalSpy reported(&bar, &Bar::settingChanged);
+    QSignalSpy reopened(&bar.uvc(), &UVCExtensionUnit::reInitUvc);
+
+    const SettingReadBack hd = bar.apply(*BarSettings::find(QStringLiteral("hd")), 1);
+    QVERIFY(hd.sent && !hd.read);
+    QCOMPARE(desk.system().bar(desk.bar)->settings().hdMode, 1);
+    QCOMPARE(reported.count(), 0);
+    QCOMPARE(reopened.count(), 0);
 }
 
 // The window opens a bar whose properties cannot be bound and still sends
