@@ -85,7 +85,10 @@ const AVFrame* JpegDecoder::decode(const std::uint8_t* jpeg, std::size_t size, c
         return nullptr;
     }
     // A warning (corrupt data that the decoder got past) still leaves a whole
-    // picture; only a fatal error leaves none.
+    // picture; only a fatal error leaves none. The accurate inverse
+    // transform: the fast one (TJFLAG_FASTDCT) saves 0.4 of 3.7 ms at full
+    // size but shifts saturated colours by up to 29 levels (red at quality
+    // 95, 4:2:0, whose chroma is transformed whole at half size too).
     if (tjDecompressToYUVPlanes(m_handle, jpeg, static_cast<unsigned long>(size), m_frame->data, decoded.width(),
                                 m_frame->linesize, decoded.height(), 0) != 0 &&
         tjGetErrorCode(m_handle) != TJERR_WARNING) {

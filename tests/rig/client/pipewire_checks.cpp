@@ -2,6 +2,7 @@
 
 #include "capture_node.h"
 #include "frame_payload.h"
+#include "preview_cost.h"
 #include "preview_run.h"
 
 #include "platform/linux/pipewirecameras.h"
@@ -72,6 +73,12 @@ QString choiceLogged()
 {
     QMutexLocker lock(&g_logLock);
     return g_choiceLogged;
+}
+
+void forgetChoice()
+{
+    QMutexLocker lock(&g_logLock);
+    g_choiceLogged.clear();
 }
 
 std::string seconds(qint64 ms)
@@ -290,12 +297,21 @@ void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t de
                                  "; video sources: " + sources.join(QStringLiteral(", ")).toStdString()))
         return;
 
+    const QString throughNode = QLatin1String(kThroughPipeWire) + node->name + QStringLiteral(" of ") + capture;
+    // The preview alone on the node first: its cost with the daemons', to
+    // set beside the direct path's.
+    const PreviewCost cost = measurePreviewCost(cameraName, {QStringLiteral("pipewire"), QStringLiteral("wireplumber")});
+    printPreviewCost(choiceLogged() == throughNode ? "through PipeWire"
+                                                   : "meant through PipeWire, but \"" + choiceLogged().toStdString() + "\"",
+                     cost);
+    forgetChoice();
+
     PreviewRun run(cameraName, kDisplaySize);
     run.start();
     const auto &pictures = run.pictures();
     run.waitFor([&] { return pictures.size() >= 3 || run.finished(); }, kFirstPicturesWaitMs);
     const QString choice = choiceLogged();
-    const bool through = choice == QLatin1String(kThroughPipeWire) + node->name + QStringLiteral(" of ") + capture;
+    const bool through = choice == throughNode;
     if (!checks.check("pipewire: the preview reads the bar's node", through && pictures.size() >= 3,
                       "\"" + choice.toStdString() + "\", " + std::to_string(pictures.size()) + " pictures in " +
                           seconds(run.elapsedMs())))

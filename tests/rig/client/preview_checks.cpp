@@ -2,6 +2,7 @@
 
 #include "capture_node.h"
 #include "frame_payload.h"
+#include "preview_cost.h"
 #include "preview_run.h"
 
 #include "preview/previewinputlookup.h"
@@ -15,7 +16,6 @@
 #include <set>
 #include <string>
 
-#include <sys/resource.h>
 
 namespace rig {
 
@@ -40,15 +40,6 @@ constexpr int kUnplugBoundMs = 10000;
 std::string seconds(qint64 ms)
 {
     return QString::number(ms / 1000.0, 'f', 2).toStdString() + " s";
-}
-
-// Processor time of this whole program, in milliseconds.
-qint64 cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 void checkPictures(Checklist &checks, const std::vector<PreviewRun::Picture> &pictures)
@@ -119,10 +110,10 @@ void checkStalledStop(Checklist &checks, PreviewRun &run, pid_t devicePid)
         run.idle(kQuietMs);
     } while (pictures.size() != before && pictures.size() - atStall <= kHeldFrames
              && run.elapsedMs() - stalledAt < kDrainCapMs);
-    const qint64 cpuBefore = cpuMs();
+    const qint64 cpuBefore = ownCpuMs();
     const qint64 wallBefore = run.elapsedMs();
     run.idle(kStalledWatchMs);
-    const double cpuShare = double(cpuMs() - cpuBefore) / double(run.elapsedMs() - wallBefore);
+    const double cpuShare = double(ownCpuMs() - cpuBefore) / double(run.elapsedMs() - wallBefore);
     checks.check("preview: a stalled stream brings no pictures and does not spin",
                  pictures.size() == before && before - atStall <= kHeldFrames && !run.finished() && cpuShare < 0.5,
                  std::to_string(before - atStall) + " pictures already sent shown in " +
@@ -216,6 +207,8 @@ void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid)
                                node).toStdString()
                             : "no input for \"" + cameraName.toStdString() + "\""))
         return;
+    // The direct path's cost, to set beside the one through PipeWire.
+    printPreviewCost("directly over V4L2", measurePreviewCost(cameraName, {}));
     {
         PreviewRun run(cameraName, kDisplaySize);
         run.start();

@@ -46,14 +46,18 @@ int flatFrameColour(const QImage &image, QRgb &stray)
 
 } // namespace
 
-PreviewRun::PreviewRun(const QString &cameraName, const QSize &displaySize)
+PreviewRun::PreviewRun(const QString &cameraName, const QSize &displaySize, Pictures pictures)
     : m_worker(new VideoStreamThread(cameraName)), m_handOver(m_worker->handOver()),
       m_runner(m_worker, QStringLiteral("preview"))
 {
     m_handOver->setDisplaySize(displaySize);
-    QObject::connect(m_worker, &VideoStreamThread::onReader, &m_runner, [this](const QPixmap &pixmap) {
+    QObject::connect(m_worker, &VideoStreamThread::onReader, &m_runner, [this, pictures](const QPixmap &pixmap) {
         if (!m_handOver->take())
             return;
+        if (pictures == Pictures::Counted) {
+            m_pictures.push_back(Picture{pixmap.size(), -1, 0, m_clock.elapsed()});
+            return;
+        }
         const QImage image = pixmap.toImage();
         Picture picture{image.size(), -1, 0, m_clock.elapsed()};
         picture.frameColour = flatFrameColour(image, picture.strayPixel);

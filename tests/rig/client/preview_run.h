@@ -23,12 +23,17 @@ class PreviewRun {
 public:
     struct Picture {
         QSize size;
-        int frameColour;  // the frame number modulo 16 it shows; -1 when not flat in one frame colour
+        int frameColour;  // the frame number modulo 16 it shows; -1 when not flat in one frame colour (or not examined)
         QRgb strayPixel;  // with -1: the first pixel of another colour
         qint64 atMs;      // since start()
     };
 
-    PreviewRun(const QString &cameraName, const QSize &displaySize);
+    // What is done with each picture on the application's thread: looked at
+    // (its size and frame colour, a scan of every pixel), or only counted,
+    // as when the preview's own cost is measured.
+    enum class Pictures { Examined, Counted };
+
+    PreviewRun(const QString &cameraName, const QSize &displaySize, Pictures pictures = Pictures::Examined);
     // Stops a worker still running; a thread that does not end ends the program.
     ~PreviewRun();
     PreviewRun(const PreviewRun &) = delete;
