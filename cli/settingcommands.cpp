@@ -78,15 +78,13 @@ int setCommand(const CommandContext& context, const ListedBar& bar, const QStrin
     }
     for (const auto& change : changes) {
         const BarSetting& setting = *change.first;
-        if (setting.restartsBar) {
-            if (!setting.set(open.uvc(), change.second))
-                return context.fail(bar, oriactlText("the bar refused %1 %2").arg(setting.name).arg(change.second));
-            context.out << oriactlText("The bar restarts to apply %1.").arg(setting.name) << "\n";
-            break;
-        }
         const SettingReadBack result = open.apply(setting, change.second);
         if (!result.sent)
             return context.fail(bar, oriactlText("the bar refused %1 %2").arg(setting.name).arg(change.second));
+        if (setting.restartsBar) {
+            context.out << oriactlText("The bar restarts to apply %1.").arg(setting.name) << "\n";
+            break;
+        }
         if (!result.read)
             return context.fail(bar, oriactlText("cannot read back %1").arg(setting.name));
         if (result.value != change.second)
