@@ -164,7 +164,8 @@ int runOriactl(const QStringList& arguments, QTextStream& out, QTextStream& err,
         out << (command ? commandHelp(*command) : oriactlHelp(options));
         return ExitStatus::Done;
     }
-    if (!command)
+    // "profile list" names a help entry; as one argument it is no command.
+    if (!command || positional.first().contains(QLatin1Char(' ')))
         return usageError(err, positional.isEmpty() ? oriactlText("no command given")
                                                     : oriactlText("unknown command \"%1\"").arg(positional.first()));
     const CommandContext context{makePlatform(simulate, simulatedNames),

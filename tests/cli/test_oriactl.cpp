@@ -322,6 +322,7 @@ void TestOriactl::usageErrors_data()
     QTest::addColumn<QString>("message");  // part of the error line
     QTest::newRow("no command") << "" << 2 << "";
     QTest::newRow("unknown command") << "frobnicate" << 2 << "";
+    QTest::newRow("a help entry as one argument") << "\"profile list\"" << 2 << "unknown command";
     QTest::newRow("unknown option") << "list --colour" << 2 << "";
     QTest::newRow("unknown setting") << "set volume 3" << 2 << "";
     QTest::newRow("bad value") << "set mirror sideways" << 2 << "";
@@ -348,7 +349,7 @@ void TestOriactl::usageErrors()
     QFETCH(QString, line);
     QFETCH(int, status);
     QFETCH(QString, message);
-    const Result result = run(line.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    const Result result = run(QProcess::splitCommand(line));
     QCOMPARE(result.status, status);
     if (status == 0)
         QVERIFY(result.out.contains(QStringLiteral("Usage")));
