@@ -433,11 +433,11 @@ private:
             *problem = oriactlText("the package check was stopped");
             return PackageCheck();
         }
-        if (check.verdict == PackageVerdict::Usable)
+        if (check.usable())
             return check;
-        *problem = plainText(packageMessage(check));
-        if (check.verdict != PackageVerdict::NoFolder)
-            *problem += QStringLiteral(" (%1)").arg(check.reason);
+        *problem = plainText(check.failure.message);
+        if (check.failure.kind != Failure::Kind::CannotWrite)  // that message names the folder and why
+            *problem += QStringLiteral(" (%1)").arg(check.failure.what);
         return PackageCheck();
     }
 
@@ -462,8 +462,8 @@ private:
             Bar open(*installedPlatform());
             if (const int status = openOrFail(open, bar))
                 return status;
-            result = runUpgradeWorker(m_family, true, &open.uvc(), bar.entry.port, package.staged->path(),
-                                      package.plan, m_upgrades.clock, runOutput());
+            result = runUpgradeWorker(installedPlatform()->massStorage(), m_family, true, &open.uvc(), bar.entry.port,
+                                      package.staged->path(), package.plan, m_upgrades.clock, runOutput());
         }
         if (result.stopped())
             return fail(bar, oriactlText("upgrade stopped before the camera was switched into its upgrade mode"));
@@ -561,8 +561,8 @@ private:
             return ExitStatus::Failed;
         }
         const UpgradeRunResult result =
-            runUpgradeWorker(m_family, false, nullptr, port, package.staged->path(), package.plan, m_upgrades.clock,
-                             runOutput());
+            runUpgradeWorker(installedPlatform()->massStorage(), m_family, false, nullptr, port, package.staged->path(),
+                             package.plan, m_upgrades.clock, runOutput());
         if (!result.success) {
             if (result.stopped()) {
                 m_err << "oriactl: " << oriactlText("recovery stopped before the first boot-loader command") << "\n";

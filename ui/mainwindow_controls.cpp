@@ -331,7 +331,7 @@ void MainWindow::queryAllSettings()
     g_zoom = qBound(VideoPageRules::kZoomUnity, g_zoom, VideoPageRules::kZoomMaximum);
     qDebug() << "param:" << "pan:" << g_pan << "tilt:" << g_tilt << "zoom:" << g_zoom;
 
-    SpeakerVolume(Constants::kAudioEndpointName, &installedPlatform()->audioOutputs()).getVolume();
+    SpeakerVolume(Constants::kAudioEndpointName, &m_platform.audioOutputs()).getVolume();
 
     unsigned short maxZoom = 0;
     if (m_uvc->QueryMaxZoom(maxZoom)) {
@@ -400,7 +400,7 @@ void MainWindow::showVendorModes(bool opening)
 // The form has no volume control; the slot is there for one.
 void MainWindow::slotOnSetsliderSpeakerVolumeValue(int value)
 {
-    if (SpeakerVolume(Constants::kAudioEndpointName, &installedPlatform()->audioOutputs()).setVolume(value) != 0)
+    if (SpeakerVolume(Constants::kAudioEndpointName, &m_platform.audioOutputs()).setVolume(value) != 0)
         qWarning() << "set speaker volume failed:" << value;
 }
 

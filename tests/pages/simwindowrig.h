@@ -21,6 +21,7 @@ public:
     explicit SimWindowRig(const UpgradeSetup& upgrades = UpgradeSetup());
     ~SimWindowRig();
 
+    SimPlatform& platform() { return *m_platform; }
     SimSystem& system() { return m_platform->system(); }
     HotplugPort& hotplug() { return m_platform->hotplug(); }
     // Builds the window over the devices plugged so far.

@@ -275,7 +275,8 @@ void checkSharedReading(Checklist &checks, PreviewRun &run, SecondReader &reader
 
 } // namespace
 
-void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t devicePid, const QString &readerFile)
+void checkPipeWirePreview(Checklist &checks, VideoInputPort &inputs, const QString &cameraName, pid_t devicePid,
+                          const QString &readerFile)
 {
     const LogWatch logWatch;
     const QString capture = captureNode(cameraName);
@@ -290,7 +291,7 @@ void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t de
                                  "; video sources: " + sources.join(QStringLiteral(", ")).toStdString()))
         return;
 
-    PreviewRun run(cameraName, kDisplaySize);
+    PreviewRun run(inputs, cameraName, kDisplaySize);
     run.start();
     const auto &pictures = run.pictures();
     run.waitFor([&] { return pictures.size() >= 3 || run.finished(); }, kFirstPicturesWaitMs);

@@ -17,6 +17,8 @@
 
 class VideoStreamThread;
 
+class VideoInputPort;
+
 namespace rig {
 
 class PreviewRun {
@@ -28,7 +30,8 @@ public:
         qint64 atMs;      // since start()
     };
 
-    PreviewRun(const QString &cameraName, const QSize &displaySize);
+    // The camera with this name among `inputs`.
+    PreviewRun(VideoInputPort &inputs, const QString &cameraName, const QSize &displaySize);
     // Stops a worker still running; a thread that does not end ends the program.
     ~PreviewRun();
     PreviewRun(const PreviewRun &) = delete;
