@@ -33,9 +33,10 @@ void installPlatform(std::unique_ptr<Platform> platform);
 Platform* installedPlatform();
 
 // Installs a platform for the life of this object and uninstalls (deletes)
-// it at the end: the entry point holds one, so that the platform goes when
-// main() returns, after the window and everything holding its nodes, and
-// not at some point among the process-wide objects destroyed at exit.
+// it at the end: oriactl's entry point (and oria-sim's, for the commands it
+// serves) holds one, so that the platform goes when main() returns, after
+// everything holding its nodes, and not at some point among the
+// process-wide objects destroyed at exit.
 class ScopedPlatform {
 public:
     explicit ScopedPlatform(std::unique_ptr<Platform> platform) { installPlatform(std::move(platform)); }
