@@ -118,7 +118,7 @@ int main(int argc, char** argv)
                    .arg(cost.wallMs, 0, 'f', 1)
                    .arg(cost.cpuMs, 0, 'f', 1)
                    .arg(cost.wallMs * 1000 / entries, 0, 'f', 1)
-                   .arg(result.ok() ? QStringLiteral("unpacked") : QStringLiteral("refused: ") + result.reason);
+                   .arg(result.ok() ? QStringLiteral("unpacked") : QStringLiteral("refused: ") + result.failure.what);
     }
 
     constexpr int ImageMiB = 64;
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
                    .arg(cost.cpuMs, 0, 'f', 1)
                    .arg(cost.wallMs / ImageMiB, 0, 'f', 2)
                    .arg(cost.cpuMs / ImageMiB, 0, 'f', 2)
-                   .arg(result.ok() ? QStringLiteral("unpacked") : QStringLiteral("refused: ") + result.reason);
+                   .arg(result.ok() ? QStringLiteral("unpacked") : QStringLiteral("refused: ") + result.failure.what);
     }
 
     // 100 "estar" lines a level, six levels: 10^12 lines if it were run.

@@ -117,6 +117,7 @@ double bareScaledDecode(const QList<QByteArray>& clip, const QSize& label)
 struct BenchWindow
 {
     QTemporaryDir home;  // the window's profiles and upgrade locks, not the user's
+    std::unique_ptr<SimPlatform> platform = std::make_unique<SimPlatform>();
     std::unique_ptr<MainWindow> window;
     PreviewPane* pane = nullptr;
     QLabel* label = nullptr;
@@ -127,10 +128,8 @@ struct BenchWindow
     {
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-        auto platform = std::make_unique<SimPlatform>();
         platform->system().plugVideoBar(0);
-        installPlatform(std::move(platform));
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(nullptr, *platform);
         window->setMinimumSize(0, 0);
         window->showNormal();
         pane = window->findChild<PreviewPane*>();
@@ -148,11 +147,7 @@ struct BenchWindow
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         while (label->size() != pane->area() && waited.elapsed() < 2000);
     }
-    ~BenchWindow()
-    {
-        window.reset();
-        installPlatform(nullptr);
-    }
+    ~BenchWindow() { window.reset(); }
 
     // Counts the label's paints and times them: the filter, installed last
     // and so asked first, delivers each paint itself, so that its end is

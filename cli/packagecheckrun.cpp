@@ -12,7 +12,7 @@ PackageCheck runPackageCheck(const QString& archivePath, int currentModel, const
 {
     *interrupted = false;
     PackageCheck check;
-    check.verdict = PackageVerdict::Cancelled;
+    check.failure = Failure::of(Failure::Kind::Stopped, QStringLiteral("package check"), archivePath);
     auto* worker = new PackageCheckThread(archivePath, currentModel, parentFolder);
     WorkerRunner runner(worker, QStringLiteral("package check"));
     QEventLoop loop;

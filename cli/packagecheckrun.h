@@ -7,6 +7,6 @@
 // oriactl's package check, on a thread of its own while the command waits
 // for it: Ctrl-C, SIGTERM or SIGHUP end the check at once (within a tenth of
 // a second) and its run folder goes with it. `interrupted` tells whether
-// that happened; the check is then Cancelled, and nothing of it is kept.
+// that happened; the check is then Stopped, and nothing of it is kept.
 PackageCheck runPackageCheck(const QString& archivePath, int currentModel, const QString& parentFolder,
                              bool* interrupted);

@@ -47,11 +47,11 @@ PackageCheck checkedPackage(const CommandContext& context, const QString& archiv
         *problem = oriactlText("the package check was stopped");
         return PackageCheck();
     }
-    if (check.verdict == PackageVerdict::Usable)
+    if (check.usable())
         return check;
-    *problem = plainText(packageMessage(check));
-    if (check.verdict != PackageVerdict::NoFolder)
-        *problem += QStringLiteral(" (%1)").arg(check.reason);
+    *problem = plainText(check.failure.message);
+    if (check.failure.kind != Failure::Kind::CannotWrite)  // that message names the folder and why
+        *problem += QStringLiteral(" (%1)").arg(check.failure.what);
     return PackageCheck();
 }
 
@@ -126,8 +126,8 @@ int upgradeCommand(const CommandContext& context, const ListedBar& bar, const QS
         Bar open(context.platform);
         if (const int status = context.open(open, bar))
             return status;
-        result = runUpgradeWorker(context.family, true, &open.uvc(), bar.entry.port, package.staged->path(),
-                                  package.plan, context.upgrades.clock, runOutput(context));
+        result = runUpgradeWorker(context.platform.massStorage(), context.family, true, &open.uvc(), bar.entry.port,
+                                  package.staged->path(), package.plan, context.upgrades.clock, runOutput(context));
     }
     if (result.stopped())
         return context.fail(bar, oriactlText("upgrade stopped before the camera was switched into its upgrade mode"));
@@ -149,8 +149,9 @@ int recoverCommand(const CommandContext& context, const QString& port, const QSt
         context.err << "oriactl: " << problem << "\n";
         return ExitStatus::Failed;
     }
-    const UpgradeRunResult result = runUpgradeWorker(context.family, false, nullptr, port, package.staged->path(),
-                                                     package.plan, context.upgrades.clock, runOutput(context));
+    const UpgradeRunResult result =
+        runUpgradeWorker(context.platform.massStorage(), context.family, false, nullptr, port, package.staged->path(),
+                         package.plan, context.upgrades.clock, runOutput(context));
     if (!result.success) {
         if (result.stopped()) {
             context.err << "oriactl: " << oriactlText("recovery stopped before the first boot-loader command") << "\n";

@@ -91,12 +91,12 @@ private:
 
 }  // namespace
 
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
-                                  const QString& barPort, const QString& packageFolder, const script::Plan& plan,
-                                  const Pause::Clock& clock, const UpgradeRunOutput& output)
+UpgradeRunResult runUpgradeWorker(MassStoragePort& bootLoaders, int family, bool cameraOpen,
+                                  UVCExtensionUnit* extensionUnit, const QString& barPort, const QString& packageFolder,
+                                  const script::Plan& plan, const Pause::Clock& clock, const UpgradeRunOutput& output)
 {
     UpgradeRunResult result;
-    auto* worker = new UpgradeThread(family, cameraOpen, extensionUnit);
+    auto* worker = new UpgradeThread(bootLoaders, family, cameraOpen, extensionUnit);
     worker->setPackage(packageFolder, plan);
     worker->setBarPort(barPort);
     worker->setClock(clock);

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class MassStoragePort;
 class QTextStream;
 class UVCExtensionUnit;
 namespace script {
@@ -33,9 +34,10 @@ struct UpgradeRunOutput {
     bool json = false;
 };
 
+// `bootLoaders`: where the bar's boot loader is looked for.
 // `barPort`: the USB port of the bar to upgrade (empty: the one alone in its
 // boot loader).
 // `clock`: of the worker's pauses (empty: its thread waits).
-UpgradeRunResult runUpgradeWorker(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
-                                  const QString& barPort, const QString& packageFolder, const script::Plan& plan,
-                                  const Pause::Clock& clock, const UpgradeRunOutput& output);
+UpgradeRunResult runUpgradeWorker(MassStoragePort& bootLoaders, int family, bool cameraOpen,
+                                  UVCExtensionUnit* extensionUnit, const QString& barPort, const QString& packageFolder,
+                                  const script::Plan& plan, const Pause::Clock& clock, const UpgradeRunOutput& output);

@@ -79,66 +79,80 @@ void UVCExtensionUnit::pauseBeforeNextStatusRequest()
         Pause().sleep(StatusPollInterval);
 }
 
-bool UVCExtensionUnit::sendAudioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset)
+Status UVCExtensionUnit::sendAudioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset)
 {
     AudioPacket packet = audioPacket(data, count, offset);
     std::uint32_t bytesReturned = 0;
     return SetGetExtensionUnit(knownguids::ExtensionUnitPropertySet, xu::SelectorAudioImage, FlagsSet,
-                               packet.data(), static_cast<std::uint32_t>(packet.size()), bytesReturned)
-           == status::Ok;
+                               packet.data(), static_cast<std::uint32_t>(packet.size()), bytesReturned);
 }
 
-bool UVCExtensionUnit::SendAudioImage(const QByteArray& path)
+// Why the transfer or the wait ends early: a stop, or the camera closed.
+Failure UVCExtensionUnit::interruption(const QString& what)
 {
+    if (cameraClosed())
+        return Failure::of(Failure::Kind::Gone, what + QStringLiteral(": camera closed"), m_symbolicLink);
+    if (stopRequested())
+        return Failure::of(Failure::Kind::Stopped, what, m_symbolicLink);
+    return Failure();
+}
+
+Failure UVCExtensionUnit::SendAudioImage(const QByteArray& path)
+{
+    const QString what = QStringLiteral("audio image");
     QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug("Couldn't open file given as argument: '%s'\n", path.constData());
-        return false;
+        return Failure::of(Failure::Kind::BadFile, what + QStringLiteral(": ") + file.errorString(), file.fileName());
     }
     const qint64 size = file.size();
     if (size <= 0 || size > xu::MaxAudioImageSize) {
         qDebug("Audio image has no usable size (%lld bytes): '%s'", static_cast<long long>(size), path.constData());
-        return false;
+        return Failure::of(Failure::Kind::BadFile, what + QStringLiteral(": %1 bytes").arg(size), file.fileName());
     }
     const QByteArray image = file.read(size);
     if (image.size() != size) {
         qDebug("Couldn't read the audio image: '%s'", path.constData());
-        return false;
+        return Failure::of(Failure::Kind::BadFile, what + QStringLiteral(": ") + file.errorString(), file.fileName());
     }
     return SendAudioImageData(image);
 }
 
-bool UVCExtensionUnit::SendAudioImageData(const QByteArray& image)
+Failure UVCExtensionUnit::SendAudioImageData(const QByteArray& image)
 {
+    const QString what = QStringLiteral("audio image");
     if (image.isEmpty() || image.size() > xu::MaxAudioImageSize) {
         qDebug("Audio image has no usable size (%lld bytes)", static_cast<long long>(image.size()));
-        return false;
+        return Failure::of(Failure::Kind::BadFile, what + QStringLiteral(": %1 bytes").arg(image.size()));
     }
     const auto total = static_cast<std::uint32_t>(image.size());
     const auto* data = reinterpret_cast<const std::uint8_t*>(image.constData());
     for (std::uint32_t offset = 0; offset < total;) {
         const std::uint32_t count = std::min<std::uint32_t>(xu::AudioPacketDataSize, total - offset);
-        if (cameraClosed() || stopRequested()) return false;
-        if (!sendAudioPacket(data + offset, count, offset)) {
+        if (const Failure interrupted = interruption(what); interrupted.failed())
+            return interrupted;
+        if (const Status sent = sendAudioPacket(data + offset, count, offset); sent != status::Ok) {
             qDebug() << TransferFailed;
-            return false;
+            return Failure::ofStatus(what + QStringLiteral(": packet at %1").arg(offset), m_symbolicLink, sent);
         }
         offset += count;
         if (m_audioProgress) m_audioProgress(count);
     }
     // The end packet goes out even if the camera was closed meanwhile: the
     // transfer itself then fails.
-    if (!sendAudioPacket(nullptr, 0, 0)) {
+    if (const Status sent = sendAudioPacket(nullptr, 0, 0); sent != status::Ok) {
         qDebug() << TransferFailed;
-        return false;
+        return Failure::ofStatus(what + QStringLiteral(": end packet"), m_symbolicLink, sent);
     }
     qDebug() << "begin upgrade xmos...";
-    return true;
+    return Failure();
 }
 
-bool UVCExtensionUnit::WaitAudioUpgradeResult()
+Failure UVCExtensionUnit::WaitAudioUpgradeResult()
 {
-    if (cameraClosed()) return false;
+    const QString what = QStringLiteral("audio module's verdict");
+    if (cameraClosed())
+        return Failure::of(Failure::Kind::Gone, what + QStringLiteral(": camera closed"), m_symbolicLink);
     // Later requests carry the previous reply behind the request code.
     xu::Block block{xu::AudioStatusRequest, 0, 0, 0, 0, 0, 0, 0};
     for (int count = 0, unanswered = 0;;) {
@@ -150,18 +164,19 @@ bool UVCExtensionUnit::WaitAudioUpgradeResult()
         unanswered = answer == status::Ok ? 0 : unanswered + 1;
         if (unanswered == UnansweredLimit) {
             qDebug() << "Xmos Upgrade failed!!! The camera answers no status request:" << answer;
-            return false;
+            return Failure::of(Failure::Kind::Gone, what + QStringLiteral(": no answer"), m_symbolicLink, answer);
         }
         if (answer == status::Ok) {
             const std::uint8_t moduleStatus = block[2];
             qDebug() << "Upgrad Result:" << int(moduleStatus);
             if (moduleStatus == xu::AudioStatusFinished) {
                 qDebug() << "Xmos Upgrade finished!!!";
-                return true;
+                return Failure();
             }
             if (moduleStatus > xu::AudioStatusLastWorking) {
                 qDebug() << "Xmos Upgrade failed!!!";
-                return false;
+                return Failure::of(Failure::Kind::Refused, what + QStringLiteral(": module status %1").arg(moduleStatus),
+                                   m_symbolicLink);
             }
         }
         // Still working, or the request failed: wait for the next one.
@@ -169,9 +184,10 @@ bool UVCExtensionUnit::WaitAudioUpgradeResult()
         qDebug() << "Upgrad count:" << count;
         if (++count > StatusPollLimit) {
             qDebug() << "Xmos Upgrade failed!!!";
-            return false;
+            return Failure::of(Failure::Kind::TimedOut, what, m_symbolicLink);
         }
         pauseBeforeNextStatusRequest();
-        if (cameraClosed() || stopRequested()) return false;
+        if (const Failure interrupted = interruption(what); interrupted.failed())
+            return interrupted;
     }
 }

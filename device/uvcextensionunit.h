@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/extensionunitprotocol.h"
+#include "platform/failure.h"
 #include "platform/guid.h"
 #include "platform/mediasource.h"
 #include "platform/pause.h"
@@ -73,13 +74,16 @@ public:
     // UTF-8) goes out in 24-byte packets on selector 6 and an end packet; then
     // the module's status is requested on selector 7, at most 151 times one
     // second apart, until it reports success or failure. Both stop as soon as
-    // the camera-open check says the camera was closed.
-    bool SendAudioImage(const QByteArray& path);
+    // the camera-open check says the camera was closed (Kind::Gone) or the
+    // stop check says so (Kind::Stopped). Otherwise a failure is the image's
+    // (BadFile), a packet's (its status), the module's (Refused, its status
+    // in `what`) or no verdict in time (TimedOut).
+    Failure SendAudioImage(const QByteArray& path);
     // The same with the image's bytes, read (and checked) by the caller.
-    bool SendAudioImageData(const QByteArray& image);
+    Failure SendAudioImageData(const QByteArray& image);
     // A module that leaves three status requests in a row unanswered (the
-    // bar was unplugged) counts as failed at once.
-    bool WaitAudioUpgradeResult();
+    // bar was unplugged) counts as gone at once.
+    Failure WaitAudioUpgradeResult();
     // Whoever keeps the camera-open state answers this, on the thread that runs
     // the upgrade (so the state must be safe to read there); the default
     // counts the camera as open.
@@ -107,7 +111,9 @@ private:
     template <typename Value>
     bool queryByte(std::uint8_t code, Value& value);
     bool queryVersion(std::uint8_t code, QString& version);
-    bool sendAudioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset);
+    Status sendAudioPacket(const std::uint8_t* data, std::uint32_t count, std::uint32_t offset);
+    // Kind::Gone once the camera was closed, Kind::Stopped once stopped, else none.
+    Failure interruption(const QString& what);
     // Logs and answers true once the camera-open check says the camera was closed.
     bool cameraClosed();
     void pauseBeforeNextStatusRequest();

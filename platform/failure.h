@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -20,10 +22,11 @@ struct Failure {
         SeveralBars,   // several bars in their boot loaders, and none named
         FileChanged,   // a file of the package changed after its check
         BadFile,       // a file is missing, unreadable or not what it must be
+        CannotWrite,   // this computer's folder refused a write (disk full, no permission)
     };
 
     Kind kind = Kind::None;
-    QString what;     // the operation or step, for the log
+    QString what;     // the operation or step (or what is wrong with a file), for the log
     QString subject;  // the bar's node or port, or the file
     int code = 0;     // errno (positive) or a port's status (negative), 0 when none
     QString message;  // for the user
@@ -32,6 +35,8 @@ struct Failure {
     {
         return Failure{kind, what, subject, code, QString()};
     }
+    // A port call that returned `status` (not status::Ok), its kind told by the status.
+    static Failure ofStatus(const QString& what, const QString& subject, Status status);
     bool failed() const { return kind != Kind::None; }
     // The same failure with the message the user sees.
     Failure saying(const QString& text) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/failure.h"
-#include "platform/status.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,8 +29,10 @@ public:
     virtual ~MassStorageDevice() = default;
     // Sends the command with `length` data bytes; for Direction::In the
     // device's data is written into `data`. The implementation logs the sense
-    // data of a failed command.
-    virtual Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) = 0;
+    // data of a failed command; the failure carries the system's errno or the
+    // port's status (Kind::Gone: the device left, Kind::AccessDenied: this
+    // user may not send it, Kind::TimedOut: no answer in time).
+    virtual Failure execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) = 0;
 };
 
 class MassStoragePort {

@@ -10,8 +10,8 @@ class SetupPort;
 class VideoInputPort;
 
 // One implementation of every port: the Linux system or the simulated one.
-// The entry point installs it before the application runs; the window and
-// the device classes take their ports from it.
+// The entry point makes it and hands it down (the window, the bars, the
+// upgrade's workers and the preview take their ports from it).
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -26,15 +26,17 @@ public:
     virtual SetupPort& setup() = 0;
 };
 
-// Installs the process-wide platform, replacing (and deleting) any earlier one.
+// oriactl's commands find the platform installed process-wide.
+// Installs it, replacing (and deleting) any earlier one.
 void installPlatform(std::unique_ptr<Platform> platform);
 // The installed platform, or null before installPlatform.
 Platform* installedPlatform();
 
 // Installs a platform for the life of this object and uninstalls (deletes)
-// it at the end: the entry point holds one, so that the platform goes when
-// main() returns, after the window and everything holding its nodes, and
-// not at some point among the process-wide objects destroyed at exit.
+// it at the end: oriactl's entry point (and oria-sim's, for the commands it
+// serves) holds one, so that the platform goes when main() returns, after
+// everything holding its nodes, and not at some point among the
+// process-wide objects destroyed at exit.
 class ScopedPlatform {
 public:
     explicit ScopedPlatform(std::unique_ptr<Platform> platform) { installPlatform(std::move(platform)); }

@@ -1,17 +1,13 @@
 #include "preview/previewinputlookup.h"
 
-#include "platform/platform.h"
-
 #include <memory>
 #include <vector>
 
-std::optional<PreviewInput> previewInputFor(const QString& friendlyName, const QString& cameraId)
+std::optional<PreviewInput> previewInputFor(VideoInputPort& inputs, const QString& friendlyName,
+                                            const QString& cameraId)
 {
-    Platform* platform = installedPlatform();
-    if (!platform)
-        return std::nullopt;
     std::vector<std::unique_ptr<VideoInputDevice>> devices;
-    platform->videoInputs().enumerate(devices);
+    inputs.enumerate(devices);
     VideoInputDevice* firstOfName = nullptr;
     for (const std::unique_ptr<VideoInputDevice>& device : devices) {
         VideoInputProperties properties;

@@ -1,7 +1,5 @@
 #include "preview/videostreamthread.h"
 
-#include "preview/previewinputlookup.h"
-
 #include <QDebug>
 #include <QThread>
 
@@ -25,11 +23,6 @@ const int kStreamWaitMs = 50;
 const int kStreamBufferSize = 64 * 1024;
 
 }  // namespace
-
-VideoStreamThread::VideoStreamThread(const QString& name, QObject* parent)
-    : VideoStreamThread(name, previewInputFor(name), parent)
-{
-}
 
 VideoStreamThread::VideoStreamThread(const QString& name, std::optional<PreviewInput> input, QObject* parent)
     : QObject(parent)

@@ -35,10 +35,8 @@ class VideoStreamThread : public QObject
     Q_OBJECT
 
 public:
-    // The capture input of the camera with this friendly name, as the
-    // installed platform offers it.
-    explicit VideoStreamThread(const QString& name, QObject* parent = nullptr);
-    // A given input (a recorded stream, for measurements).
+    // The camera with this friendly name through its capture input (none:
+    // FFmpeg opens "video=" + name).
     VideoStreamThread(const QString& name, std::optional<PreviewInput> input, QObject* parent = nullptr);
     ~VideoStreamThread() override;
 

@@ -30,16 +30,16 @@ QFont applicationFont(bool chinese)
     return QFont(chinese ? QStringLiteral("Microsoft YaHei") : QStringLiteral("Segoe UI"), 12);
 }
 
-int runMainWindow(QApplication& app)
+int runMainWindow(QApplication& app, Platform& platform)
 {
-    MainWindow window;
+    MainWindow window(nullptr, platform);
     window.show();
     return app.exec();
 }
 
 }  // namespace
 
-int runApplication(int argc, char* argv[])
+int runApplication(int argc, char* argv[], Platform& platform, const std::function<void()>& started)
 {
     const QString program = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     const QString noDisplay = missingDisplayMessage(program, QProcessEnvironment::systemEnvironment());
@@ -52,6 +52,8 @@ int runApplication(int argc, char* argv[])
 #endif
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
+    if (started)
+        started();
 
     const QString applicationDir = QCoreApplication::applicationDirPath();
     g_languageCN = ProductSettings(applicationDir).languageCN();
@@ -79,9 +81,9 @@ int runApplication(int argc, char* argv[])
     closeWindowsOnTerminationSignals();
     int loopResult = 0;
     // An exception out of the event loop still unwinds the window, which
-    // lets go of the camera, before the platform is uninstalled.
+    // lets go of the camera, before the caller's platform goes.
     try {
-        loopResult = runMainWindow(app);
+        loopResult = runMainWindow(app, platform);
     } catch (const std::exception& exception) {
         qCritical() << "unhandled exception:" << exception.what();
         return 1;

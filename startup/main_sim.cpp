@@ -10,26 +10,23 @@
 
 // The Simulator window opens beside the main window once the event loop
 // runs; oriactl --sim-window reaches the same bars.
-static void openSimulatorWindow()
+static void openSimulatorWindow(SimPlatform& platform)
 {
-    auto* platform = static_cast<SimPlatform*>(installedPlatform());
-    QTimer::singleShot(0, [platform] { SimulatorWindow::openBesideMainWindow(platform->system()); });
+    QTimer::singleShot(0, [&platform] { SimulatorWindow::openBesideMainWindow(platform.system()); });
     const int family = ProductSettings(QCoreApplication::applicationDirPath()).productFamily();
-    auto* commands = new SimulatorCommandServer(*platform, family, QCoreApplication::instance());
+    auto* commands = new SimulatorCommandServer(platform, family, QCoreApplication::instance());
     commands->listen();
 }
-Q_COREAPP_STARTUP_FUNCTION(openSimulatorWindow)
 
 int main(int argc, char* argv[])
 {
     // The application object does not exist yet; the executable's own link
     // gives the application directory that holds product.ini.
     const QString applicationDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
-    auto platform = std::make_unique<SimPlatform>();
-    platform->system().plugVideoBar(ProductSettings(applicationDir).productFamily());
+    SimPlatform platform;
+    platform.system().plugVideoBar(ProductSettings(applicationDir).productFamily());
     // A real bar takes a while to boot its new firmware after an upgrade;
     // the window shows it as restarting meanwhile.
-    platform->system().setBootBackDelay(8000);
-    const ScopedPlatform installed(std::move(platform));
-    return runApplication(argc, argv);
+    platform.system().setBootBackDelay(8000);
+    return runApplication(argc, argv, platform, [&platform] { openSimulatorWindow(platform); });
 }

@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "app/language.h"
+#include "platform/platform.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
@@ -16,10 +17,11 @@
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
-MainWindow::MainWindow(QWidget* parent, const UpgradeSetup& upgrades) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget* parent, Platform& platform, const UpgradeSetup& upgrades)
+    : QMainWindow(parent), m_platform(platform), ui(new Ui::MainWindow)
 {
     createCameraChannels();
-    m_upgrade = new UpgradeSession(upgrades, this);
+    m_upgrade = new UpgradeSession(m_platform.massStorage(), upgrades, this);
     // Before the form: its controls are described to screen readers as they are made.
     AccessibleControls::install();
     ui->setupUi(this);

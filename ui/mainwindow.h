@@ -19,6 +19,7 @@
 
 class Bar;
 class CameraRefresh;
+class Platform;
 class PreviewPane;
 class DShowCameraWrapper;
 class FormPrompt;
@@ -61,8 +62,10 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // `upgrades`: where the firmware upgrades unpack their packages.
-    explicit MainWindow(QWidget* parent = nullptr, const UpgradeSetup& upgrades = UpgradeSetup::forProgram());
+    // `platform`: the system's ports (or the simulated ones), for the
+    // window's life. `upgrades`: where the firmware upgrades unpack their
+    // packages.
+    MainWindow(QWidget* parent, Platform& platform, const UpgradeSetup& upgrades = UpgradeSetup::forProgram());
     ~MainWindow() override;
 
 signals:
@@ -155,6 +158,7 @@ private:
     void startAbnormalWatcher();
     void connectExtensionUnit();
     void reloadSlidersIfCameraOpen();
+    Platform& m_platform;  // the bars, their hot-plug news, the speaker and the boot loaders
     Ui::MainWindow* ui;
     QList<QToolButton*> m_navButtons;      // index = page of stackedWidgetMain
     QList<QToolButton*> m_controlButtons;  // index = page of stackedWidgetControl

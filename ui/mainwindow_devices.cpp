@@ -49,7 +49,7 @@ QIcon currentItemIcon()
 
 void MainWindow::createCameraChannels()
 {
-    m_bar = new Bar(*installedPlatform(), this);
+    m_bar = new Bar(m_platform, this);
     m_dshow = &m_bar->cameras();
     m_uvc = &m_bar->uvc();
     connect(m_bar, &Bar::settingChanged, this, &MainWindow::slotOnSettingChanged);
@@ -73,7 +73,7 @@ void MainWindow::wireDeviceList()
 
 void MainWindow::registerDeviceNotifications()
 {
-    Platform* platform = installedPlatform();
+    Platform* platform = &m_platform;
     if (!platform) {
         qWarning() << "register device event failt!";
         return;

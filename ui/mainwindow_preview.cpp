@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "platform/platform.h"
 #include "preview/previewinputlookup.h"
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
@@ -45,7 +46,7 @@ void MainWindow::slotStartPreview()
         return;
     }
     reloadSliders();
-    m_preview->start(m_camera.name(), previewInputFor(m_camera.name(), m_camera.id()));
+    m_preview->start(m_camera.name(), previewInputFor(m_platform.videoInputs(), m_camera.name(), m_camera.id()));
     setControlsEnabled(true);
 }
 

@@ -21,7 +21,7 @@
 void MainWindow::startProfileKeeper()
 {
     m_profileKeeper = new ProfileKeeper(ProfileKeeper::Role::Window, m_productFamily, ProfileStore::defaultFolder(),
-                                       *installedPlatform(), this);
+                                       m_platform, this);
     connect(m_profileKeeper, &ProfileKeeper::profileApplied, this, &MainWindow::slotOnProfileApplied);
     if (!m_profileKeeper->start())
         qWarning() << "profile: the bars' profiles are not restored (no hot-plug news)";

@@ -70,12 +70,12 @@ void MainWindow::slotOnPackageChecked(PackageCheck check)
         return;
     endPackageCheck();
     if (purpose == CheckFor::Recovery) {
-        if (check.verdict == PackageVerdict::Usable) {
+        if (check.usable()) {
             m_upgrade->stagePackage(check);
             ui->btnNavSupport->click();
             confirmAndStartUpgrade();
-        } else {
-            showMessage(packageMessage(check), false);
+        } else if (check.failure.kind != Failure::Kind::Stopped) {
+            showMessage(check.failure.message, false);
         }
         qDebug() << "setAbnormalState false";
         m_upgrade->closeRecoveryOffer();
@@ -85,8 +85,9 @@ void MainWindow::slotOnPackageChecked(PackageCheck check)
         qInfo() << "Another camera was opened while its package was checked: no upgrade.";
         return;
     }
-    if (check.verdict != PackageVerdict::Usable) {
-        showMessage(packageMessage(check), false);
+    if (!check.usable()) {
+        if (check.failure.kind != Failure::Kind::Stopped)
+            showMessage(check.failure.message, false);
         m_upgrade->becomeIdle();
         return;
     }

@@ -9,8 +9,8 @@
 #include "upgrade/upgradepackage.h"
 #include "upgrade/upgradethread.h"
 
-UpgradeSession::UpgradeSession(const UpgradeSetup& setup, QObject* parent)
-    : QObject(parent), m_setup(setup)
+UpgradeSession::UpgradeSession(MassStoragePort& bootLoaders, const UpgradeSetup& setup, QObject* parent)
+    : QObject(parent), m_bootLoaders(bootLoaders), m_setup(setup)
 {
 }
 
@@ -21,7 +21,7 @@ UpgradeSession::~UpgradeSession()
 
 void UpgradeSession::startWatcher(int productFamily)
 {
-    auto* watcher = new AbnormalDetectThread(productFamily);
+    auto* watcher = new AbnormalDetectThread(m_bootLoaders, productFamily);
     watcher->setClock(m_setup.clock);
     connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, this, &UpgradeSession::deviceAbnormal);
     m_detectRunner = std::make_unique<WorkerRunner>(watcher, QStringLiteral("boot-loader watcher"));
@@ -92,7 +92,7 @@ UpgradeLocks::Outcome UpgradeSession::start(int productFamily, const QString& ba
     m_upgradedBarId = m_recoveryOfferOpen ? QString() : barId;
     qDebug() << "upgrade started:" << (m_recoveryOfferOpen ? "a recovery" : "an upgrade");
 
-    auto* worker = new UpgradeThread(productFamily, cameraOpen, unit);
+    auto* worker = new UpgradeThread(m_bootLoaders, productFamily, cameraOpen, unit);
     worker->setPackage(m_staged.staged ? m_staged.staged->path() : QString(), m_staged.plan);
     worker->setBarPort(m_recoveryOfferOpen ? QString() : barPort);
     worker->setClock(m_setup.clock);

@@ -13,6 +13,7 @@
 #include "upgrade/packagecheckthread.h"
 #include "upgrade/upgradesetup.h"
 
+class MassStoragePort;
 class UVCExtensionUnit;
 class WorkerRunner;
 
@@ -30,7 +31,8 @@ public:
     // the recovery the offer started.
     enum class CheckFor { None, Upgrade, Recovery };
 
-    explicit UpgradeSession(const UpgradeSetup& setup, QObject* parent = nullptr);
+    // `bootLoaders`: where the watcher and the upgrades look for boot loaders.
+    UpgradeSession(MassStoragePort& bootLoaders, const UpgradeSetup& setup, QObject* parent = nullptr);
     // Stops the watcher, the check and any upgrade and waits for their threads.
     ~UpgradeSession() override;
 
@@ -106,6 +108,7 @@ signals:
     void progress(qint64 sent, qint64 total);
 
 private:
+    MassStoragePort& m_bootLoaders;
     UpgradeSetup m_setup;
     bool m_upgrading = false;
     bool m_recoveryOfferOpen = false;

@@ -1,6 +1,5 @@
 #include "upgrade/abnormaldetectthread.h"
 
-#include "platform/platform.h"
 #include "upgrade/bootloaderaccess.h"
 #include "upgrade/scsitransport.h"
 
@@ -11,7 +10,10 @@ constexpr int ReportPause = 60000;  // a bar left in its boot loader is reported
 constexpr int ProbePause = 1000;
 }  // namespace
 
-AbnormalDetectThread::AbnormalDetectThread(int family, QObject* parent) : QObject(parent), m_manufacturer(family) {}
+AbnormalDetectThread::AbnormalDetectThread(MassStoragePort& bootLoaders, int family, QObject* parent)
+    : QObject(parent), m_bootLoaders(bootLoaders), m_manufacturer(family)
+{
+}
 
 void AbnormalDetectThread::start()
 {
@@ -34,13 +36,8 @@ void AbnormalDetectThread::stop()
 void AbnormalDetectThread::watch()
 {
     qDebug() << "m_manufacturer:" << m_manufacturer;
-    Platform* platform = installedPlatform();
-    if (!platform) {
-        qCritical() << "No platform to watch for boot loaders.";
-        return;
-    }
     // A transport of its own: the probes never touch the upgrade worker's device.
-    ScsiTransport transport(platform->massStorage());
+    ScsiTransport transport(m_bootLoaders);
     transport.setPause(m_running);
     bool upgradeSeen = false;
     while (m_running.running()) {

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+class MassStoragePort;
+
 // Watches, for the life of the program, whether a video bar sits in a stage
 // of its boot loader (an interrupted upgrade, a bar that cannot boot), and
 // reports the stage: a newly appeared one within about a second, one that
@@ -15,7 +17,8 @@
 class AbnormalDetectThread : public QObject {
     Q_OBJECT
 public:
-    explicit AbnormalDetectThread(int family, QObject* parent = nullptr);
+    // `bootLoaders`: where the boot loaders are looked for (thread-safe).
+    AbnormalDetectThread(MassStoragePort& bootLoaders, int family, QObject* parent = nullptr);
     // The clock of the watch's pauses (empty: the thread waits). Before it starts.
     void setClock(Pause::Clock clock) { m_running.setClock(std::move(clock)); }
 
@@ -36,6 +39,7 @@ private:
     void watch();
 
     Pause m_running;  // running from start() to stop(), and the watch's pauses
+    MassStoragePort& m_bootLoaders;
     int m_manufacturer;
     DeviceState m_dev_state = DeviceStateUnrecognised;
 };

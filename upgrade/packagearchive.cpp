@@ -2,6 +2,7 @@
 
 #include "upgrade/removetree.h"
 #include "upgrade/scriptplan.h"
+#include "upgrade/upgradepackage.h"
 #include "upgrade/upgradetext.h"
 
 #include <QByteArray>
@@ -68,23 +69,24 @@ la_int64_t seekTo(archive*, void* data, la_int64_t offset, int whence)
     return at < 0 ? ARCHIVE_FATAL : at;
 }
 
-// What went wrong, for the log and the caller; the output folder is emptied.
-struct Failure {
-    Outcome outcome;
-    QString reason;
-};
+using Kind = Failure::Kind;
 
-Failure wrongFormat(const QString& reason)
+Failure wrongFormat(const QString& reason, int error = 0)
 {
-    return {Outcome::WrongFormat, reason};
+    return Failure::of(Kind::BadFile, reason, QString(), error);
+}
+
+Failure cancelledUnpacking()
+{
+    return Failure::of(Kind::Stopped, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cancelled")));
 }
 
 // A failed write of the unpacking: the disk, or what the archive asked for.
 Failure writeFailure(int error, const QString& outputFolder, const QString& entry)
 {
     if (error == ENOSPC || error == EDQUOT)
-        return {Outcome::NoSpace, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "not enough space in %1"))
-            .arg(outputFolder)};
+        return Failure::of(Kind::CannotWrite, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "not enough space in %1"))
+            .arg(outputFolder), outputFolder, error);
     if (error == EEXIST)
         return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 comes twice")).arg(entry));
     if (error == ENOTDIR || error == EISDIR || error == ELOOP)
@@ -92,9 +94,10 @@ Failure writeFailure(int error, const QString& outputFolder, const QString& entr
             .arg(entry));
     if (error == ENAMETOOLONG)
         return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 has a name too long")).arg(entry));
-    return {Outcome::CannotWrite,
-            upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot write %1 in %2: %3"))
-                .arg(entry, outputFolder, systemErrorText(error))};
+    return Failure::of(Kind::CannotWrite,
+                       upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot write %1 in %2: %3"))
+                           .arg(entry, outputFolder, systemErrorText(error)),
+                       outputFolder, error);
 }
 
 // The steps of an entry's name: a backslash separates folders as a slash
@@ -138,21 +141,17 @@ public:
     Result run(int archiveFd)
     {
         Result result;
-        const Failure failure = unpackAll(archiveFd);
+        result.failure = unpackAll(archiveFd);
         result.entries = m_written;
         result.bytes = m_bytes;
-        if (failure.outcome == Outcome::Unpacked) {
-            result.outcome = Outcome::Unpacked;
+        if (result.ok())
             return result;
-        }
         // A stop is no failure of the package: only logged as itself.
-        if (failure.outcome == Outcome::Cancelled)
+        if (result.failure.kind == Kind::Stopped)
             qInfo().noquote() << "package: unpacking cancelled";
         else
-            qWarning().noquote() << "package: unpacking refused:" << failure.reason;
+            qWarning().noquote() << "package: unpacking refused:" << result.failure.what;
         removeWritten();
-        result.outcome = failure.outcome;
-        result.reason = failure.reason;
         return result;
     }
 
@@ -164,7 +163,7 @@ private:
             return writeFailure(errno, m_folder, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the folder")));
         if (::lseek(archiveFd, 0, SEEK_SET) < 0)
             return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the archive cannot be read from its start: "))
-                + systemErrorText(errno));
+                + systemErrorText(errno), errno);
         Source source;
         source.fd = archiveFd;
         source.cancel = m_cancel;
@@ -179,7 +178,7 @@ private:
             return archiveFailure(reader.get(), upgradeText(QT_TRANSLATE_NOOP("Upgrade", "not a zip archive")));
         for (int headers = 0;;) {
             if (cancelled(m_cancel))
-                return {Outcome::Cancelled, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cancelled"))};
+                return cancelledUnpacking();
             archive_entry* entry = nullptr;
             const int status = archive_read_next_header(reader.get(), &entry);
             if (status == ARCHIVE_EOF)
@@ -190,18 +189,18 @@ private:
                 return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "more than %1 entries"))
                     .arg(m_bounds.entries));
             const Failure failure = unpackEntry(reader.get(), entry);
-            if (failure.outcome != Outcome::Unpacked)
+            if (failure.failed())
                 return failure;
         }
         if (m_written == 0)
             return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "no entries")));
-        return {Outcome::Unpacked, QString()};
+        return Failure();
     }
 
     Failure archiveFailure(archive* reader, const QString& what)
     {
         if (cancelled(m_cancel))
-            return {Outcome::Cancelled, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cancelled"))};
+            return cancelledUnpacking();
         // libarchive's own words go to the log; the reason is worded here,
         // with the system's error where one is behind it.
         const char* detail = archive_error_string(reader);
@@ -211,7 +210,7 @@ private:
         // libarchive says EILSEQ for a format it does not read, EINVAL for a
         // misuse and -1 for anything else of its own.
         const bool systemError = error > 0 && error != EILSEQ && error != EINVAL;
-        return wrongFormat(systemError ? what + QStringLiteral(": ") + systemErrorText(error) : what);
+        return systemError ? wrongFormat(what + QStringLiteral(": ") + systemErrorText(error), error) : wrongFormat(what);
     }
 
     Failure unpackEntry(archive* reader, archive_entry* entry)
@@ -224,8 +223,8 @@ private:
         if (!utf8 || shown.toUtf8() != name)
             return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an entry whose name is not UTF-8: ")) + shown);
         if (archive_entry_is_encrypted(entry))
-            return {Outcome::Encrypted, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 is encrypted"))
-                .arg(shown)};
+            return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the entry %1 is encrypted")).arg(shown))
+                .saying(packageEncryptedMessage());
         QList<QByteArray> steps;
         QString why;
         if (!splitName(name, &steps, &why))
@@ -236,12 +235,12 @@ private:
         if (!folder && archive_entry_filetype(entry) != AE_IFREG)
             return wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "neither a file nor a folder: ")) + shown);
         if (steps.isEmpty())
-            return folder ? Failure{Outcome::Unpacked, QString()}
+            return folder ? Failure()
                           : wrongFormat(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an entry without a name")));
         const QByteArray last = folder ? QByteArray() : steps.takeLast();
         int parent = -1;
         Failure failure = openFolders(steps, shown, &parent);
-        if (failure.outcome == Outcome::Unpacked && !folder)
+        if (!failure.failed() && !folder)
             failure = writeFile(reader, parent, last, shown);
         ::close(parent);
         return failure;
@@ -268,7 +267,7 @@ private:
             ::close(*folder);
             *folder = next;
         }
-        return {Outcome::Unpacked, QString()};
+        return Failure();
     }
 
     // Writes the entry's data block by block, counting the bytes written and
@@ -282,10 +281,10 @@ private:
             return writeFailure(errno, m_folder, entry);
         ++m_written;
         qint64 entryBytes = 0;
-        Failure failure{Outcome::Unpacked, QString()};
-        while (failure.outcome == Outcome::Unpacked) {
+        Failure failure;
+        while (!failure.failed()) {
             if (cancelled(m_cancel)) {
-                failure = {Outcome::Cancelled, upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cancelled"))};
+                failure = cancelledUnpacking();
                 break;
             }
             // The block as libarchive holds it: no copy on the way.
@@ -320,7 +319,7 @@ private:
             entryBytes += qint64(count);
             m_bytes += qint64(count);
         }
-        if (::close(file) != 0 && failure.outcome == Outcome::Unpacked)
+        if (::close(file) != 0 && !failure.failed())
             failure = writeFailure(errno, m_folder, entry);
         return failure;
     }
@@ -335,7 +334,7 @@ private:
                 return writeFailure(written < 0 ? errno : ENOSPC, m_folder, entry);
             done += size_t(written);
         }
-        return {Outcome::Unpacked, QString()};
+        return Failure();
     }
 
     // Everything in the output folder goes; links are removed, never followed.
@@ -367,11 +366,15 @@ Result unpackFile(const QString& archivePath, const QString& outputFolder, const
     const int fd = ::open(QFile::encodeName(archivePath).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     struct stat status = {};
     if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = fd < 0 ? errno : 0;
         Result result;
-        result.reason = fd < 0 ? upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot open %1: %2"))
-            .arg(archivePath, systemErrorText(errno))
-                               : upgradeText(QT_TRANSLATE_NOOP("Upgrade", "%1 is not a regular file")).arg(archivePath);
-        qWarning().noquote() << "package:" << result.reason;
+        result.failure = Failure::of(Failure::Kind::BadFile,
+                                     fd < 0 ? upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot open %1: %2"))
+                                                  .arg(archivePath, systemErrorText(error))
+                                            : upgradeText(QT_TRANSLATE_NOOP("Upgrade", "%1 is not a regular file"))
+                                                  .arg(archivePath),
+                                     archivePath, error);
+        qWarning().noquote() << "package:" << result.failure.what;
         if (fd >= 0)
             ::close(fd);
         return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/failure.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -23,32 +25,28 @@ struct Bounds {
     qint64 entryBytes = qint64(256) << 20;
 };
 
-enum class Outcome {
-    Unpacked,
-    WrongFormat,  // not a zip, damaged, an unsafe name or entry, a bound passed
-    Encrypted,    // an entry needs a password
-    NoSpace,      // the disk (or the user's quota) is full
-    CannotWrite,  // the output folder refused a write for another reason
-    Cancelled,
-};
-
 struct Result {
-    Outcome outcome = Outcome::WrongFormat;
-    QString reason;  // for the log and the command line; empty when unpacked
+    // Why the archive was not unpacked; Kind::None when it was.
+    // BadFile: not a zip, damaged, an unsafe name or entry, a bound passed,
+    // or an entry that needs a password (with the message that says so).
+    // CannotWrite: the output folder refused a write; `code` is the errno
+    // (ENOSPC or EDQUOT: the disk or the user's quota is full).
+    // Stopped: cancelled.
+    Failure failure;
     int entries = 0;     // written, folders included
     qint64 bytes = 0;    // written
-    bool ok() const { return outcome == Outcome::Unpacked; }
+    bool ok() const { return !failure.failed(); }
 };
 
 // Unpacks the archive open for reading at `archiveFd` (read from its start,
 // never reopened) into `outputFolder`, an empty folder that exists.
 // `cancel`, when it turns true, ends the unpacking within a tenth of a
-// second with Cancelled.
+// second with Kind::Stopped.
 Result unpack(int archiveFd, const QString& outputFolder, const std::atomic_bool* cancel = nullptr,
               const Bounds& bounds = Bounds());
 
 // The same for the file `archivePath`, opened once; a path that is not a
-// regular file is a WrongFormat.
+// regular file is a BadFile.
 Result unpackFile(const QString& archivePath, const QString& outputFolder, const std::atomic_bool* cancel = nullptr,
                   const Bounds& bounds = Bounds());
 

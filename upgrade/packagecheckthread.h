@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(PackageCheck)
 // The package check (unpacking, dry run of the script, model) on a thread
 // of its own, so that the window stays responsive for the minute it may
 // take. Reports once with onPackageChecked, then workFinished; stop() ends
-// the check within a tenth of a second (a Cancelled verdict).
+// the check within a tenth of a second (a Stopped failure).
 class PackageCheckThread : public QObject {
     Q_OBJECT
 public:

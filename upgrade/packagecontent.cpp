@@ -55,60 +55,62 @@ const script::Image* flashedSystemImage(const QString& folder, const script::Pla
     return nullptr;
 }
 
+// A package that is not what it must be: `reason` for the log and the
+// command line, `message` for the user.
+PackageCheck badPackage(const QString& reason, const QString& message = packageFormatMessage())
+{
+    return refusedPackage(Failure::of(Failure::Kind::BadFile, reason).saying(message));
+}
+
 }  // namespace
 
-PackageCheck refusedPackage(PackageVerdict verdict, const QString& reason)
+PackageCheck refusedPackage(const Failure& failure)
 {
-    qWarning().noquote() << "package refused:" << reason;
+    qWarning().noquote() << "package refused:" << failure.what;
     PackageCheck check;
-    check.verdict = verdict;
-    check.reason = reason;
+    check.failure = failure;
     return check;
 }
 
 PackageCheck checkUnpackedPackage(const QString& folder, int currentModel)
 {
     if (!checkPackageFiles(folder))
-        return refusedPackage(PackageVerdict::WrongFormat,
-                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an entry the package needs is missing")));
+        return badPackage(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "an entry the package needs is missing")));
     const QString audioProblem = audioImageProblem(folder);
     if (!audioProblem.isEmpty())
-        return refusedPackage(PackageVerdict::WrongFormat, audioProblem);
+        return badPackage(audioProblem);
     script::Plan plan = script::planScript(folder, Script);
     if (!plan.ok())
-        return refusedPackage(PackageVerdict::WrongFormat,
-                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script cannot run: ")) + plan.refusal);
+        return badPackage(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script cannot run: ")) + plan.refusal);
     // The model and version shown and compared are those of what the bar
     // will run: a system image the script does not send says nothing.
     const script::Image* system = flashedSystemImage(folder, plan);
     if (!system)
-        return refusedPackage(PackageVerdict::WrongFormat,
-                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script does not send the system image "))
-                                  + QLatin1String(SystemImage));
+        return badPackage(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script does not send the system image "))
+                          + QLatin1String(SystemImage));
     const int model = system->model;
     if (model < 0)
-        return refusedPackage(PackageVerdict::Corrupted,
-                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the system image names no model")));
+        return badPackage(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the system image names no model")),
+                          packageCorruptedMessage());
     for (auto image = plan.images.cbegin(); image != plan.images.cend(); ++image)
         if (image->model >= 0 && image->model != model)
-            return refusedPackage(PackageVerdict::OtherModel,
-                                  upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script sends %1, an image for model "
-                                                                           "%2, with a system image for model %3"))
-                                      .arg(QString::fromUtf8(image.key()))
-                                      .arg(image->model)
-                                      .arg(model));
+            return badPackage(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the script sends %1, an image for model "
+                                                                       "%2, with a system image for model %3"))
+                                  .arg(QString::fromUtf8(image.key()))
+                                  .arg(image->model)
+                                  .arg(model),
+                              packageModelMismatchMessage());
     if (currentModel >= 0 && model != currentModel)
-        return refusedPackage(PackageVerdict::OtherModel,
-                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the package is for model %1, the bar is "
-                                                                       "model %2"))
-                                  .arg(model)
-                                  .arg(currentModel));
+        return badPackage(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the package is for model %1, the bar is "
+                                                                   "model %2"))
+                              .arg(model)
+                              .arg(currentModel),
+                          packageModelMismatchMessage());
     PackageCheck check;
-    check.verdict = PackageVerdict::Usable;
+    check.failure = Failure();
     check.version = system->version;
     if (!addAudioImage(folder, plan))
-        return refusedPackage(PackageVerdict::WrongFormat,
-                              upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the audio image cannot be read")));
+        return badPackage(upgradeText(QT_TRANSLATE_NOOP("Upgrade", "the audio image cannot be read")));
     script::addRecoveryImages(folder, plan);
     check.plan = plan;
     return check;

@@ -9,9 +9,9 @@
 // its bound), a dry run of its whole script with every image it sends read
 // once (size, digest, model), and its model and version, both taken from the
 // system image that the script flashes. Every image the script sends that
-// names a model must name the package's. The verdict carries the plan the
-// upgrade then runs; `staged` is left to the caller.
+// names a model must name the package's. A usable check carries the plan
+// the upgrade then runs; `staged` is left to the caller.
 PackageCheck checkUnpackedPackage(const QString& folder, int currentModel);
 
-// A package refused for `reason` (logged).
-PackageCheck refusedPackage(PackageVerdict verdict, const QString& reason);
+// A package refused for the failure's `what` (logged).
+PackageCheck refusedPackage(const Failure& failure);

@@ -25,21 +25,6 @@ QMutex& exchangeLock()
     return lock;
 }
 
-// What a failed exchange's status says about the bar.
-Failure::Kind kindOf(Status result)
-{
-    switch (result) {
-    case status::AccessDenied:
-        return Failure::Kind::AccessDenied;
-    case status::NotConnected:
-        return Failure::Kind::Gone;
-    case status::TimedOut:
-        return Failure::Kind::TimedOut;
-    default:
-        return Failure::Kind::Refused;
-    }
-}
-
 ScsiCommand inquiryCommand()
 {
     ScsiCommand command;
@@ -74,12 +59,12 @@ ScsiTransport::~ScsiTransport()
     closeDevice();
 }
 
-Status ScsiTransport::execute(MassStorageDevice& device, const ScsiCommand& command, std::uint8_t* data,
-                              std::uint32_t length)
+Failure ScsiTransport::execute(MassStorageDevice& device, const ScsiCommand& command, std::uint8_t* data,
+                               std::uint32_t length)
 {
     QMutexLocker lock(&exchangeLock());
-    const Status result = device.execute(command, data, length);
-    if (result == status::AccessDenied)
+    const Failure result = device.execute(command, data, length);
+    if (result.kind == Failure::Kind::AccessDenied)
         m_accessDenied = true;
     return result;
 }
@@ -112,7 +97,7 @@ bool ScsiTransport::probeDevice(int productFamily, DeviceState& state)
             continue;
         }
         std::uint8_t inquiry[scsi::InquiryLength] = {};
-        if (execute(*device, inquiryCommand(), inquiry, scsi::InquiryLength) != status::Ok)
+        if (execute(*device, inquiryCommand(), inquiry, scsi::InquiryLength).failed())
             continue;
         const scsi::InquiryVerdict verdict = scsi::judgeInquiry(productFamily, inquiry, sizeof inquiry);
         if (!verdict.isBootLoader())
@@ -232,12 +217,12 @@ int ScsiTransport::scsiTransfer(std::uint8_t opcode, std::uint8_t subCommand, in
     // The device writes into a copy, so a failed read leaves the caller's
     // buffer as it was.
     std::vector<std::uint8_t> area(buffer, buffer + length);
-    const Status result = execute(*m_device, vendorCommand(opcode, subCommand, direction_, static_cast<std::uint32_t>(length)),
-                                  area.data(), static_cast<std::uint32_t>(length));
-    if (result != status::Ok) {
-        qDebug("scsi: vendor command %d (%d bytes) failed, status 0x%08x", subCommand, length,
-               static_cast<unsigned>(result));
-        m_failure = Failure::of(kindOf(result), QStringLiteral("vendor command %1").arg(subCommand), m_deviceName, result);
+    const Failure result = execute(*m_device, vendorCommand(opcode, subCommand, direction_, static_cast<std::uint32_t>(length)),
+                                   area.data(), static_cast<std::uint32_t>(length));
+    if (result.failed()) {
+        qDebug("scsi: vendor command %d (%d bytes) failed, %s", subCommand, length, qPrintable(result.logText()));
+        m_failure = Failure::of(result.kind, QStringLiteral("vendor command %1").arg(subCommand), m_deviceName,
+                                result.code);
         return -1;
     }
     m_failure = Failure();

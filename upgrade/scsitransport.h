@@ -108,7 +108,7 @@ private:
     void noteUnopenable(const Sighting& sighting);
     void logSeveral();
 
-    Status execute(MassStorageDevice& device, const ScsiCommand& command, std::uint8_t* data, std::uint32_t length);
+    Failure execute(MassStorageDevice& device, const ScsiCommand& command, std::uint8_t* data, std::uint32_t length);
 
     MassStoragePort& m_port;
     std::unique_ptr<MassStorageDevice> m_device;

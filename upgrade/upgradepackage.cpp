@@ -13,26 +13,30 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace {
 
 const char* const RequiredEntries[] = {"auto_update.txt", "scripts", "kernel", "miservice.ubifs"};
 
-PackageVerdict unpackVerdict(packagearchive::Outcome outcome)
+QString folderProblemMessage(const QString& problem)
 {
-    switch (outcome) {
-    case packagearchive::Outcome::Encrypted:
-        return PackageVerdict::Encrypted;
-    case packagearchive::Outcome::NoSpace:
-        return PackageVerdict::NoSpace;
-    case packagearchive::Outcome::CannotWrite:
-        return PackageVerdict::NoFolder;
-    case packagearchive::Outcome::Cancelled:
-        return PackageVerdict::Cancelled;
-    case packagearchive::Outcome::Unpacked:
-    case packagearchive::Outcome::WrongFormat:
-        break;
-    }
-    return PackageVerdict::WrongFormat;
+    return QCoreApplication::translate("MainWindow", "<h3>Unable to upgrade. </h3>\r\n %1").arg(problem);
+}
+
+// Why the unpacking failed, with the message for the user: the reader's
+// own (an encrypted entry), the full disk's, or the folder's problem.
+Failure unpackFailure(const Failure& unpacked, const QString& parentFolder)
+{
+    Failure failure = unpacked;
+    failure.what = upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot unpack: ")) + unpacked.what;
+    if (!failure.message.isEmpty() || failure.kind == Failure::Kind::Stopped)
+        return failure;
+    if (failure.kind != Failure::Kind::CannotWrite)
+        return failure.saying(packageFormatMessage());
+    if (failure.code == ENOSPC || failure.code == EDQUOT)
+        return failure.saying(packageNoSpaceMessage(parentFolder));
+    return failure.saying(folderProblemMessage(failure.what));
 }
 
 }  // namespace
@@ -119,41 +123,16 @@ PackageCheck checkPackage(const QString& archivePath, int currentModel, const QS
     qInfo().noquote() << "upgrade file:" << QFileInfo(archivePath).fileName();
     auto staged = std::make_shared<StagedPackage>(parentFolder);
     if (!staged->isValid())
-        return refusedPackage(PackageVerdict::NoFolder, staged->errorString());
+        return refusedPackage(Failure::of(Failure::Kind::CannotWrite, staged->errorString(), parentFolder)
+                                  .saying(folderProblemMessage(staged->errorString())));
     const QString folder = staged->path();
     const packagearchive::Result unpacked = packagearchive::unpackFile(archivePath, folder, cancel);
-    if (!unpacked.ok()) {
-        PackageCheck check =
-            refusedPackage(unpackVerdict(unpacked.outcome), upgradeText(QT_TRANSLATE_NOOP("Upgrade", "cannot unpack: "))
-                + unpacked.reason);
-        check.folder = parentFolder;
-        return check;
-    }
+    if (!unpacked.ok())
+        return refusedPackage(unpackFailure(unpacked.failure, parentFolder));
     PackageCheck check = checkUnpackedPackage(folder, currentModel);
-    if (check.verdict == PackageVerdict::Usable)
+    if (check.usable())
         check.staged = std::move(staged);
     return check;
-}
-
-QString packageMessage(const PackageCheck& check)
-{
-    switch (check.verdict) {
-    case PackageVerdict::Corrupted:
-        return packageCorruptedMessage();
-    case PackageVerdict::OtherModel:
-        return packageModelMismatchMessage();
-    case PackageVerdict::NoFolder:
-        return QCoreApplication::translate("MainWindow", "<h3>Unable to upgrade. </h3>\r\n %1").arg(check.reason);
-    case PackageVerdict::NoSpace:
-        return packageNoSpaceMessage(check.folder);
-    case PackageVerdict::Encrypted:
-        return packageEncryptedMessage();
-    case PackageVerdict::Usable:
-    case PackageVerdict::Cancelled:
-    case PackageVerdict::WrongFormat:
-        break;
-    }
-    return packageFormatMessage();
 }
 
 QString packageFormatMessage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/failure.h"
 #include "upgrade/stagedpackage.h"
 #include "upgrade/scriptplan.h"
 
@@ -32,16 +33,16 @@ bool readPackageModel(const QString& folder, int& model);
 // the file system lists them; returns their number.
 int findFilesBySuffix(const QString& folder, const QString& suffix, QFileInfoList& files);
 
-// What a package is worth for a bar.
-enum class PackageVerdict { Usable, WrongFormat, Corrupted, OtherModel, NoFolder, NoSpace, Encrypted, Cancelled };
-
 struct PackageCheck {
-    PackageVerdict verdict = PackageVerdict::WrongFormat;
-    QString reason;  // for the log and the command line
-    QString folder;  // where the package was unpacked: the parent of the run's folder
-    std::shared_ptr<StagedPackage> staged;  // the unpacked package while it is Usable
-    script::Plan plan;  // Usable: what the upgrade runs, with the images as they were checked
-    QString version;    // Usable: the firmware version of the system image it flashes, if it names one
+    // Why the package cannot be used, with the message for the user;
+    // Kind::None: usable. BadFile: not a package, damaged, encrypted, or for
+    // another model; CannotWrite: the package folder refused it (`code`
+    // ENOSPC or EDQUOT: no space left); Stopped: the check was cancelled.
+    Failure failure = Failure::of(Failure::Kind::BadFile, QStringLiteral("package not checked"));
+    std::shared_ptr<StagedPackage> staged;  // the unpacked package while it is usable
+    script::Plan plan;  // usable: what the upgrade runs, with the images as they were checked
+    QString version;    // usable: the firmware version of the system image it flashes, if it names one
+    bool usable() const { return !failure.failed(); }
 };
 
 // Everything that can be checked about a package before the bar is touched,
@@ -50,12 +51,11 @@ struct PackageCheck {
 // bound), a dry run of its whole script and its model, for a bar of
 // `currentModel` (-1: any model, for a bar in its boot loader, which does not
 // tell). The archive is opened once and read once; `cancel` ends the check
-// within a tenth of a second.
+// within a tenth of a second (Kind::Stopped).
 PackageCheck checkPackage(const QString& archivePath, int currentModel, const QString& parentFolder,
                           const std::atomic_bool* cancel = nullptr);
 
-// The message for a package that cannot be used (context "MainWindow").
-QString packageMessage(const PackageCheck& check);
+// The messages for a package that cannot be used (context "MainWindow").
 QString packageFormatMessage();
 QString packageCorruptedMessage();
 QString packageModelMismatchMessage();

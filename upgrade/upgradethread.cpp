@@ -2,7 +2,6 @@
 
 #include "device/uvcextensionunit.h"
 #include "upgrade/bootloaderaccess.h"
-#include "platform/platform.h"
 #include "upgrade/scriptplan.h"
 #include "upgrade/scriptrunner.h"
 #include "upgrade/scsitransport.h"
@@ -25,8 +24,13 @@ constexpr int ProgressSteps = 1000;  // a progress report for every thousandth o
 
 }  // namespace
 
-UpgradeThread::UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent)
-    : QObject(parent), m_family(family), m_cameraOpen(cameraOpen), m_extensionUnit(extensionUnit)
+UpgradeThread::UpgradeThread(MassStoragePort& bootLoaders, int family, bool cameraOpen,
+                             UVCExtensionUnit* extensionUnit, QObject* parent)
+    : QObject(parent)
+    , m_bootLoaders(bootLoaders)
+    , m_family(family)
+    , m_cameraOpen(cameraOpen)
+    , m_extensionUnit(extensionUnit)
 {
     qRegisterMetaType<Failure>();
 }
@@ -108,12 +112,6 @@ QString UpgradeThread::messageFor(const Failure& failure)
 
 void UpgradeThread::runUpgrade()
 {
-    Platform* platform = installedPlatform();
-    if (!platform) {
-        qCritical() << "No platform to reach the camera's boot loader.";
-        report(Failure::of(Failure::Kind::NotFound, QStringLiteral("no platform")));
-        return;
-    }
     // Only a checked package runs: its script and images as they were read.
     if (m_packageFolder.isEmpty() || !m_plan.ok() || m_plan.steps.isEmpty()) {
         qWarning().noquote() << "No checked package to upgrade with:" << m_plan.refusal;
@@ -121,7 +119,7 @@ void UpgradeThread::runUpgrade()
         return;
     }
     const QMutexLocker access(&bootLoaderAccess());  // the watcher keeps off meanwhile
-    ScsiTransport transport(platform->massStorage());
+    ScsiTransport transport(m_bootLoaders);
     transport.setBarPort(m_barPort);
     transport.setPause(m_running);
     // A bar in its boot loader that this user may not open is not upgraded
@@ -268,12 +266,10 @@ Failure UpgradeThread::audioStep()
     m_extensionUnit->setStopCheck([this] { return !audioGoesOn(); });
     m_extensionUnit->setPause(&m_running);
     m_extensionUnit->setAudioProgress([this](std::uint32_t bytes) { addSent(bytes); });
-    bool upgraded = false;
-    bool sent = false;
-    if (m_extensionUnit->SendAudioImageData(image)) {
+    Failure failure = m_extensionUnit->SendAudioImageData(image);
+    if (!failure.failed()) {
         qDebug() << "Xmos file Trans finished";
-        sent = true;
-        upgraded = m_extensionUnit->WaitAudioUpgradeResult();
+        failure = m_extensionUnit->WaitAudioUpgradeResult();
     }
     m_extensionUnit->setAudioProgress(nullptr);
     m_extensionUnit->setPause(nullptr);
@@ -284,19 +280,20 @@ Failure UpgradeThread::audioStep()
         m_audioStep = false;
         removed = m_barRemoved;
     }
-    if (upgraded) {
+    if (!failure.failed()) {
         qDebug() << "Xmos Upgrade finished";
-        return Failure();
+        return failure;
     }
+    // The stop check answers for the bar's removal too.
     if (removed) {
         qWarning() << "The bar was unplugged during the audio module's upgrade.";
-        return Failure::of(Failure::Kind::Gone, what);
+        return Failure::of(Failure::Kind::Gone, what, failure.subject);
     }
     if (!running()) {
         qInfo() << "Upgrade stopped during the audio module's upgrade.";
         return Failure::of(Failure::Kind::Stopped, what);
     }
-    return Failure::of(Failure::Kind::Refused, what + (sent ? QStringLiteral(": its verdict") : QStringLiteral(": image")), path);
+    return failure;
 }
 
 Failure UpgradeThread::upgradeCamera(ScsiTransport& transport)

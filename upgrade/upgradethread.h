@@ -11,6 +11,7 @@
 
 #include <utility>
 
+class MassStoragePort;
 class ScsiTransport;
 class ScriptRunner;
 class UVCExtensionUnit;
@@ -24,9 +25,11 @@ class UVCExtensionUnit;
 class UpgradeThread : public QObject {
     Q_OBJECT
 public:
+    // `bootLoaders`: where the bar's boot loader is looked for (thread-safe).
     // `extensionUnit` is the window's; the window leaves it alone until the
     // report arrives.
-    UpgradeThread(int family, bool cameraOpen, UVCExtensionUnit* extensionUnit, QObject* parent = nullptr);
+    UpgradeThread(MassStoragePort& bootLoaders, int family, bool cameraOpen, UVCExtensionUnit* extensionUnit,
+                  QObject* parent = nullptr);
     ~UpgradeThread() override;
 
     // How long a bar may take to come back as a camera after its upgrade
@@ -130,6 +133,7 @@ private:
     static QString messageFor(const Failure& failure);
 
     Pause m_running;  // running from start() to stop(), and every pause of the run
+    MassStoragePort& m_bootLoaders;
     int m_family;
     bool m_cameraOpen;
     UVCExtensionUnit* m_extensionUnit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/failure.h"
 #include "platform/status.h"
 
 #include <cerrno>
@@ -16,4 +17,23 @@ inline Status statusFromErrno(int error)
     if (error == ETIMEDOUT)
         return status::TimedOut;
     return static_cast<Status>(0x80070000u | (static_cast<unsigned>(error) & 0xFFFFu));
+}
+
+// What a failed system call on a device node says about the device: this
+// user may not use it, it is gone, it did not answer in time, or it refused.
+inline Failure::Kind kindOfErrno(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return Failure::Kind::AccessDenied;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return Failure::Kind::Gone;
+    case ETIMEDOUT:
+        return Failure::Kind::TimedOut;
+    default:
+        return Failure::Kind::Refused;
+    }
 }

@@ -34,6 +34,11 @@ bool onUsbMassStorage(LinuxSystem& system, const QString& sgName)
     return false;
 }
 
+// The SCSI host adapter's words for a device that is gone and for a
+// command that timed out (the kernel's DID_NO_CONNECT and DID_TIME_OUT).
+constexpr unsigned short HostNoConnect = 0x01;
+constexpr unsigned short HostTimedOut = 0x03;
+
 QString hex(const std::uint8_t* bytes, int length)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes), length).toHex(' ');
@@ -49,7 +54,7 @@ public:
     }
     ~SgDevice() override { m_system.closeNode(m_fd); }
 
-    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+    Failure execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
     {
         sg_io_hdr_t header;
         std::memset(&header, 0, sizeof header);
@@ -67,19 +72,26 @@ public:
                                  : command.direction == ScsiCommand::Direction::In ? SG_DXFER_FROM_DEV
                                                                                   : SG_DXFER_TO_DEV;
         header.timeout = command.timeoutMs;
+        const QString what = QStringLiteral("SCSI command ") + hex(cdb, 2);
         const int result = m_system.ioctl(m_fd, SG_IO, &header);
         if (result < 0) {
             qWarning().noquote() << "scsi:" << m_node << "SG_IO of command" << hex(cdb, 2)
                                  << "failed:" << std::strerror(-result);
-            return -result == EPERM || -result == EACCES ? status::AccessDenied : statusFromErrno(-result);
+            return Failure::of(kindOfErrno(-result), what, m_node, -result);
         }
         if ((header.info & SG_INFO_OK_MASK) != SG_INFO_OK) {
             qWarning().noquote() << "scsi:" << m_node << "command" << hex(cdb, 2) << "failed: status"
                                  << header.status << "host" << header.host_status << "driver"
                                  << header.driver_status << "sense" << hex(sense, header.sb_len_wr);
-            return status::GeneralFailure;
+            // The host adapter's word tells a bar that left or did not
+            // answer in time from one that answered with an error.
+            if (header.host_status == HostNoConnect)
+                return Failure::ofStatus(what, m_node, status::NotConnected);
+            if (header.host_status == HostTimedOut)
+                return Failure::ofStatus(what, m_node, status::TimedOut);
+            return Failure::ofStatus(what, m_node, status::GeneralFailure);
         }
-        return status::Ok;
+        return Failure();
     }
 
 private:
@@ -134,10 +146,7 @@ Failure LinuxMassStorage::open(const QString& name, std::unique_ptr<MassStorageD
                                      << std::strerror(-fd) << QStringLiteral("(errno %1)").arg(-fd);
             }
         }
-        const Failure::Kind kind = -fd == EACCES || -fd == EPERM ? Failure::Kind::AccessDenied
-                                   : -fd == ENOENT || -fd == ENODEV || -fd == ENXIO ? Failure::Kind::Gone
-                                                                                      : Failure::Kind::Refused;
-        return Failure::of(kind, what, name, -fd);
+        return Failure::of(kindOfErrno(-fd), what, name, -fd);
     }
     {
         QMutexLocker lock(&m_logMutex);

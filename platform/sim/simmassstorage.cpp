@@ -11,10 +11,14 @@ public:
     {
     }
 
-    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+    Failure execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
     {
-        return m_loader->execute(command.cdb, command.cdbLength, command.direction == ScsiCommand::Direction::In,
-                                 data, length);
+        const Status result = m_loader->execute(command.cdb, command.cdbLength,
+                                                command.direction == ScsiCommand::Direction::In, data, length);
+        if (result == status::Ok)
+            return Failure();
+        return Failure::ofStatus(QStringLiteral("SCSI command %1").arg(command.cdb[0], 2, 16, QLatin1Char('0')),
+                                 QString(), result);
     }
 
 private:

@@ -47,12 +47,14 @@ private slots:
     void screenCountChange_data();
     void screenCountChange();
     void restartEndsLoopWithRestartCode();
+
+private:
+    SimPlatform m_platform;
 };
 
 void TestMainWindowSettings::initTestCase()
 {
     Q_INIT_RESOURCE(resources);
-    installPlatform(std::make_unique<SimPlatform>());
 }
 
 void TestMainWindowSettings::init()
@@ -82,7 +84,7 @@ void TestMainWindowSettings::logoFollowsProductFamily()
     QFETCH(bool, logoShown);
     if (!ini.isEmpty())
         writeSettings(ini);
-    MainWindow window;
+    MainWindow window(nullptr, m_platform);
     window.show();
     auto* logo = window.findChild<QLabel*>(QStringLiteral("labLogo"));
     QVERIFY(logo);
@@ -103,7 +105,7 @@ void TestMainWindowSettings::closeWritesWindowStyleAndLanguage()
     writeSettings("[product_model]\nmain=1\n[style]\nindex=" + styleIndex.toUtf8() + "\n");
     g_languageCN = true;
     {
-        MainWindow window;
+        MainWindow window(nullptr, m_platform);
         window.show();
         QCloseEvent close;
         QCoreApplication::sendEvent(&window, &close);
@@ -133,7 +135,7 @@ void TestMainWindowSettings::screenCountChange()
 {
     QFETCH(int, count);
     QFETCH(bool, resized);
-    MainWindow window;
+    MainWindow window(nullptr, m_platform);
     window.setMinimumSize(0, 0);
     window.showNormal();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -153,7 +155,7 @@ void TestMainWindowSettings::screenCountChange()
 
 void TestMainWindowSettings::restartEndsLoopWithRestartCode()
 {
-    MainWindow window;
+    MainWindow window(nullptr, m_platform);
     QTimer::singleShot(0, &window, &MainWindow::slotRestartApp);
     QEventLoop loop;
     QCOMPARE(loop.exec(), 773);

@@ -346,9 +346,9 @@ void TestSimulatedSystem::audioModuleUpgrade()
     counted.begin();
     opened.unit.setPause(&counted);
     QVERIFY(opened.unit.StartAudioUpgrade());
-    QVERIFY(opened.unit.SendAudioImage(path.toUtf8()));
+    QVERIFY(!opened.unit.SendAudioImage(path.toUtf8()).failed());
     QCOMPARE(opened.bar->receivedAudioImageSize(), std::size_t(1000));
-    QCOMPARE(opened.unit.WaitAudioUpgradeResult(), moduleSucceeds);
+    QCOMPARE(!opened.unit.WaitAudioUpgradeResult().failed(), moduleSucceeds);
     QCOMPARE(pauses, 3);  // the bar answers "working" three times first
 }
 

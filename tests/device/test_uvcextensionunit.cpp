@@ -537,7 +537,7 @@ void TestUvcExtensionUnit::audioImageGoesOutInPackets()
     QVERIFY(!path.isEmpty());
     OpenBar bar;
     LogCapture log;
-    QVERIFY(bar.unit.SendAudioImage(path.toUtf8()));
+    QVERIFY(!bar.unit.SendAudioImage(path.toUtf8()).failed());
     QCOMPARE(log.count("begin upgrade xmos..."), 1);
 
     QCOMPARE(int(bar.world.calls.size()), dataPackets + 1);
@@ -563,15 +563,19 @@ void TestUvcExtensionUnit::audioImageFailures_data()
     QTest::addColumn<int>("closedAt");    // camera-open questions answered "open"; -1: always open
     QTest::addColumn<int>("transfers");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("kind");
     const QString failed = "Tran Xmos file Failed!!!";
     const QString closed = "Tran Xmos file Failed--g_bOpenCamera!!!";
-    QTest::newRow("no file") << -1 << -1 << -1 << 0 << "Couldn't open file given as argument: '%1'\n";
-    QTest::newRow("empty file sends nothing") << 0 << -1 << -1 << 0 << "Audio image has no usable size";
-    QTest::newRow("first packet refused") << 49 << 0 << -1 << 1 << failed;
-    QTest::newRow("second packet refused: no end packet") << 49 << 1 << -1 << 2 << failed;
-    QTest::newRow("end packet refused") << 24 << 1 << -1 << 2 << failed;
-    QTest::newRow("camera closed before the first packet") << 49 << -1 << 0 << 0 << closed;
-    QTest::newRow("camera closed after the second packet") << 49 << -1 << 2 << 2 << closed;
+    const int badFile = int(Failure::Kind::BadFile);
+    const int refused = int(Failure::Kind::Refused);
+    const int gone = int(Failure::Kind::Gone);
+    QTest::newRow("no file") << -1 << -1 << -1 << 0 << "Couldn't open file given as argument: '%1'\n" << badFile;
+    QTest::newRow("empty file sends nothing") << 0 << -1 << -1 << 0 << "Audio image has no usable size" << badFile;
+    QTest::newRow("first packet refused") << 49 << 0 << -1 << 1 << failed << refused;
+    QTest::newRow("second packet refused: no end packet") << 49 << 1 << -1 << 2 << failed << refused;
+    QTest::newRow("end packet refused") << 24 << 1 << -1 << 2 << failed << refused;
+    QTest::newRow("camera closed before the first packet") << 49 << -1 << 0 << 0 << closed << gone;
+    QTest::newRow("camera closed after the second packet") << 49 << -1 << 2 << 2 << closed << gone;
 }
 
 void TestUvcExtensionUnit::audioImageFailures()
@@ -581,6 +585,7 @@ void TestUvcExtensionUnit::audioImageFailures()
     QFETCH(int, closedAt);
     QFETCH(int, transfers);
     QFETCH(QString, line);
+    QFETCH(int, kind);
     QTemporaryDir dir;
     const QString path = size < 0 ? dir.filePath("missing.dfu") : writeImage(dir, size);
     QVERIFY(!path.isEmpty());
@@ -592,7 +597,10 @@ void TestUvcExtensionUnit::audioImageFailures()
     int asked = 0;
     if (closedAt >= 0) bar.unit.setCameraOpenCheck(closesAfter(closedAt, asked));
     LogCapture log;
-    QVERIFY(!bar.unit.SendAudioImage(path.toUtf8()));
+    const Failure failure = bar.unit.SendAudioImage(path.toUtf8());
+    QCOMPARE(int(failure.kind), kind);
+    if (failingCall >= 0)
+        QCOMPARE(failure.code, int(status::GeneralFailure));  // the port's status, for the log
     QCOMPARE(int(bar.world.calls.size()), transfers);
     QCOMPARE(log.count(line.contains("%1") ? line.arg(path) : line), 1);
     QVERIFY(!log.contains("begin upgrade xmos..."));
@@ -603,21 +611,26 @@ void TestUvcExtensionUnit::audioStatusPolling_data()
     QTest::addColumn<QList<int>>("statuses");  // reply byte 2 of each answered request
     QTest::addColumn<int>("failedRequests");   // the first requests fail before any answer
     QTest::addColumn<int>("closedAt");         // as in audioImageFailures
-    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("kind");  // Kind::None: the module finished
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("line");
     const QString finished = "Xmos Upgrade finished!!!";
     const QString failed = "Xmos Upgrade failed!!!";
     const QString closed = "Tran Xmos file Failed--g_bOpenCamera!!!";
-    QTest::newRow("finished at once, no wait") << QList<int>{0} << 0 << -1 << true << 1 << finished;
-    QTest::newRow("working, then finished") << QList<int>{1, 128, 0} << 0 << -1 << true << 3 << finished;
-    QTest::newRow("failed at once") << QList<int>{129} << 0 << -1 << false << 1 << failed;
-    QTest::newRow("working, then failed") << QList<int>{5, 255} << 0 << -1 << false << 2 << failed;
-    QTest::newRow("still working after 151 requests") << QVector<int>(200, 128).toList() << 0 << -1 << false << 151
-                                                       << failed;
-    QTest::newRow("refused requests count as working") << QList<int>{0} << 2 << -1 << true << 3 << finished;
-    QTest::newRow("camera closed before the first request") << QList<int>{0} << 0 << 0 << false << 0 << closed;
-    QTest::newRow("camera closed during the wait") << QList<int>{1, 0} << 0 << 1 << false << 1 << closed;
+    const int done = int(Failure::Kind::None);
+    const int refused = int(Failure::Kind::Refused);
+    const int gone = int(Failure::Kind::Gone);
+    QTest::newRow("finished at once, no wait") << QList<int>{0} << 0 << -1 << done << 1 << finished;
+    QTest::newRow("working, then finished") << QList<int>{1, 128, 0} << 0 << -1 << done << 3 << finished;
+    QTest::newRow("failed at once") << QList<int>{129} << 0 << -1 << refused << 1 << failed;
+    QTest::newRow("working, then failed") << QList<int>{5, 255} << 0 << -1 << refused << 2 << failed;
+    QTest::newRow("still working after 151 requests") << QVector<int>(200, 128).toList() << 0 << -1
+                                                       << int(Failure::Kind::TimedOut) << 151 << failed;
+    QTest::newRow("refused requests count as working") << QList<int>{0} << 2 << -1 << done << 3 << finished;
+    QTest::newRow("three unanswered requests: the bar is gone") << QList<int>{0} << 3 << -1 << gone << 3
+                                                                << "The camera answers no status request";
+    QTest::newRow("camera closed before the first request") << QList<int>{0} << 0 << 0 << gone << 0 << closed;
+    QTest::newRow("camera closed during the wait") << QList<int>{1, 0} << 0 << 1 << gone << 1 << closed;
 }
 
 void TestUvcExtensionUnit::audioStatusPolling()
@@ -625,7 +638,7 @@ void TestUvcExtensionUnit::audioStatusPolling()
     QFETCH(QList<int>, statuses);
     QFETCH(int, failedRequests);
     QFETCH(int, closedAt);
-    QFETCH(bool, finished);
+    QFETCH(int, kind);
     QFETCH(int, requests);
     QFETCH(QString, line);
     OpenBar bar;
@@ -639,7 +652,7 @@ void TestUvcExtensionUnit::audioStatusPolling()
     bar.unit.setPause(&recorded);
     LogCapture log;
 
-    QCOMPARE(bar.unit.WaitAudioUpgradeResult(), finished);
+    QCOMPARE(int(bar.unit.WaitAudioUpgradeResult().kind), kind);
     QCOMPARE(log.count(line), 1);
     QCOMPARE(int(bar.world.calls.size()), requests);
     // One second between two requests, none after the last answer.

@@ -1,7 +1,7 @@
 // The package's archive reader: any bytes, unpacked with small bounds, end
 // in bounded time with at most the bounds written, only plain files and
 // folders inside the output folder, nothing beside it, and an empty folder
-// when the archive is refused.
+// and a reason when the archive is refused.
 //
 // Input: the archive's bytes.
 #include "tests/fuzz/fuzzinput.h"
@@ -81,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes += info.isFile() ? info.size() : 0;
         ++entries;
     }
-    // Refused: nothing left. Unpacked: what was counted is what is there.
-    if (!result.ok() && entries != 0)
+    // Refused: nothing left, and the refusal says why. Unpacked: what was
+    // counted is what is there.
+    if (!result.ok() && (entries != 0 || result.failure.what.isEmpty()))
         std::abort();
     if (result.ok() && (bytes != result.bytes || entries != result.entries)) {
         std::fprintf(stderr, "found %lld bytes in %d entries, counted %lld in %d\n", bytes, entries, result.bytes,

@@ -32,7 +32,7 @@ struct Answers {
 class ScriptedDevice : public MassStorageDevice {
 public:
     ScriptedDevice(Answers& answers, QString name) : m_answers(answers), m_name(std::move(name)) {}
-    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+    Failure execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
     {
         if (command.cdb[0] != scsi::InquiryOpcode && m_answers.foreign.contains(m_name))
             std::abort();  // only INQUIRY for a device of another vendor
@@ -48,7 +48,7 @@ public:
                     m_answers.foreign.append(m_name);
             }
         }
-        return fails ? status::GeneralFailure : status::Ok;
+        return fails ? Failure::ofStatus(QStringLiteral("SCSI command"), m_name, status::GeneralFailure) : Failure();
     }
 
 private:

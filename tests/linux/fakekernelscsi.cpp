@@ -16,6 +16,13 @@ int completeHeader(sg_io_hdr_t* header, Status result)
 {
     if (result == status::NotConnected)
         return -ENODEV;
+    if (result == status::AccessDenied)
+        return -EPERM;  // a command the node's open mode does not allow
+    if (result == status::TimedOut) {
+        header->host_status = 0x03;  // DID_TIME_OUT: the command was aborted
+        header->info |= SG_INFO_CHECK;
+        return 0;
+    }
     if (result != status::Ok) {
         header->status = 0x02;  // CHECK CONDITION
         header->masked_status = 0x01;

@@ -42,7 +42,7 @@ void TestLinuxWindow::listsOpensAndFollowsABar()
     QVERIFY(kernel.isValid());
     kernel.plugCamera(0, kv05Bar(QStringLiteral("1-2")));
     kernel.addVirtualCamera(2, QStringLiteral("Dummy video device"));
-    const ScopedPlatform platform(createLinuxPlatform(std::move(owned)));
+    const std::unique_ptr<Platform> platform = createLinuxPlatform(std::move(owned));
 
     // Any message box would stop the test: answer it and remember it.
     QStringList boxes;
@@ -58,7 +58,7 @@ void TestLinuxWindow::listsOpensAndFollowsABar()
     });
     answerer.start(5);
     {
-        MainWindow window;
+        MainWindow window(nullptr, *platform);
         auto* list = window.findChild<QListWidget*>(QStringLiteral("listWidgetCamera"));
         auto* state = window.findChild<QLabel*>(QStringLiteral("labelState"));
         QVERIFY(list && state);
@@ -87,9 +87,9 @@ void TestLinuxWindow::restartWithTheBarOpenReleasesItsNodes()
     FakeKernel& kernel = *owned;
     QVERIFY(kernel.isValid());
     kernel.plugCamera(0, kv05Bar(QStringLiteral("1-2")));
-    const ScopedPlatform platform(createLinuxPlatform(std::move(owned)));
+    const std::unique_ptr<Platform> platform = createLinuxPlatform(std::move(owned));
     {
-        MainWindow window;
+        MainWindow window(nullptr, *platform);
         QVERIFY(kernel.openDescriptors() > 0);
         QVERIFY(QMetaObject::invokeMethod(&window, "slotRestartApp"));
     }

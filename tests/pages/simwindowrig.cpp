@@ -14,6 +14,8 @@ SimWindowRig::SimWindowRig(const UpgradeSetup& upgrades) : m_upgrades(upgrades)
     qputenv("XDG_RUNTIME_DIR", m_home.path().toUtf8());
     auto platform = std::make_unique<SimPlatform>();
     m_platform = platform.get();
+    // The window is handed the platform; oriactl's commands beside it find
+    // the same bars as the installed one.
     installPlatform(std::move(platform));
     m_platform->system().setRestartDelay(50);
     m_log = std::make_unique<LogCapture>(true);
@@ -44,7 +46,7 @@ SimWindowRig::~SimWindowRig()
 
 MainWindow& SimWindowRig::open()
 {
-    m_window = std::make_unique<MainWindow>(nullptr, m_upgrades);
+    m_window = std::make_unique<MainWindow>(nullptr, *m_platform, m_upgrades);
     return *m_window;
 }
 

@@ -94,6 +94,8 @@ private slots:
     void failedUpgradeLeavesTheUpgradingState_data();
     void failedUpgradeLeavesTheUpgradingState();
     void rejectedConfirmationRemovesTheUnpackedFiles();
+    void refusedPackageIsSaidAndNothingStarts_data();
+    void refusedPackageIsSaidAndNothingStarts();
     void windowAnswersWhileAPackageIsChecked();
     void closingWhileAPackageIsCheckedCancelsTheCheck();
     void upgradeOfALockedBarIsRefused_data();
@@ -402,6 +404,56 @@ void TestUpgradeFlow::rejectedConfirmationRemovesTheUnpackedFiles()
     QVERIFY(SimWindowRig::logCount("FormUpgrade rejected.") == 1);
     QVERIFY(packageFolderEmpty());
     QVERIFY(m_rig->widget<QPushButton>("btnUpgrade")->isEnabled());
+}
+
+void TestUpgradeFlow::refusedPackageIsSaidAndNothingStarts_data()
+{
+    QTest::addColumn<QString>("barName");
+    QTest::addColumn<QString>("package");  // empty: the sample
+    QTest::addColumn<bool>("folderUnusable");  // a file where the package folder goes
+    QTest::addColumn<QString>("message");      // "%1": the package folder
+    // Listed as the family's (its name holds "KV05"), of model 0 (QX-T48-000).
+    QTest::newRow("a bar of model 0") << "QX KV05 QX-T48-000 Room" << QString() << false
+                                      << "<h3>Unable to upgrade. </h3>\r\n The upgrade version does not match this device.";
+    QTest::newRow("not a package") << QString() << QCoreApplication::applicationFilePath() << false
+                                   << "<h3>Unable to upgrade. </h3>\r\n The format of firmware file is not correct.";
+    QTest::newRow("package folder unusable") << QString() << QString() << true
+                                             << "<h3>Unable to upgrade. </h3>\r\n cannot create the folder %1";
+}
+
+// Whatever the check refuses, the window says why and stays idle: no
+// confirmation, no upgrade, nothing unpacked left behind.
+void TestUpgradeFlow::refusedPackageIsSaidAndNothingStarts()
+{
+    QFETCH(QString, barName);
+    QFETCH(QString, package);
+    QFETCH(bool, folderUnusable);
+    QFETCH(QString, message);
+    if (barName.isEmpty())
+        m_rig->system().plugVideoBar(0);
+    else
+        m_rig->plugBar(barName);
+    m_rig->open();
+    if (!package.isEmpty())
+        m_package = package;
+    if (folderUnusable) {
+        QVERIFY(QDir(packageFolder()).removeRecursively());
+        QVERIFY(QFile(packageFolder()).open(QIODevice::WriteOnly));
+    }
+    const auto removeFile = qScopeGuard([this, folderUnusable] {
+        if (folderUnusable)
+            QFile::remove(packageFolder());
+    });
+    auto* button = m_rig->widget<QPushButton>("btnUpgrade");
+    button->click();
+    const QString expected = message.contains(QLatin1String("%1")) ? message.arg(packageFolder()) : message;
+    QTRY_VERIFY2_WITH_TIMEOUT(m_rig->messageBoxes().contains(expected), qPrintable(m_rig->messageBoxes().join(" | ")),
+                              30000);
+    QTRY_VERIFY(button->isEnabled());
+    QCOMPARE(m_confirmations, 0);
+    QVERIFY(!upgrading());
+    QCOMPARE(SimWindowRig::logCount("upgrade started:"), 0);
+    QVERIFY(packageFolderEmpty());
 }
 
 // The package is unpacked and checked off the GUI thread: the window keeps

@@ -531,7 +531,7 @@ void TestVideoPage::autoBoxesSendWithTheirFlags()
 void TestVideoPage::speakerVolumeSlotSetsTheBarsSpeaker()
 {
     OpenBar s;
-    AudioOutputPort& outputs = installedPlatform()->audioOutputs();
+    AudioOutputPort& outputs = s.rig.platform().audioOutputs();
     const QStringList devices = outputs.playbackDevices();
     const int speakerphone = devices.indexOf(QRegularExpression(QStringLiteral("Speakerphone.*")));
     const int other = devices.indexOf(QRegularExpression(QStringLiteral("Speakers .*")));

@@ -122,7 +122,7 @@ void TestProfiles::replug(int id)
 
 std::unique_ptr<ProfileKeeper> TestProfiles::keeper(ProfileKeeper::Role role)
 {
-    auto made = std::make_unique<ProfileKeeper>(role, kFamily, ProfileStore::defaultFolder(), *installedPlatform());
+    auto made = std::make_unique<ProfileKeeper>(role, kFamily, ProfileStore::defaultFolder(), m_desk->platform);
     made->start();
     return made;
 }
@@ -269,9 +269,9 @@ void TestProfiles::valuesOutsideTheBarsRangeSendNothing()
 // A range that cannot be read cannot be checked: nothing is sent.
 void TestProfiles::unreadableRangeSendsNothing()
 {
-    const QVector<ListedBar> bars = listBars(installedPlatform()->videoInputs(), kFamily);
+    const QVector<ListedBar> bars = listBars(m_desk->platform.videoInputs(), kFamily);
     QCOMPARE(bars.size(), 1);
-    Bar open(*installedPlatform());
+    Bar open(m_desk->platform);
     QVERIFY(open.open(bars.first().entry).both());
     BarProfile profile;
     profile.settings.insert(QStringLiteral("zoom"), 200);
@@ -365,7 +365,7 @@ void TestProfiles::windowAndServiceNeverBothApply()
 void TestProfiles::oneServiceAtATime()
 {
     const auto first = keeper(ProfileKeeper::Role::Service);
-    ProfileKeeper second(ProfileKeeper::Role::Service, kFamily, ProfileStore::defaultFolder(), *installedPlatform());
+    ProfileKeeper second(ProfileKeeper::Role::Service, kFamily, ProfileStore::defaultFolder(), m_desk->platform);
     QVERIFY(!second.start());
     // Started twice at login (user unit and autostart entry): the second
     // ends at once without a failure that would make systemd restart it.

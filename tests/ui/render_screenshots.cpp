@@ -41,9 +41,9 @@ void prepareWindow(MainWindow& window, bool dark)
         window.findChild<QPushButton*>(QStringLiteral("btnModeLight"))->click();
 }
 
-bool renderWindow(const QString& path, bool dark)
+bool renderWindow(Platform& platform, const QString& path, bool dark)
 {
-    MainWindow window;
+    MainWindow window(nullptr, platform);
     prepareWindow(window, dark);
     QApplication::processEvents();
     const bool saved = window.grab().save(path);
@@ -54,9 +54,9 @@ bool renderWindow(const QString& path, bool dark)
 
 // The window at a screen's size with the live preview of the simulated bar
 // running, the Support page beside it in a second picture.
-bool renderPreview(const QString& path, const QSize& size)
+bool renderPreview(Platform& platform, const QString& path, const QSize& size)
 {
-    MainWindow window;
+    MainWindow window(nullptr, platform);
     window.setMinimumSize(0, 0);
     if (window.isMaximized())
         window.findChild<QPushButton*>(QStringLiteral("btnMaximize"))->click();
@@ -80,9 +80,9 @@ bool renderPreview(const QString& path, const QSize& size)
 
 // The window reached from the keyboard: the direction pad has the focus
 // (tracking off, zoomed in, so that the pad shows and works).
-bool renderFocus(const QString& path, bool dark)
+bool renderFocus(Platform& platform, const QString& path, bool dark)
 {
-    MainWindow window;
+    MainWindow window(nullptr, platform);
     prepareWindow(window, dark);
     window.show();
     setActiveWindow(&window);
@@ -98,9 +98,9 @@ bool renderFocus(const QString& path, bool dark)
 }
 
 // The preview running with the focus on it: the ring shows over the picture.
-bool renderPreviewFocus(const QString& path)
+bool renderPreviewFocus(Platform& platform, const QString& path)
 {
-    MainWindow window;
+    MainWindow window(nullptr, platform);
     prepareWindow(window, false);
     window.show();
     setActiveWindow(&window);
@@ -155,9 +155,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    auto platform = std::make_unique<SimPlatform>();
+    const auto platform = std::make_unique<SimPlatform>();
     platform->system().plugVideoBar(0);
-    installPlatform(std::move(platform));
 
     QTranslator chinese;
     if (!chinese.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm"))) {
@@ -169,7 +168,7 @@ int main(int argc, char* argv[])
         // The light English window, every pixel doubled by the scale factor.
         const QString path = out.filePath(QStringLiteral("screenshot-light-en-scale2.png"));
         QApplication::setFont(QFont(QStringLiteral("Segoe UI"), 12));
-        if (!renderWindow(path, false)) {
+        if (!renderWindow(*platform, path, false)) {
             qCritical("cannot write %s", qPrintable(path));
             return 1;
         }
@@ -180,7 +179,7 @@ int main(int argc, char* argv[])
     for (const QSize& screen : {QSize(1920, 1080), QSize(1366, 768)}) {
         const QString path =
             out.filePath(QStringLiteral("screenshot-preview-%1x%2.png").arg(screen.width()).arg(screen.height()));
-        if (!renderPreview(path, screen)) {
+        if (!renderPreview(*platform, path, screen)) {
             qCritical("cannot write %s", qPrintable(path));
             return 1;
         }
@@ -191,7 +190,7 @@ int main(int argc, char* argv[])
     for (bool dark : {false, true}) {
         const QString path = out.filePath(QStringLiteral("screenshot-focus-%1.png")
                                               .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
-        if (!renderFocus(path, dark)) {
+        if (!renderFocus(*platform, path, dark)) {
             qCritical("cannot write %s", qPrintable(path));
             return 1;
         }
@@ -200,7 +199,7 @@ int main(int argc, char* argv[])
 
     {
         const QString path = out.filePath(QStringLiteral("screenshot-focus-preview.png"));
-        if (!renderPreviewFocus(path)) {
+        if (!renderPreviewFocus(*platform, path)) {
             qCritical("cannot write %s", qPrintable(path));
             return 1;
         }
@@ -216,7 +215,7 @@ int main(int argc, char* argv[])
             const QString path = out.filePath(QStringLiteral("screenshot-%1-%2.png")
                                                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                                        inChinese ? QStringLiteral("zh") : QStringLiteral("en")));
-            if (!renderWindow(path, dark)) {
+            if (!renderWindow(*platform, path, dark)) {
                 qCritical("cannot write %s", qPrintable(path));
                 return 1;
             }

@@ -117,16 +117,16 @@ private:
     }
 
     QTemporaryDir m_sheets;
-    SimSystem* m_system = nullptr;  // the simulated bars the windows list
+    std::unique_ptr<SimPlatform> m_platform;  // the simulated bars the windows list
+    SimSystem* m_system = nullptr;
     std::unique_ptr<MainWindow> m_formWindow;  // one window for the whole walk
 };
 
 void TestMainWindow::initTestCase()
 {
     Q_INIT_RESOURCE(resources);
-    auto platform = std::make_unique<SimPlatform>();
-    m_system = &platform->system();
-    installPlatform(std::move(platform));
+    m_platform = std::make_unique<SimPlatform>();
+    m_system = &m_platform->system();
     QVERIFY(m_sheets.isValid());
 }
 
@@ -151,7 +151,7 @@ void TestMainWindow::formWidgets()
     QFETCH(QString, name);
     QFETCH(QString, className);
     if (!m_formWindow)
-        m_formWindow = std::make_unique<MainWindow>();
+        m_formWindow = std::make_unique<MainWindow>(nullptr, *m_platform);
     MainWindow& window = *m_formWindow;
     const QObject* found = name == QLatin1String("MainWindow") ? &window : window.findChild<QObject*>(name);
     QVERIFY2(found, qPrintable(name));
@@ -162,7 +162,7 @@ void TestMainWindow::formWidgets()
 void TestMainWindow::stateAfterConstruction()
 {
     m_formWindow.reset();
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     QCOMPARE(window.windowTitle(), QStringLiteral("VelQuarin Oria"));
     QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(child<QStackedWidget>(window, "stackedWidgetMain")->currentIndex(), 0);
@@ -208,7 +208,7 @@ void TestMainWindow::emptyGridRowsTakeNoSpace()
     QFETCH(int, rowBefore);
     QFETCH(int, rowAfter);
     QFETCH(int, spacing);
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     window.show();
     auto* layout = window.findChild<QGridLayout*>(grid);
     QVERIFY(layout);
@@ -233,7 +233,7 @@ void TestMainWindow::pageSwitches()
     QFETCH(QString, stack);
     QFETCH(QString, firstButton);
     QFETCH(QString, secondButton);
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     auto* pages = window.findChild<QStackedWidget*>(stack);
     auto* first = window.findChild<QToolButton*>(firstButton);
     auto* second = window.findChild<QToolButton*>(secondButton);
@@ -268,7 +268,7 @@ void TestMainWindow::pageSwitchRereadsSliders()
     QFETCH(bool, reread);
     const int id = m_system->plugVideoBar(0);
     const auto unplug = qScopeGuard([this, id] { m_system->unplug(id); });  // also when a check fails
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     auto* brightness = child<QSlider>(window, "sliderBrightness");
     QVERIFY(brightness->isEnabled());  // the bar's camera is open
     if (!before.isEmpty())
@@ -298,7 +298,7 @@ void TestMainWindow::changeStyle()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, colour);
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     const QString path = writeSheet(QString::fromLatin1(QTest::currentDataTag()), content);
     QVERIFY(!path.isEmpty());
 
@@ -311,7 +311,7 @@ void TestMainWindow::changeStyle()
 // The same sheet again changes nothing: the window is not restyled.
 void TestMainWindow::sameSheetNotReapplied()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     const QString path = writeSheet(QStringLiteral("same"), "QPalette{background:#abcdef;}*{outline:0px;}");
     QVERIFY(!path.isEmpty());
 
@@ -333,7 +333,7 @@ void TestMainWindow::sameSheetNotReapplied()
 
 void TestMainWindow::missingSheetLeavesStyle()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     window.setStyleSheet(QStringLiteral("QWidget{}"));
     const QString missing = m_sheets.filePath(QStringLiteral("missing.css"));
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("read style failed. ") + missing));
@@ -346,7 +346,7 @@ void TestMainWindow::missingSheetLeavesStyle()
 
 void TestMainWindow::sheetWithoutPaletteColourKeepsPalette()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     window.setPalette(QPalette(QColor(Qt::blue)));
     const QString path = writeSheet(QStringLiteral("nopalette"), "QLabel{color:red;}");
     QVERIFY(!path.isEmpty());
@@ -358,7 +358,7 @@ void TestMainWindow::sheetWithoutPaletteColourKeepsPalette()
 
 void TestMainWindow::themeButtonSwitchesWholeWindow()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     auto* themeButton = child<QPushButton>(window, "btnModeLight");
     QLabel* loading = child<QLabel>(window, "labelloading");
 
@@ -379,7 +379,7 @@ void TestMainWindow::themeSetsListIconsExceptCurrent()
     const int first = m_system->plugVideoBar(0);
     const int second = m_system->plugVideoBar(0);
     {
-        MainWindow window;
+        MainWindow window(nullptr, *m_platform);
         auto* list = child<QListWidget>(window, "listWidgetCamera");
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->currentRow(), 0);
@@ -400,7 +400,7 @@ void TestMainWindow::themeSetsListIconsExceptCurrent()
 
 void TestMainWindow::languageSwitchCancelled()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     // The overlay covers a window on screen (Qt 6 does not show a hidden
     // parent for its dialog).
     window.show();
@@ -446,7 +446,7 @@ void TestMainWindow::languageSwitchWritesAndRestarts()
         QVERIFY(writeSettings("[style]\nindex=" + storedStyle + "\n"));
     g_languageCN = chineseBefore;
 
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     if (themeButton)
         child<QPushButton>(window, "btnModeLight")->click();
     const bool dark = writtenIndex != QLatin1String("0");
@@ -484,7 +484,7 @@ void TestMainWindow::chineseForm()
     QCoreApplication::installTranslator(&translator);
     g_languageCN = true;
     {
-        MainWindow window;
+        MainWindow window(nullptr, *m_platform);
         const QRegularExpression latin(QStringLiteral("[A-Za-z]{3,}"));
         // What a label shows: rich text (the links) without its markup.
         for (QLabel* label : window.findChildren<QLabel*>()) {
@@ -500,7 +500,7 @@ void TestMainWindow::chineseForm()
 
 void TestMainWindow::dragMovesWindow()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     window.setMinimumSize(0, 0);
     window.showNormal();
     window.setGeometry(100, 100, 400, 300);
@@ -524,7 +524,7 @@ void TestMainWindow::dragMovesWindow()
 // under the cursor at the same relative horizontal position.
 void TestMainWindow::dragRestoresMaximisedAfterThreshold()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     window.setMinimumSize(0, 0);
     window.showNormal();
     window.setGeometry(50, 40, 400, 300);
@@ -556,7 +556,7 @@ void TestMainWindow::dragRestoresMaximisedAfterThreshold()
 // their neighbours that give them.
 void TestMainWindow::rowsAndHeadsLineUp()
 {
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     window.resize(1602, 900);
     window.show();
     const auto left = [&](const char* name) { return child<QWidget>(window, name)->mapTo(&window, QPoint()).x(); };
@@ -578,7 +578,7 @@ void TestMainWindow::disabledSwitchShowsItsState()
 {
     QFETCH(QString, switchName);
     QFETCH(int, dark);
-    MainWindow window;
+    MainWindow window(nullptr, *m_platform);
     window.changeStyle(dark ? QStringLiteral(":/qss/dark.css") : QStringLiteral(":/qss/light.css"));
     window.show();
     auto* button = child<QPushButton>(window, qPrintable(switchName));

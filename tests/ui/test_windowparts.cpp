@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/sim/simplatform.h"
 #include "tests/labelpixmap.h"
 #include "ui/cameraselection.h"
 #include "ui/openedcamera.h"
@@ -87,7 +88,8 @@ void TestWindowParts::recoveryOffer()
     QFETCH(bool, offerOpen);
     QFETCH(bool, opens);
 
-    UpgradeSession session(UpgradeSetup{m_runtime.filePath(QStringLiteral("package"))});
+    SimPlatform platform;  // its boot loaders are never asked
+    UpgradeSession session(platform.massStorage(), UpgradeSetup{m_runtime.filePath(QStringLiteral("package"))});
     if (checkRunning)
         session.startCheck(m_runtime.filePath(QStringLiteral("missing.zip")), 4, UpgradeSession::CheckFor::Upgrade,
                            QString());

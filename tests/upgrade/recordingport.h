@@ -89,23 +89,23 @@ public:
     }
     ~RecordingDevice() override { ++m_port.closed; }
 
-    Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
+    Failure execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t length) override
     {
         const bool in = command.direction == ScsiCommand::Direction::In;
         m_port.sent.append({m_device.name, QByteArray(reinterpret_cast<const char*>(command.cdb), command.cdbLength),
                             in, QByteArray(reinterpret_cast<const char*>(data), int(length))});
         if (command.cdb[0] == 0x12) {
             std::memcpy(data, m_device.inquiry.constData(), std::min<std::size_t>(length, 36));
-            return status::Ok;
+            return Failure();
         }
         const int number = m_port.vendorCommands++;
         if (m_port.failsAt ? m_port.failsAt(number) : m_port.failures > 0) {
             if (!m_port.failsAt) --m_port.failures;
-            return status::GeneralFailure;
+            return Failure::ofStatus(QStringLiteral("SCSI command"), m_device.name, status::GeneralFailure);
         }
         if (in && command.cdb[1] == 2)
             std::memcpy(data, m_port.statusWord.constData(), std::min<std::size_t>(length, 4));
-        return status::Ok;
+        return Failure();
     }
 
 private:

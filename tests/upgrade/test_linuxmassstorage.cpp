@@ -37,7 +37,8 @@ private slots:
     void initTestCase() { m_noWait.begin(); }
     void listsUsbMassStorageNodesInNumberOrder();
     void scriptRunsOverSgIo();
-    void failedCommandLogsItsSense();
+    void failedCommandSaysWhy_data();
+    void failedCommandSaysWhy();
     void foreignBarGetsOnlyAnInquiry();
     void unopenableNode_data();
     void unopenableNode();
@@ -105,8 +106,31 @@ void TestLinuxMassStorage::scriptRunsOverSgIo()
     QCOMPARE(sent.at(4).direction, SG_DXFER_FROM_DEV);
 }
 
-void TestLinuxMassStorage::failedCommandLogsItsSense()
+void TestLinuxMassStorage::failedCommandSaysWhy_data()
 {
+    QTest::addColumn<int>("loaderFails");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("check condition: its sense") << int(status::GeneralFailure) << int(Failure::Kind::Refused)
+                                                << int(status::GeneralFailure) << "sense 70 00 05";
+    QTest::newRow("unplugged: ENODEV") << int(status::NotConnected) << int(Failure::Kind::Gone) << ENODEV
+                                       << "SG_IO of command e8 02 failed: No such device";
+    QTest::newRow("not allowed: EPERM") << int(status::AccessDenied) << int(Failure::Kind::AccessDenied) << EPERM
+                                        << "SG_IO of command e8 02 failed: Operation not permitted";
+    QTest::newRow("aborted: DID_TIME_OUT") << int(status::TimedOut) << int(Failure::Kind::TimedOut)
+                                           << int(status::TimedOut) << "host 3";
+}
+
+// What the kernel said of a failed command reaches the log (the sense data
+// of a refusal) and the transport's failure: the errno of the ioctl, or what
+// the host adapter saw.
+void TestLinuxMassStorage::failedCommandSaysWhy()
+{
+    QFETCH(int, loaderFails);
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(QString, logged);
     FakeKernel kernel;
     auto loader = uBoot(0);
     kernel.plugMassStorage(1, loader);
@@ -115,10 +139,15 @@ void TestLinuxMassStorage::failedCommandLogsItsSense()
     transport.setPause(m_noWait);
     DeviceState state;
     QVERIFY(transport.probeDevice(0, state));
-    loader->failNextTransfers(1, status::GeneralFailure);
+    loader->failNextTransfers(1, loaderFails);
     LogCapture log;
-    QCOMPARE(transport.scsiTransfer(0xE8, 6, 0, 5, reinterpret_cast<std::uint8_t*>(const_cast<char*>("reset"))), -1);
-    QVERIFY2(log.contains("sense 70 00 05"), qPrintable(log.lines().join('\n')));
+    std::uint8_t word[4] = {};
+    QCOMPARE(transport.scsiTransfer(0xE8, 2, 1, 4, word), -1);
+    QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
+    QCOMPARE(int(transport.failure().kind), kind);
+    QCOMPARE(transport.failure().code, code);
+    QCOMPARE(transport.failure().subject, QStringLiteral("/dev/sg1"));
+    QCOMPARE(transport.accessDenied(), kind == int(Failure::Kind::AccessDenied));
 }
 
 void TestLinuxMassStorage::foreignBarGetsOnlyAnInquiry()

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/file.h>
@@ -120,7 +121,7 @@ QStringList namesIn(const QString& folder)
 namespace {
 
 using Entries = QVector<archivewriter::Entry>;
-using Outcome = packagearchive::Outcome;
+using Kind = Failure::Kind;
 
 archivewriter::Entry linkEntry(const QByteArray& name, const QByteArray& target)
 {
@@ -220,50 +221,51 @@ void TestPackage::unpacking_data()
     QTest::addColumn<qint64>("entryBytes");  // the bounds of the run; 0: the program's
     QTest::addColumn<qint64>("totalBytes");
     QTest::addColumn<int>("entries");
-    QTest::addColumn<int>("outcome");
-    const auto row = [](const char* name, const QString& path, Outcome outcome, qint64 entryBytes = 0,
-                        qint64 totalBytes = 0, int entries = 0) {
-        QTest::newRow(name) << path << entryBytes << totalBytes << entries << int(outcome);
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");  // the reader's own for the user; empty: the caller's
+    const auto row = [](const char* name, const QString& path, Kind kind, qint64 entryBytes = 0,
+                        qint64 totalBytes = 0, int entries = 0, const QString& message = QString()) {
+        QTest::newRow(name) << path << entryBytes << totalBytes << entries << int(kind) << message;
     };
-    row("deflated", generated("deflated.zip"), Outcome::Unpacked);
-    row("stored", generated("stored.zip"), Outcome::Unpacked);
-    row("zip64", generated("zip64.zip"), Outcome::Unpacked);
+    row("deflated", generated("deflated.zip"), Kind::None);
+    row("stored", generated("stored.zip"), Kind::None);
+    row("zip64", generated("zip64.zip"), Kind::None);
     // Named like the program's files, a complete package otherwise.
-    row("program files", checkedIn("program-files.zip"), Outcome::Unpacked);
+    row("program files", checkedIn("program-files.zip"), Kind::None);
 
-    row("as many entries as a package may have", generated("entries-4096.zip"), Outcome::Unpacked);
-    row("one entry more", generated("entries-4097.zip"), Outcome::WrongFormat);
+    row("as many entries as a package may have", generated("entries-4096.zip"), Kind::None);
+    row("one entry more", generated("entries-4097.zip"), Kind::BadFile);
     // The folders a name makes count as entries (here a bound of 64).
-    row("a name of 100 folders", generated("deep-folders.zip"), Outcome::WrongFormat, 1 << 20, 1 << 20, 64);
-    row("a name of 100 folders, within the bound", generated("deep-folders.zip"), Outcome::Unpacked, 1 << 20, 1 << 20, 101);
+    row("a name of 100 folders", generated("deep-folders.zip"), Kind::BadFile, 1 << 20, 1 << 20, 64);
+    row("a name of 100 folders, within the bound", generated("deep-folders.zip"), Kind::None, 1 << 20, 1 << 20, 101);
     const qint64 half = 512 << 10;
-    row("a file at its bound", generated("file-at-bound.zip"), Outcome::Unpacked, half, 2 * half);
-    row("a file one byte beyond", generated("file-beyond-bound.zip"), Outcome::WrongFormat, half, 2 * half);
-    row("files one byte beyond the total", generated("files-beyond-total.zip"), Outcome::WrongFormat, half, 2 * half);
+    row("a file at its bound", generated("file-at-bound.zip"), Kind::None, half, 2 * half);
+    row("a file one byte beyond", generated("file-beyond-bound.zip"), Kind::BadFile, half, 2 * half);
+    row("files one byte beyond the total", generated("files-beyond-total.zip"), Kind::BadFile, half, 2 * half);
     // Counted as written: what the archive says of its sizes does not matter.
-    row("a file that lists 10 bytes and inflates 4 MiB", generated("lists-small.zip"), Outcome::WrongFormat, half, 2 * half);
+    row("a file that lists 10 bytes and inflates 4 MiB", generated("lists-small.zip"), Kind::BadFile, half, 2 * half);
 
-    row("step up", checkedIn("traversal.zip"), Outcome::WrongFormat);
-    row("nested step up", checkedIn("traversal-nested.zip"), Outcome::WrongFormat);
-    row("backslash step up", checkedIn("traversal-backslash.zip"), Outcome::WrongFormat);
-    row("absolute path", checkedIn("absolute.zip"), Outcome::WrongFormat);
-    row("drive letter", generated("drive-letter.zip"), Outcome::WrongFormat);
-    row("file link", checkedIn("symlink.zip"), Outcome::WrongFormat);
-    row("link to a system folder", generated("link.zip"), Outcome::WrongFormat);
-    row("folder link and a file through it", checkedIn("symlink-folder.zip"), Outcome::WrongFormat);
-    row("folder link and a file through it, libarchive's", generated("link-then-file.zip"), Outcome::WrongFormat);
-    row("an entry twice", generated("twice.zip"), Outcome::WrongFormat);
-    row("a file and a folder of one name", generated("file-and-folder.zip"), Outcome::WrongFormat);
+    row("step up", checkedIn("traversal.zip"), Kind::BadFile);
+    row("nested step up", checkedIn("traversal-nested.zip"), Kind::BadFile);
+    row("backslash step up", checkedIn("traversal-backslash.zip"), Kind::BadFile);
+    row("absolute path", checkedIn("absolute.zip"), Kind::BadFile);
+    row("drive letter", generated("drive-letter.zip"), Kind::BadFile);
+    row("file link", checkedIn("symlink.zip"), Kind::BadFile);
+    row("link to a system folder", generated("link.zip"), Kind::BadFile);
+    row("folder link and a file through it", checkedIn("symlink-folder.zip"), Kind::BadFile);
+    row("folder link and a file through it, libarchive's", generated("link-then-file.zip"), Kind::BadFile);
+    row("an entry twice", generated("twice.zip"), Kind::BadFile);
+    row("a file and a folder of one name", generated("file-and-folder.zip"), Kind::BadFile);
 
-    row("encrypted entries", generated("encrypted.zip"), Outcome::Encrypted);
-    row("damaged system image", checkedIn("damaged.zip"), Outcome::WrongFormat);
-    row("not a zip", checkedIn("not-a-zip.zip"), Outcome::WrongFormat);
-    row("a tar named .zip", generated("tar.zip"), Outcome::WrongFormat);
-    row("a 7z named .zip", generated("7z.zip"), Outcome::WrongFormat);
-    row("30 gzip members named .zip", generated("gzip-members.zip"), Outcome::WrongFormat);
-    row("a zip without entries", generated("empty.zip"), Outcome::WrongFormat);
-    row("missing archive", checkedIn("no-such.zip"), Outcome::WrongFormat);
-    row("a folder", QStringLiteral(ORIA_TEST_ARCHIVES), Outcome::WrongFormat);
+    row("encrypted entries", generated("encrypted.zip"), Kind::BadFile, 0, 0, 0, packageEncryptedMessage());
+    row("damaged system image", checkedIn("damaged.zip"), Kind::BadFile);
+    row("not a zip", checkedIn("not-a-zip.zip"), Kind::BadFile);
+    row("a tar named .zip", generated("tar.zip"), Kind::BadFile);
+    row("a 7z named .zip", generated("7z.zip"), Kind::BadFile);
+    row("30 gzip members named .zip", generated("gzip-members.zip"), Kind::BadFile);
+    row("a zip without entries", generated("empty.zip"), Kind::BadFile);
+    row("missing archive", checkedIn("no-such.zip"), Kind::BadFile);
+    row("a folder", QStringLiteral(ORIA_TEST_ARCHIVES), Kind::BadFile);
 }
 
 // Whatever an archive holds, nothing lands outside the output folder, the
@@ -275,7 +277,8 @@ void TestPackage::unpacking()
     QFETCH(qint64, entryBytes);
     QFETCH(qint64, totalBytes);
     QFETCH(int, entries);
-    QFETCH(int, outcome);
+    QFETCH(int, kind);
+    QFETCH(QString, message);
     QTemporaryDir root;
     const QString app = root.filePath("app");
     writeFile(app + "/product.ini", "[product_model]\nmain=1\n");
@@ -292,13 +295,14 @@ void TestPackage::unpacking()
         bounds.entries = entries;
 
     const packagearchive::Result result = packagearchive::unpackFile(archivePath, folder, nullptr, bounds);
-    QVERIFY2(int(result.outcome) == outcome, qPrintable(result.reason));
+    QVERIFY2(int(result.failure.kind) == kind, qPrintable(result.failure.what));
+    QCOMPARE(result.failure.message, message);
     QCOMPARE(snapshot(root.path(), folder), before);
     QVERIFY(!QFile::exists("/tmp/oria-absolute-entry.txt"));
     QVERIFY(result.bytes <= bounds.totalBytes);
     QVERIFY(result.entries <= bounds.entries);
     if (result.ok()) {
-        QVERIFY(result.reason.isEmpty());
+        QVERIFY(result.failure.what.isEmpty());
         QVERIFY(!namesIn(folder).isEmpty());
         // Plain files and folders only, private to the user.
         for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
@@ -307,7 +311,7 @@ void TestPackage::unpacking()
         QVERIFY(removetree::removeTree(folder));
         QVERIFY(!QFileInfo::exists(folder));
     } else {
-        QVERIFY(!result.reason.isEmpty());
+        QVERIFY(!result.failure.what.isEmpty());
         QCOMPARE(namesIn(folder), QStringList());
     }
 }
@@ -329,7 +333,7 @@ void TestPackage::backslashesSeparateFolders()
     QCOMPARE(namesIn(folder), (QStringList{"auto_update.txt", "kernel", "miservice.ubifs", "scripts"}));
     QCOMPARE(readFile(folder + "/scripts/deep/s1.txt"),
              QByteArray("setenv a 1\ntftp 0x21000000 kernel\ntftp 0x21000000 miservice.ubifs\n"));
-    QCOMPARE(int(checkPackage(path, 4, dir.filePath("package")).verdict), int(PackageVerdict::Usable));
+    QVERIFY(checkPackage(path, 4, dir.filePath("package")).usable());
 }
 
 void TestPackage::cancelledUnpackingStopsAtOnce_data()
@@ -358,7 +362,7 @@ void TestPackage::cancelledUnpackingStopsAtOnce()
     const packagearchive::Result result = packagearchive::unpackFile(checkedIn("slow.zip"), dir.path(), &cancel);
     stopper->wait();
     delete stopper;
-    QCOMPARE(int(result.outcome), int(Outcome::Cancelled));
+    QCOMPARE(result.failure.kind, Kind::Stopped);
     QVERIFY2(sinceCancel.elapsed() < kStopBoundMs, qPrintable(QString::number(sinceCancel.elapsed())));
     QCOMPARE(namesIn(dir.path()), QStringList());
 
@@ -374,7 +378,7 @@ void TestPackage::cancelledUnpackingStopsAtOnce()
     check.start();
     checkStopper->wait();
     delete checkStopper;
-    QCOMPARE(int(checked.verdict), int(PackageVerdict::Cancelled));
+    QCOMPARE(checked.failure.kind, Kind::Stopped);
     QCOMPARE(namesIn(parent), QStringList());
 }
 
@@ -440,9 +444,10 @@ void TestPackage::fullDiskIsSaid()
     const PackageCheck check = checkPackage(package, 4, parent);
     const QStringList left = namesIn(parent);
     ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
-    QCOMPARE(int(check.verdict), int(PackageVerdict::NoSpace));
-    QVERIFY2(check.reason.contains(QStringLiteral("not enough space")), qPrintable(check.reason));
-    QVERIFY(packageMessage(check).contains(QStringLiteral("not enough space in %1").arg(parent)));
+    QCOMPARE(check.failure.kind, Kind::CannotWrite);
+    QCOMPARE(check.failure.code, ENOSPC);
+    QVERIFY2(check.failure.what.contains(QStringLiteral("not enough space")), qPrintable(check.failure.what));
+    QVERIFY(check.failure.message.contains(QStringLiteral("not enough space in %1").arg(parent)));
     QCOMPARE(left, QStringList());
 }
 
@@ -457,13 +462,13 @@ void TestPackage::unpacksIntoAFolderOfItsOwn()
     const QString parent = app.filePath("package");
 
     PackageCheck one = checkPackage(first, 4, parent);
-    QCOMPARE(int(one.verdict), int(PackageVerdict::Usable));
+    QVERIFY(one.usable());
     QVERIFY(one.staged->path().startsWith(parent + "/"));
     const QFile::Permissions permissions = QFileInfo(one.staged->path()).permissions();
     QVERIFY(permissions.testFlag(QFile::WriteOwner));
     QCOMPARE(int(permissions & QFile::Permissions(0x0077)), 0);  // nothing for the group and others
     PackageCheck two = checkPackage(second, 4, parent);
-    QCOMPARE(int(two.verdict), int(PackageVerdict::Usable));
+    QVERIFY(two.usable());
     QVERIFY(two.staged->path() != one.staged->path());
     QCOMPARE(namesIn(two.staged->path()),
              (QStringList{"auto_update.txt", "kernel", "miservice.ubifs", "product.ini", "scripts"}));
@@ -482,12 +487,12 @@ void TestPackage::refusedPackageLeavesNothing()
     QTemporaryDir app;
     const QString package = writePackage(app, "p", "extra.txt");
     const QString parent = app.filePath("package");
-    QCOMPARE(int(checkPackage(package, 2, parent).verdict), int(PackageVerdict::OtherModel));
-    QCOMPARE(int(checkPackage(checkedIn("traversal.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
-    QCOMPARE(int(checkPackage(checkedIn("damaged.zip"), 4, parent).verdict), int(PackageVerdict::WrongFormat));
+    QCOMPARE(checkPackage(package, 2, parent).failure.message, packageModelMismatchMessage());
+    QCOMPARE(checkPackage(checkedIn("traversal.zip"), 4, parent).failure.message, packageFormatMessage());
+    QCOMPARE(checkPackage(checkedIn("damaged.zip"), 4, parent).failure.message, packageFormatMessage());
     QCOMPARE(namesIn(parent), QStringList());
     // A bar in its boot loader does not tell its model: any model is taken.
-    QCOMPARE(int(checkPackage(package, -1, parent).verdict), int(PackageVerdict::Usable));
+    QVERIFY(checkPackage(package, -1, parent).usable());
 }
 
 void TestPackage::uncreatableFolderIsSaid()
@@ -495,9 +500,9 @@ void TestPackage::uncreatableFolderIsSaid()
     QTemporaryDir app;
     writeFile(app.filePath("cache"), "a file where the cache folder should be");
     const PackageCheck check = checkPackage(checkedIn("program-files.zip"), 4, app.filePath("cache/package"));
-    QCOMPARE(int(check.verdict), int(PackageVerdict::NoFolder));
-    QVERIFY2(check.reason.contains(app.filePath("cache/package")), qPrintable(check.reason));
-    QVERIFY(packageMessage(check).contains(check.reason));
+    QCOMPARE(check.failure.kind, Kind::CannotWrite);
+    QVERIFY2(check.failure.what.contains(app.filePath("cache/package")), qPrintable(check.failure.what));
+    QVERIFY(check.failure.message.contains(check.failure.what));
 }
 
 void TestPackage::installedProgramUnpacksIntoTheUserCacheFolder()

@@ -47,11 +47,11 @@ void TestPackageContent::verdicts_data()
 {
     QTest::addColumn<Files>("changes");
     QTest::addColumn<int>("barModel");  // -1: any (a bar in its boot loader)
-    QTest::addColumn<int>("verdict");
+    QTest::addColumn<QString>("message");  // what the user is told; empty: usable
     QTest::addColumn<QString>("reason");
-    const int usable = int(PackageVerdict::Usable);
-    const int otherModel = int(PackageVerdict::OtherModel);
-    const int wrongFormat = int(PackageVerdict::WrongFormat);
+    const QString usable;
+    const QString otherModel = packageModelMismatchMessage();
+    const QString wrongFormat = packageFormatMessage();
 
     QTest::newRow("for its model") << Files{} << 4 << usable << QString();
     QTest::newRow("for any model") << Files{} << -1 << usable << QString();
@@ -61,7 +61,7 @@ void TestPackageContent::verdicts_data()
     QTest::newRow("model 0 for a bar of model 0") << Files{{"miservice.ubifs", "QX-T48-000"}} << 0 << usable
                                                   << QString();
     QTest::newRow("system image names no model") << Files{{"miservice.ubifs", "firmware_version=1.4.0\n"}} << 4
-                                                 << int(PackageVerdict::Corrupted) << "names no model";
+                                                 << packageCorruptedMessage() << "names no model";
     // The model read from a file the bar never gets says nothing of what it
     // will run.
     QTest::newRow("system image not flashed")
@@ -91,14 +91,17 @@ void TestPackageContent::verdicts()
 {
     QFETCH(Files, changes);
     QFETCH(int, barModel);
-    QFETCH(int, verdict);
+    QFETCH(QString, message);
     QFETCH(QString, reason);
     QTemporaryDir folder;
     writePackage(folder.path(), changes);
     const PackageCheck check = checkUnpackedPackage(folder.path(), barModel);
-    QVERIFY2(check.reason.contains(reason), qPrintable(check.reason));
-    QCOMPARE(int(check.verdict), verdict);
-    QCOMPARE(check.plan.steps.isEmpty(), verdict != int(PackageVerdict::Usable));  // nothing to run unless usable
+    QVERIFY2(check.failure.what.contains(reason), qPrintable(check.failure.what));
+    QCOMPARE(check.failure.message, message);
+    QCOMPARE(check.usable(), message.isEmpty());
+    if (!check.usable())
+        QCOMPARE(check.failure.kind, Failure::Kind::BadFile);
+    QCOMPARE(check.plan.steps.isEmpty(), !check.usable());  // nothing to run unless usable
 }
 
 // The window confirms the version of the image the script flashes; the run
@@ -108,7 +111,7 @@ void TestPackageContent::checkedImagesAndVersion()
     QTemporaryDir folder;
     writePackage(folder.path(), {{"xmos.dfu", "audio"}, {"u-boot.bin", "boot"}, {"usb_updater.bin", QByteArray("")}});
     const PackageCheck check = checkUnpackedPackage(folder.path(), 4);
-    QCOMPARE(int(check.verdict), int(PackageVerdict::Usable));
+    QVERIFY(check.usable());
     QCOMPARE(check.version, QStringLiteral("1.4.0"));
     QCOMPARE(check.plan.downloadBytes(), qint64(QByteArray("kernel image").size() + SystemImage.size()));
     const script::Image system = check.plan.images.value("miservice.ubifs");

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <cerrno>
+
 namespace {
 
 QByteArray vendorCdb(std::uint8_t sub, std::uint32_t length)
@@ -457,11 +459,12 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
         Failure open(const QString&, std::unique_ptr<MassStorageDevice>& device) override
         {
             class Device : public MassStorageDevice {
-                Status execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t) override
+                Failure execute(const ScsiCommand& command, std::uint8_t* data, std::uint32_t) override
                 {
-                    if (command.cdb[0] != 0x12) return status::AccessDenied;
+                    if (command.cdb[0] != 0x12)
+                        return Failure::of(Failure::Kind::AccessDenied, QStringLiteral("SG_IO"), "/dev/sg1", EPERM);
                     std::memcpy(data, RecordingPort::inquiry("QX", "UBOOT").constData(), 36);
-                    return status::Ok;
+                    return Failure();
                 }
             };
             device = std::make_unique<Device>();
@@ -477,6 +480,7 @@ void TestScsiTransport::accessDeniedStopsTheRetries()
     QVERIFY(transport.accessDenied());
     QCOMPARE(transport.failure().kind, Failure::Kind::AccessDenied);
     QCOMPARE(transport.failure().subject, QStringLiteral("/dev/sg1"));
+    QCOMPARE(transport.failure().code, EPERM);  // the system's errno reaches the log
     QCOMPARE(m_sleeps.size(), 1);
 }
 

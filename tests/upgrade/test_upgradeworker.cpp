@@ -423,7 +423,7 @@ void TestUpgradeWorker::watcherStopsInTheMiddleOfItsMinute()
     UpgradeBench bench;
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::Rom);
     auto* thread = new QThread;
-    auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
+    auto* watcher = new AbnormalDetectThread(bench.platform().massStorage(), UpgradeBench::Family);
     watcher->moveToThread(thread);
     QObject::connect(thread, &QThread::started, watcher, &AbnormalDetectThread::start);
     QObject::connect(watcher, &AbnormalDetectThread::workFinished, thread, &QThread::quit, Qt::DirectConnection);
@@ -470,7 +470,7 @@ void TestUpgradeWorker::watcherKeepsOffTheBootLoaderDuringAnUpgrade()
     // of the bar left in u-Boot, until they are free again.
     bench.system().enterBootLoader(bench.barId, simbar::BootStage::UBoot);
     LogCapture log;
-    auto* watcher = new AbnormalDetectThread(UpgradeBench::Family);
+    auto* watcher = new AbnormalDetectThread(bench.platform().massStorage(), UpgradeBench::Family);
     watcher->setClock(bench.clock());
     std::atomic<int> reported{0};
     QObject::connect(watcher, &AbnormalDetectThread::onDeviceAbnormal, watcher, [&] { ++reported; },
@@ -620,7 +620,7 @@ void TestUpgradeWorker::packageChangedAfterItsCheck()
     if (stage >= 0)
         recovering = bench.system().enterBootLoader(bench.barId, simbar::BootStage(stage));
     bench.checked = bench.check();
-    QCOMPARE(int(bench.checked->verdict), int(PackageVerdict::Usable));
+    QVERIFY(bench.checked->usable());
     QByteArray changed = "model=ORBIT 200\n" + QByteArray(100, 'c');
     writeFile(bench.package.filePath(file), changed);
     LogCapture log;
@@ -772,7 +772,7 @@ void TestUpgradeWorker::sampleVariantsUpgrade()
     }
     bench.packageFolder = folder;
     const PackageCheck check = bench.check();
-    QVERIFY2(check.verdict == PackageVerdict::Usable, qPrintable(check.reason));
+    QVERIFY2(check.usable(), qPrintable(check.failure.what));
     QCOMPARE(check.version, QStringLiteral("1.4.0"));
     const auto reports = bench.runUpgrade(true);
     QCOMPARE(reports.size(), 1);

@@ -42,9 +42,6 @@ public:
 
     UpgradeBench()
     {
-        auto platform = std::make_unique<SimPlatform>();
-        m_platform = platform.get();
-        installPlatform(std::move(platform));
         barId = system().plugVideoBar(Family);
         const SimSystem::Device* device = system().device(barId);
         const QString path = device->devicePath();
@@ -54,12 +51,9 @@ public:
         bar()->setAudioUpgradeOutcome(true, 2);
         writePackage();
     }
-    ~UpgradeBench() override
-    {
-        unit.reset();
-        installPlatform(nullptr);
-    }
+    ~UpgradeBench() override { unit.reset(); }
 
+    SimPlatform& platform() { return *m_platform; }
     SimSystem& system() { return m_platform->system(); }
     std::shared_ptr<simbar::SimBar> bar() { return system().bar(barId); }
     std::shared_ptr<simbar::BootLoader> loader() { return system().bootLoader(barId); }
@@ -81,7 +75,8 @@ public:
     {
         QVector<Report> reports;
         auto* thread = new QThread;
-        auto* worker = new UpgradeThread(Family, cameraOpen, withoutExtensionUnit ? nullptr : unit.get());
+        auto* worker =
+            new UpgradeThread(m_platform->massStorage(), Family, cameraOpen, withoutExtensionUnit ? nullptr : unit.get());
         const QString folder = packageFolder.isNull() ? package.path() : packageFolder;
         worker->setPackage(folder, (checked ? *checked : check()).plan);
         worker->setBarPort(barPort);
@@ -119,7 +114,7 @@ public:
     {
         QVector<int> states;
         auto* thread = new QThread;
-        auto* watcher = new AbnormalDetectThread(Family);
+        auto* watcher = new AbnormalDetectThread(m_platform->massStorage(), Family);
         watcher->setClock(clock());
         watcher->moveToThread(thread);
         connect(thread, &QThread::started, watcher, &AbnormalDetectThread::start);
@@ -212,6 +207,6 @@ private:
             QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
     }
 
-    SimPlatform* m_platform = nullptr;
+    std::unique_ptr<SimPlatform> m_platform = std::make_unique<SimPlatform>();  // outlives `unit`: see the destructor
     UpgradeThread* m_worker = nullptr;
 };

@@ -58,9 +58,9 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const ScopedPlatform platform(createLinuxPlatform());
+    const std::unique_ptr<Platform> platform = createLinuxPlatform();
     rig::Checklist checks;
-    DShowCameraWrapper cameras(installedPlatform()->videoInputs());
+    DShowCameraWrapper cameras(platform->videoInputs());
     QList<CameraEntry> entries;
     cameras.ListCameras(entries);
     std::unique_ptr<CaptureFilter> filter;

@@ -3,7 +3,6 @@
 #include "device/camerapropertycache.h"
 #include "device/uvcextensionunit.h"
 #include "platform/knownguids.h"
-#include "platform/platform.h"
 #include "rig_bar.h"
 
 #include <QString>
@@ -208,9 +207,10 @@ void checkAudioModuleTransfers(Checklist &checks, UVCExtensionUnit &unit)
 
 } // namespace
 
-void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar, bool autoUpdate)
+void checkExtensionUnit(Checklist &checks, MediaSourcePort &sources, DShowCameraWrapper &cameras,
+                        const CameraEntry &bar, bool autoUpdate)
 {
-    UVCExtensionUnit unit(installedPlatform()->mediaSources());
+    UVCExtensionUnit unit(sources);
     int failedTransfers = 0;
     QObject::connect(&unit, &UVCExtensionUnit::reInitUvc, [&failedTransfers] { ++failedTransfers; });
     if (!checks.check("extension unit: the bar's media source opens", unit.InitVideoDevice(bar.id, bar.name)))
@@ -235,9 +235,9 @@ void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const Ca
     unit.Release();
 }
 
-void checkUpgradeEntry(Checklist &checks, const CameraEntry &bar)
+void checkUpgradeEntry(Checklist &checks, MediaSourcePort &sources, const CameraEntry &bar)
 {
-    UVCExtensionUnit unit(installedPlatform()->mediaSources());
+    UVCExtensionUnit unit(sources);
     if (!checks.check("upgrade entry: the bar's media source opens", unit.InitVideoDevice(bar.id, bar.name)))
         return;
     checks.check("upgrade entry: EnterUpgradeMode", unit.EnterUpgradeMode());

@@ -6,16 +6,19 @@
 #include "checklist.h"
 #include "device/dshowcamerawrapper.h"
 
+class MediaSourcePort;
+
 namespace rig {
 
 // `cameras` has the bar bound: the preset checks move it through its properties.
 // `autoUpdate`: whether the bar's GET_INFO carries the autoupdate bit, which
 // decides what Linux shows of a position the bar took by itself.
-void checkExtensionUnit(Checklist &checks, DShowCameraWrapper &cameras, const CameraEntry &bar, bool autoUpdate);
+void checkExtensionUnit(Checklist &checks, MediaSourcePort &sources, DShowCameraWrapper &cameras,
+                        const CameraEntry &bar, bool autoUpdate);
 
 // EnterUpgradeMode: the bar takes the fixed code and leaves its command
 // protocol for the boot loader. It answers no command afterwards, so this
 // comes last.
-void checkUpgradeEntry(Checklist &checks, const CameraEntry &bar);
+void checkUpgradeEntry(Checklist &checks, MediaSourcePort &sources, const CameraEntry &bar);
 
 } // namespace rig

@@ -28,17 +28,17 @@ int main(int argc, char **argv)
         family = args.at(at + 1).toInt();
     const bool autoUpdate = !args.contains(QStringLiteral("--no-auto-update"));
 
-    const ScopedPlatform platform(createLinuxPlatform());
+    const std::unique_ptr<Platform> platform = createLinuxPlatform();
     rig::Checklist checks;
-    DShowCameraWrapper cameras(installedPlatform()->videoInputs());
+    DShowCameraWrapper cameras(platform->videoInputs());
     if (const auto bar = rig::checkEnumeration(checks, cameras, family)) {
         rig::checkVideoProperties(checks, cameras, *bar);
-        rig::checkExtensionUnit(checks, cameras, *bar, autoUpdate);
+        rig::checkExtensionUnit(checks, platform->mediaSources(), cameras, *bar, autoUpdate);
         cameras.ReleaseCamera();
         const QString node = rig::captureNode(bar->name);
         if (checks.check("stream: the bar's capture node", !node.isEmpty(), node.toStdString()))
             rig::checkMjpegFrames(checks, node.toStdString(), 5);
-        rig::checkUpgradeEntry(checks, *bar);
+        rig::checkUpgradeEntry(checks, platform->mediaSources(), *bar);
     }
     std::printf("rig-client: %d of %d checks failed\n", checks.failures(), checks.total());
     return checks.failures() ? 1 : 0;

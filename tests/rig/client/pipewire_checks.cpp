@@ -282,7 +282,8 @@ void checkSharedReading(Checklist &checks, PreviewRun &run, SecondReader &reader
 
 } // namespace
 
-void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t devicePid, const QString &readerFile)
+void checkPipeWirePreview(Checklist &checks, VideoInputPort &inputs, const QString &cameraName, pid_t devicePid,
+                          const QString &readerFile)
 {
     const LogWatch logWatch;
     const QString capture = captureNode(cameraName);
@@ -300,13 +301,14 @@ void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t de
     const QString throughNode = QLatin1String(kThroughPipeWire) + node->name + QStringLiteral(" of ") + capture;
     // The preview alone on the node first: its cost with the daemons', to
     // set beside the direct path's.
-    const PreviewCost cost = measurePreviewCost(cameraName, {QStringLiteral("pipewire"), QStringLiteral("wireplumber")});
+    const PreviewCost cost =
+        measurePreviewCost(inputs, cameraName, {QStringLiteral("pipewire"), QStringLiteral("wireplumber")});
     printPreviewCost(choiceLogged() == throughNode ? "through PipeWire"
                                                    : "meant through PipeWire, but \"" + choiceLogged().toStdString() + "\"",
                      cost);
     forgetChoice();
 
-    PreviewRun run(cameraName, kDisplaySize);
+    PreviewRun run(inputs, cameraName, kDisplaySize);
     run.start();
     const auto &pictures = run.pictures();
     run.waitFor([&] { return pictures.size() >= 3 || run.finished(); }, kFirstPicturesWaitMs);

@@ -11,10 +11,13 @@
 
 #include <sys/types.h>
 
+class VideoInputPort;
+
 namespace rig {
 
 // `devicePid` is the camera's device program: SIGHUP unplugs the camera and
 // plugs it back in (last). The second reader's frames go to `readerFile`.
-void checkPipeWirePreview(Checklist &checks, const QString &cameraName, pid_t devicePid, const QString &readerFile);
+void checkPipeWirePreview(Checklist &checks, VideoInputPort &inputs, const QString &cameraName, pid_t devicePid,
+                          const QString &readerFile);
 
 } // namespace rig

@@ -130,10 +130,10 @@ void checkStalledStop(Checklist &checks, PreviewRun &run, pid_t devicePid)
 
 // The camera sends again and a new preview opens the node anew; then the
 // camera leaves the bus while that preview runs.
-void checkResumeAndUnplug(Checklist &checks, const QString &cameraName, pid_t devicePid)
+void checkResumeAndUnplug(Checklist &checks, VideoInputPort &inputs, const QString &cameraName, pid_t devicePid)
 {
     kill(devicePid, SIGUSR2);
-    PreviewRun run(cameraName, kDisplaySize);
+    PreviewRun run(inputs, cameraName, kDisplaySize);
     run.start();
     const auto &pictures = run.pictures();
     const bool resumed =
@@ -155,7 +155,7 @@ void checkResumeAndUnplug(Checklist &checks, const QString &cameraName, pid_t de
 // A meeting program streams from the bar (here a second copy of this client
 // previewing it): the preview's open fails with uvcvideo's EBUSY, it says so
 // once, naming that process, and ends without a retry.
-void checkBusyCamera(Checklist &checks, const QString &cameraName, pid_t devicePid)
+void checkBusyCamera(Checklist &checks, VideoInputPort &inputs, const QString &cameraName, pid_t devicePid)
 {
     kill(devicePid, SIGUSR2);
     QProcess holder;
@@ -166,7 +166,7 @@ void checkBusyCamera(Checklist &checks, const QString &cameraName, pid_t deviceP
     if (!checks.check("preview: a second process streams from the bar", holding,
                       holding ? "pid " + std::to_string(holder.processId()) : "it did not get pictures"))
         return;
-    PreviewRun run(cameraName, kDisplaySize);
+    PreviewRun run(inputs, cameraName, kDisplaySize);
     run.start();
     const bool ended = run.waitFor([&] { return run.finished(); }, kUnplugBoundMs);
     const QString named = QStringLiteral("(pid %1)").arg(holder.processId());
@@ -183,9 +183,9 @@ void checkBusyCamera(Checklist &checks, const QString &cameraName, pid_t deviceP
 
 // The second process of checkBusyCamera: previews the camera and, once the
 // pictures come, says "holding" and keeps streaming until it is ended.
-int holdCamera(const QString &cameraName)
+int holdCamera(VideoInputPort &inputs, const QString &cameraName)
 {
-    PreviewRun run(cameraName, kDisplaySize);
+    PreviewRun run(inputs, cameraName, kDisplaySize);
     run.start();
     if (!run.waitFor([&] { return !run.pictures().empty() || run.finished(); }, kFirstPicturesWaitMs) ||
         run.pictures().empty())
@@ -196,10 +196,10 @@ int holdCamera(const QString &cameraName)
     return 0;
 }
 
-void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid)
+void checkPreview(Checklist &checks, VideoInputPort &inputs, const QString &cameraName, pid_t devicePid)
 {
     const QString node = captureNode(cameraName);
-    const auto input = previewInputFor(cameraName);
+    const auto input = previewInputFor(inputs, cameraName);
     const bool onNode = input && input->format == QLatin1String("video4linux2") && !node.isEmpty() &&
                         input->device == node && !input->stream;
     if (!checks.check("preview: the bar's input is FFmpeg's video4linux2 on its capture node", onNode,
@@ -208,16 +208,16 @@ void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid)
                             : "no input for \"" + cameraName.toStdString() + "\""))
         return;
     // The direct path's cost, to set beside the one through PipeWire.
-    printPreviewCost("directly over V4L2", measurePreviewCost(cameraName, {}));
+    printPreviewCost("directly over V4L2", measurePreviewCost(inputs, cameraName, {}));
     {
-        PreviewRun run(cameraName, kDisplaySize);
+        PreviewRun run(inputs, cameraName, kDisplaySize);
         run.start();
         if (!checkDecoding(checks, run))
             return;
         checkStalledStop(checks, run, devicePid);
     }
-    checkBusyCamera(checks, cameraName, devicePid);
-    checkResumeAndUnplug(checks, cameraName, devicePid);
+    checkBusyCamera(checks, inputs, cameraName, devicePid);
+    checkResumeAndUnplug(checks, inputs, cameraName, devicePid);
 }
 
 } // namespace rig

@@ -10,14 +10,16 @@
 
 #include <sys/types.h>
 
+class VideoInputPort;
+
 namespace rig {
 
 // `devicePid` is the camera's device program: SIGUSR1 stalls its stream,
 // SIGUSR2 resumes it and SIGTERM takes the camera off the bus (last).
-void checkPreview(Checklist &checks, const QString &cameraName, pid_t devicePid);
+void checkPreview(Checklist &checks, VideoInputPort &inputs, const QString &cameraName, pid_t devicePid);
 
 // Streams from the camera, as another program would, until the process is
 // ended; prints "holding" once pictures come. Returns 1 when none came.
-int holdCamera(const QString &cameraName);
+int holdCamera(VideoInputPort &inputs, const QString &cameraName);
 
 } // namespace rig

@@ -69,10 +69,10 @@ qint64 ownCpuMs()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
-PreviewCost measurePreviewCost(const QString &cameraName, const QStringList &daemons, int intervalMs)
+PreviewCost measurePreviewCost(VideoInputPort &inputs, const QString &cameraName, const QStringList &daemons, int intervalMs)
 {
     PreviewCost cost;
-    PreviewRun run(cameraName, kDisplaySize, PreviewRun::Pictures::Counted);
+    PreviewRun run(inputs, cameraName, kDisplaySize, PreviewRun::Pictures::Counted);
     run.start();
     const auto &pictures = run.pictures();
     if (!run.waitFor([&] { return pictures.size() >= 3 || run.finished(); }, kFirstPicturesWaitMs) ||

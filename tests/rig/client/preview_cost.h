@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class VideoInputPort;
+
 namespace rig {
 
 struct PreviewCost {
@@ -35,7 +37,7 @@ qint64 ownCpuMs();
 // Runs a preview of the camera for `intervalMs` once it shows pictures,
 // each picture only counted, and takes the processor time of this program
 // and of the processes named `daemons` over that interval.
-PreviewCost measurePreviewCost(const QString &cameraName, const QStringList &daemons,
+PreviewCost measurePreviewCost(VideoInputPort &inputs, const QString &cameraName, const QStringList &daemons,
                                int intervalMs = kPreviewCostIntervalMs);
 
 // One "MEASURE preview cost PATH: ..." line on the console.

@@ -37,8 +37,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int holdAt = args.indexOf(QStringLiteral("--hold-camera"));
     if (holdAt > 0 && holdAt + 1 < args.size()) {
-        const ScopedPlatform platform(createLinuxPlatform());
-        return rig::holdCamera(args.at(holdAt + 1));
+        const std::unique_ptr<Platform> platform = createLinuxPlatform();
+        return rig::holdCamera(platform->videoInputs(), args.at(holdAt + 1));
     }
     const int family = argumentAfter(args, QStringLiteral("--family"), 1);
     const int devicePid = argumentAfter(args, QStringLiteral("--device-pid"), 0);
@@ -48,14 +48,14 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const ScopedPlatform platform(createLinuxPlatform());
+    const std::unique_ptr<Platform> platform = createLinuxPlatform();
     rig::Checklist checks;
     const QString cameraName = QString::fromStdString(branding->product);
     const int pipeWireAt = args.indexOf(QStringLiteral("--pipewire"));
     if (pipeWireAt > 0 && pipeWireAt + 1 < args.size())
-        rig::checkPipeWirePreview(checks, cameraName, devicePid, args.at(pipeWireAt + 1));
+        rig::checkPipeWirePreview(checks, platform->videoInputs(), cameraName, devicePid, args.at(pipeWireAt + 1));
     else
-        rig::checkPreview(checks, cameraName, devicePid);
+        rig::checkPreview(checks, platform->videoInputs(), cameraName, devicePid);
     std::printf("rig-preview-client: %d of %d checks failed\n", checks.failures(), checks.total());
     return checks.failures() ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "preview_run.h"
 
 #include "frame_payload.h"
+#include "preview/previewinputlookup.h"
 #include "preview/videostreamthread.h"
 
 #include <QCoreApplication>
@@ -46,8 +47,8 @@ int flatFrameColour(const QImage &image, QRgb &stray)
 
 } // namespace
 
-PreviewRun::PreviewRun(const QString &cameraName, const QSize &displaySize, Pictures pictures)
-    : m_worker(new VideoStreamThread(cameraName)), m_handOver(m_worker->handOver()),
+PreviewRun::PreviewRun(VideoInputPort &inputs, const QString &cameraName, const QSize &displaySize, Pictures pictures)
+    : m_worker(new VideoStreamThread(cameraName, previewInputFor(inputs, cameraName))), m_handOver(m_worker->handOver()),
       m_runner(m_worker, QStringLiteral("preview"))
 {
     m_handOver->setDisplaySize(displaySize);

@@ -17,6 +17,8 @@
 
 class VideoStreamThread;
 
+class VideoInputPort;
+
 namespace rig {
 
 class PreviewRun {
@@ -33,7 +35,9 @@ public:
     // as when the preview's own cost is measured.
     enum class Pictures { Examined, Counted };
 
-    PreviewRun(const QString &cameraName, const QSize &displaySize, Pictures pictures = Pictures::Examined);
+    // The camera with this name among `inputs`.
+    PreviewRun(VideoInputPort &inputs, const QString &cameraName, const QSize &displaySize,
+               Pictures pictures = Pictures::Examined);
     // Stops a worker still running; a thread that does not end ends the program.
     ~PreviewRun();
     PreviewRun(const PreviewRun &) = delete;

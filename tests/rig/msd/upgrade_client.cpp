@@ -140,8 +140,8 @@ int runAs(uid_t uid, const std::function<int()>& run)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 5;
 }
 
-// The upgrade worker as `oriactl recover` runs it, on the installed
-// platform, with the package unpacked in `folder`.
+// The upgrade worker as `oriactl recover` runs it, on the system's
+// mass-storage devices, with the package unpacked in `folder`.
 UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
 {
     QString out;
@@ -151,8 +151,10 @@ UpgradeRunResult recoverWithTheWorker(int family, const QString& folder)
     // Its script and recovery images read as the package check reads them.
     script::Plan plan = script::planScript(folder, "auto_update.txt");
     script::addRecoveryImages(folder, plan);
-    const UpgradeRunResult result =
-        runUpgradeWorker(family, false, nullptr, QString(), folder, plan, {}, {outStream, errStream, false, false});
+    RealLinuxSystem system;
+    LinuxMassStorage port(system);
+    const UpgradeRunResult result = runUpgradeWorker(port, family, false, nullptr, QString(), folder, plan, {},
+                                                     {outStream, errStream, false, false});
     std::printf("rig-client: the worker's steps: %s\n", qPrintable(out.simplified()));
     return result;
 }
