@@ -26,6 +26,7 @@ MainWindow::MainWindow(QWidget* parent, const UpgradeSetup& upgrades) : QMainWin
     m_preview = new PreviewPane({ui->labPreview, ui->labelTips, ui->labelStop, ui->labelloading, ui->labPreview_up,
                                  ui->labPreview_down, ui->labPreviewBusy},
                                 this);
+    createColourPage();
     connect(m_preview, &PreviewPane::picture, this, &MainWindow::slotOnReader);
     connect(m_preview, &PreviewPane::cameraBusy, this, &MainWindow::showCameraBusy);
     // The preview area follows the window's width up to the size resizeEvent
@@ -47,7 +48,6 @@ MainWindow::MainWindow(QWidget* parent, const UpgradeSetup& upgrades) : QMainWin
     startProfileKeeper();
     startAbnormalWatcher();
     applyTheme(m_styleIndex);
-    m_darkMode = m_styleIndex != 0;
     watchScreenCount();
     placeOnScreen();
     connectExtensionUnit();

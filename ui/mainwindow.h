@@ -19,6 +19,7 @@
 #include "upgrade/packagecheckthread.h"
 
 class Bar;
+class ColourPage;
 class CameraRefresh;
 class PreviewPane;
 class DShowCameraWrapper;
@@ -259,18 +260,11 @@ private:
     TipScheduler* m_tips = nullptr;
 
     // --- Color Adjustment page (mainwindow_colour.cpp) ---
-    struct ColourRow;
-    std::vector<ColourRow> colourRows() const;
-    ColourRow colourRow(StandardProperty property) const;
+    void createColourPage();
     void initSliders();
     void reloadSliders();
-    void setColourValue(const ColourRow& row, int value);
-    void showColourValue(int propertyId, int value);
-    void applyColourAuto(const ColourRow& row);
-    void enableColourControls(bool enable);
-    void showColourEmpty(bool empty);
-    bool m_slidersBound = false;            // the sliders' slots are connected once
-    bool m_restoringColourDefaults = false;  // "Default Settings" runs: no tips
+    void applyColourAuto(StandardProperty property);
+    ColourPage* m_colour = nullptr;  // the colour rows bound to the bar, and "Default Settings"
 
     // --- live preview (mainwindow_preview.cpp) ---
     void filterPreviewEvent(QObject* watched, QEvent* event);
@@ -327,6 +321,5 @@ private:
     UpgradeSession* m_upgrade = nullptr;
 
     // --- members ---
-    int m_styleIndex = 0;      // 0 light theme, otherwise dark
-    bool m_darkMode = false;
+    int m_styleIndex = 0;  // the theme: 0 light, otherwise dark
 };

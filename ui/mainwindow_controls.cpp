@@ -16,6 +16,7 @@
 #include "device/uvcextensionunit.h"
 #include "device/videopagerules.h"
 #include "platform/platform.h"
+#include "ui/colourpage.h"
 #include "ui/optionselector.h"
 #include "ui/previewpane.h"
 #include "ui/tipscheduler.h"
@@ -269,7 +270,7 @@ void MainWindow::slotOnSetZoomValue(int value)
 
 void MainWindow::requestTip(bool valueDiffers)
 {
-    m_tips->request({valueDiffers, m_camera.isOpen(), m_preview->isRunning(), m_restoringColourDefaults});
+    m_tips->request({valueDiffers, m_camera.isOpen(), m_preview->isRunning(), m_colour->restoringDefaults()});
 }
 
 void MainWindow::slotShowTips()
@@ -290,13 +291,13 @@ void MainWindow::setControlsEnabled(bool enable)
     setArrowsEnabled(enable, g_zoom);
 
     ui->sliderZoom->setEnabled(enable);
-    enableColourControls(enable);
+    m_colour->setEnabled(enable);
     if (!enable) {
         g_zoom = VideoPageRules::kZoomUnity;
         ui->sliderZoom->setValue(VideoPageRules::kZoomUnity);
         ui->sliderZoom->setMinimum(VideoPageRules::kZoomUnity);
         if (!m_camera.isOpen())
-            showColourEmpty(true);
+            m_colour->showEmpty(true);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
              ui->btnDefaultColor, ui->comboBoxAntiFlicker, ui->btnHDR, ui->btnRestoreDefaults, ui->btnMirror,

@@ -103,8 +103,7 @@ void MainWindow::applyTheme(int dark)
 void MainWindow::on_btnModeLight_clicked()
 {
     closePrompt();
-    m_darkMode = !m_darkMode;
-    applyTheme(m_darkMode);
+    applyTheme(m_styleIndex == 0 ? 1 : 0);
 }
 
 void MainWindow::on_btnLanguage_clicked()

@@ -52,7 +52,8 @@ void MainWindow::followCameraChanges()
 }
 
 // Moves the control to the value without its handler: nothing goes back to
-// the bar, which has the value already.
+// the bar, which has the value already. The colour rows follow their
+// settings on their own (SliderBinding).
 void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
 {
     if (!m_camera.isOpen() || !setting.hasRange())
@@ -74,9 +75,7 @@ void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
         } else {
             updatePanArrows(change.value);
         }
-        return;
     }
-    showColourValue(change.id, change.value);
 }
 
 // The extension unit reports nothing by itself: its values are read again
