@@ -13,6 +13,7 @@
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
 #include "ui/accessiblecontrols.h"
+#include "ui/devicelist.h"
 #include "ui/previewpane.h"
 #include "ui_mainwindow.h"
 
@@ -27,6 +28,7 @@ MainWindow::MainWindow(QWidget* parent, const UpgradeSetup& upgrades) : QMainWin
                                  ui->labPreview_down, ui->labPreviewBusy},
                                 this);
     createColourPage();
+    createDeviceList();
     connect(m_preview, &PreviewPane::picture, this, &MainWindow::slotOnReader);
     connect(m_preview, &PreviewPane::cameraBusy, this, &MainWindow::showCameraBusy);
     // The preview area follows the window's width up to the size resizeEvent
@@ -62,7 +64,7 @@ MainWindow::~MainWindow()
     // The restart (and any way out but the close button) ends the window
     // without closeEvent; the bound camera is process-wide and would
     // otherwise outlive the platform its nodes belong to.
-    releaseCameraChannels();
+    m_devices->releaseCamera();
     delete ui;
 }
 
@@ -279,6 +281,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     stopPackageCheck();  // closing while a package is checked cancels the check
     saveSettings();
-    closeCamera();
+    m_devices->closeCamera();
     event->accept();
 }

@@ -10,7 +10,6 @@
 #include <QVector>
 
 #include <memory>
-#include <vector>
 
 #include "platform/standardproperty.h"
 #include "ui/arrowstyles.h"
@@ -20,12 +19,12 @@
 
 class Bar;
 class ColourPage;
+class DeviceList;
 class CameraRefresh;
 class PreviewPane;
 class DShowCameraWrapper;
 class FormPrompt;
 class QComboBox;
-class QIcon;
 class QLabel;
 class QListWidgetItem;
 class QPushButton;
@@ -34,8 +33,6 @@ class TipScheduler;
 class UVCExtensionUnit;
 class ProfileKeeper;
 struct BarSetting;
-struct CameraEntry;
-struct Guid;
 class QToolButton;
 namespace Ui {
 class MainWindow;
@@ -54,11 +51,13 @@ class MainWindow;
 //   mainwindow_upgrade.cpp   firmware upgrade flow
 //   mainwindow_keyboard.cpp  the window from the keyboard
 //   mainwindow_restart.cpp   the bar that restarts after its upgrade
-// The state of three page-sized parts lives in classes of their own, which
-// the window owns and forwards its slots to: CameraSelection (the device
-// list's selected camera), PreviewPane (the preview's worker, area and
-// labels) and UpgradeSession (the upgrade's package check, workers, locks
-// and progress).
+// The state of four page-sized parts lives in classes of their own, which
+// the window owns and forwards its slots to: DeviceList (the list, hot-plug,
+// opening and closing the bar; the selected camera is the CameraSelection
+// it shares with the pages), ColourPage (the colour rows, each a
+// SliderBinding to the settings table), PreviewPane (the preview's worker,
+// area and labels) and UpgradeSession (the upgrade's package check,
+// workers, locks and progress).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -186,29 +185,9 @@ private:
 
     // --- device list and hot-plug (mainwindow_devices.cpp) ---
     void createCameraChannels();
-    void registerDeviceNotifications();
-    void onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
-    void refreshCameraList();
-    void fillCameraList(const QList<CameraEntry>& entries);
-    void openListedCamera(QListWidgetItem* item);
-    bool openCamera(const QString& id, const QString& name);
-    bool closeCamera();
-    // Lets go of the camera's nodes.
-    void releaseCameraChannels();
-    QIcon themeListIcon() const;
-    QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
-    // The USB port of a listed camera; empty when unknown.
-    QString usbPortOf(const QString& id) const;
-    QListWidgetItem* listItemOf(const QString& id) const;
-    // One bar among others of its model: its serial number, else its USB port.
-    QString shortPlaceText(const CameraEntry& entry) const;
-    // Empties the list, or moves its current row, without opening a bar.
-    void clearCameraList();
-    void showListItemSelected(QListWidgetItem* item);
-    // The current row moved (the keyboard, a press): that bar is opened as a click opens it.
-    void followListSelection(QListWidgetItem* current);
-    bool m_listChanging = false;  // the window itself changes the list's rows
-    QStringList listedIds() const;
+    void createDeviceList();
+    void showOpenedCamera();
+    DeviceList* m_devices = nullptr;  // the list, hot-plug, opening and closing the bar
     Bar* m_bar = nullptr;  // the open bar (or none), the window's only way to a camera
     DShowCameraWrapper* m_dshow = nullptr;  // m_bar's DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // m_bar's extension-unit channel: the vendor commands
@@ -288,9 +267,6 @@ private:
     // --- the bar restarting after its upgrade (mainwindow_restart.cpp) ---
     void beginRestartWatch();
     void beginRecoveryRestartWatch();
-    void listWhileRestarting(const QList<CameraEntry>& entries);
-    void showRestarting();
-    void endRestartWatch();
     void restartGaveUp();
     RestartWatch* m_restartWatch = nullptr;
 

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QPalette>
@@ -14,6 +13,7 @@
 #include "app/language.h"
 #include "app/productsettings.h"
 #include "ui/formcustomizemessagebox.h"
+#include "ui/devicelist.h"
 #include "ui/frameresizer.h"
 #include "ui/mouseposition.h"
 #include "ui/previewpane.h"
@@ -88,15 +88,7 @@ void MainWindow::applyTheme(int dark)
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
     m_styleIndex = dark;
-
-    // The current row keeps the highlighted icon of the selection.
-    const QIcon rowIcon = themeListIcon();
-    QListWidget* list = ui->listWidgetCamera;
-    for (int i = 0; i < list->count(); ++i) {
-        qDebug() << "Item-i:" << i;
-        if (i != list->currentRow())
-            list->item(i)->setIcon(rowIcon);
-    }
+    m_devices->setDarkTheme(dark != 0);
     refreshDirectionPadForTheme();
 }
 

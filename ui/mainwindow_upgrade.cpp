@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include "device/uvcextensionunit.h"
+#include "ui/devicelist.h"
 #include "ui/formabnormal.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formupgrade.h"
@@ -128,7 +129,7 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
 void MainWindow::startUpgrade()
 {
-    const UpgradeLocks::Outcome locked = m_upgrade->start(m_productFamily, m_camera.id(), usbPortOf(m_camera.id()),
+    const UpgradeLocks::Outcome locked = m_upgrade->start(m_productFamily, m_camera.id(), m_devices->usbPortOf(m_camera.id()),
                                                          m_camera.isOpen(), m_uvc);
     if (locked != UpgradeLocks::Outcome::Taken) {
         showMessage(locked == UpgradeLocks::Outcome::FolderUnusable

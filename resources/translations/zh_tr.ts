@@ -72,6 +72,17 @@
     </message>
 </context>
 <context>
+    <name>DeviceList</name>
+    <message>
+        <source>Serial %1</source>
+        <translation>序列号 %1</translation>
+    </message>
+    <message>
+        <source>USB port %1</source>
+        <translation>USB 端口 %1</translation>
+    </message>
+</context>
+<context>
     <name>FormAbnormal</name>
     <message>
         <source>Upgrade prompt</source>
@@ -599,14 +610,6 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Last upgrade: failed, %1.</source>
         <translation>上次升级：失败，%1。</translation>
-    </message>
-    <message>
-        <source>Serial %1</source>
-        <translation>序列号 %1</translation>
-    </message>
-    <message>
-        <source>USB port %1</source>
-        <translation>USB 端口 %1</translation>
     </message>
 </context>
 <context>
