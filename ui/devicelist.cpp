@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QScopedValueRollback>
 #include <QStyle>
+#include <QVariant>
 #include <QTimer>
 
 #include "app/language.h"
@@ -47,7 +48,7 @@ QIcon currentItemIcon()
 }  // namespace
 
 DeviceList::DeviceList(const Widgets& widgets, Bar& bar, CameraSelection& camera, UpgradeSession& upgrade,
-                       RestartWatch& restart, Platform& platform, QObject* parent)
+                       RestartWatch& restart, Platform& platform, const int& styleIndex, QObject* parent)
     : QObject(parent)
     , m_widgets(widgets)
     , m_bar(bar)
@@ -55,6 +56,7 @@ DeviceList::DeviceList(const Widgets& widgets, Bar& bar, CameraSelection& camera
     , m_upgrade(upgrade)
     , m_restart(restart)
     , m_platform(platform)
+    , m_styleIndex(styleIndex)
 {
 }
 
@@ -90,9 +92,8 @@ void DeviceList::onDeviceInterfaceChanged(bool arrived, const Guid& interfaceCla
 }
 
 // The current row keeps the highlighted icon of the selection.
-void DeviceList::setDarkTheme(bool dark)
+void DeviceList::showTheme()
 {
-    m_dark = dark;
     const QIcon rowIcon = themeIcon();
     QListWidget* list = m_widgets.list;
     for (int i = 0; i < list->count(); ++i) {
@@ -104,7 +105,8 @@ void DeviceList::setDarkTheme(bool dark)
 
 QIcon DeviceList::themeIcon() const
 {
-    return QIcon(m_dark ? QStringLiteral(":/qss/dark/kv-icon-dark.png") : QStringLiteral(":/qss/light/kv-icon-normal.png"));
+    return QIcon(m_styleIndex != 0 ? QStringLiteral(":/qss/dark/kv-icon-dark.png")
+                                   : QStringLiteral(":/qss/light/kv-icon-normal.png"));
 }
 
 void DeviceList::refresh()

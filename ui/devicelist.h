@@ -40,13 +40,16 @@ public:
         QWidget* audioPrompt;
     };
 
+    // `styleIndex`: the window's theme (0 light, otherwise dark), which the
+    // rows' icons follow.
     DeviceList(const Widgets& widgets, Bar& bar, CameraSelection& camera, UpgradeSession& upgrade,
-               RestartWatch& restart, Platform& platform, QObject* parent = nullptr);
+               RestartWatch& restart, Platform& platform, const int& styleIndex, QObject* parent = nullptr);
 
     // Registers for the hot-plug news, follows the list's rows and lists the
     // bars of this branding row, opening the first.
     void start(int productFamily);
-    void setDarkTheme(bool dark);
+    // The rows take the icons of the theme just applied.
+    void showTheme();
 
     void refresh();
     // Empties the list, then lists again.
@@ -106,7 +109,7 @@ private:
     UpgradeSession& m_upgrade;
     RestartWatch& m_restart;
     Platform& m_platform;
+    const int& m_styleIndex;
     int m_productFamily = 255;
-    bool m_dark = false;
     bool m_changing = false;  // the list's rows change from here, not from the user
 };

@@ -15,6 +15,7 @@
 #include "ui/accessiblecontrols.h"
 #include "ui/devicelist.h"
 #include "ui/previewpane.h"
+#include "ui/windowdrag.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget* parent, const UpgradeSetup& upgrades) : QMainWindow(parent), ui(new Ui::MainWindow)

@@ -31,6 +31,7 @@ class QPushButton;
 class RestartWatch;
 class TipScheduler;
 class UVCExtensionUnit;
+class WindowDrag;
 class ProfileKeeper;
 struct BarSetting;
 class QToolButton;
@@ -277,11 +278,7 @@ private:
     void attachResizeBorders();
     QString m_qssFile;  // path and text of the last sheet loaded
     QString m_qss;
-    bool m_mousePressed = false;  // left button went down on the window
-    int m_PressedCount = 0;       // moves while pressed on the maximised window
-    QPoint m_dragOffset;          // cursor minus window position at the press
-    bool m_systemMoveTried = false;  // this drag asked the window system to move the window
-    void moveWithCursor(const QPoint& cursor);
+    std::unique_ptr<WindowDrag> m_drag;  // the mouse moving the window
 
     // --- firmware upgrade (mainwindow_upgrade.cpp) ---
     // The package is checked on a thread of its own, with the busy cursor.
@@ -297,5 +294,5 @@ private:
     UpgradeSession* m_upgrade = nullptr;
 
     // --- members ---
-    int m_styleIndex = 0;  // the theme: 0 light, otherwise dark
+    int m_styleIndex = 0;  // the theme: 0 light, otherwise dark (the device list's icons read it)
 };

@@ -23,9 +23,11 @@ void MainWindow::createCameraChannels()
 void MainWindow::createDeviceList()
 {
     m_restartWatch = new RestartWatch(this);
-    m_devices = new DeviceList({ui->listWidgetCamera, ui->labelIcon, ui->labelDevice, ui->labelState,
-                                ui->labelDevModel, ui->labelDevVer, ui->label_xmosVer, ui->btnAudioVersionPrompt},
-                               *m_bar, m_camera, *m_upgrade, *m_restartWatch, *installedPlatform(), this);
+    const DeviceList::Widgets widgets{ui->listWidgetCamera, ui->labelIcon,     ui->labelDevice,
+                                      ui->labelState,       ui->labelDevModel, ui->labelDevVer,
+                                      ui->label_xmosVer,    ui->btnAudioVersionPrompt};
+    m_devices = new DeviceList(widgets, *m_bar, m_camera, *m_upgrade, *m_restartWatch, *installedPlatform(),
+                               m_styleIndex, this);
     connect(m_devices, &DeviceList::plugged, this, &MainWindow::onCameraPlugged);
     connect(m_devices, &DeviceList::cameraState, this, &MainWindow::onCameraState);
     connect(m_devices, &DeviceList::opened, this, &MainWindow::showOpenedCamera);

@@ -129,8 +129,8 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
 void MainWindow::startUpgrade()
 {
-    const UpgradeLocks::Outcome locked = m_upgrade->start(m_productFamily, m_camera.id(), m_devices->usbPortOf(m_camera.id()),
-                                                         m_camera.isOpen(), m_uvc);
+    const UpgradeLocks::Outcome locked = m_upgrade->start(
+        m_productFamily, m_camera.id(), m_devices->usbPortOf(m_camera.id()), m_camera.isOpen(), m_uvc);
     if (locked != UpgradeLocks::Outcome::Taken) {
         showMessage(locked == UpgradeLocks::Outcome::FolderUnusable
                         ? tr("<h3>Unable to upgrade. </h3>\r\n %1").arg(m_upgrade->lockProblem())

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
+#include <QVariant>
 
 #include "device/bar.h"
 #include "device/barsettings.h"
