@@ -56,7 +56,7 @@ void MainWindow::followCameraChanges()
 // settings on their own (SliderBinding).
 void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
 {
-    if (!m_camera.isOpen() || !setting.hasRange())
+    if (!m_camera.isOpen() || setting.kind != BarSetting::Kind::CameraControl)
         return;
     const PropertyChange change{setting.group(), setting.propertyId(), value};
     int* current = m_dshow->properties().current(change.group, change.id);
@@ -64,17 +64,15 @@ void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
         return;
     *current = change.value;
     qDebug() << "changed elsewhere: property" << change.id << "of group" << int(change.group) << "now" << change.value;
-    if (change.group == VideoPropertyGroup::CameraControl) {
-        if (change.id == VideoPageRules::kZoom) {
-            const QSignalBlocker quiet(ui->sliderZoom);
-            ui->sliderZoom->setValue(change.value);
-            ui->labelZoomValue->setText(VideoPageRules::zoomText(change.value));
-            setArrowsEnabled(true, change.value);
-        } else if (change.id == VideoPageRules::kTilt) {
-            updateTiltArrows(change.value);
-        } else {
-            updatePanArrows(change.value);
-        }
+    if (change.id == VideoPageRules::kZoom) {
+        const QSignalBlocker quiet(ui->sliderZoom);
+        ui->sliderZoom->setValue(change.value);
+        ui->labelZoomValue->setText(VideoPageRules::zoomText(change.value));
+        setArrowsEnabled(true, change.value);
+    } else if (change.id == VideoPageRules::kTilt) {
+        updateTiltArrows(change.value);
+    } else {
+        updatePanArrows(change.value);
     }
 }
 
