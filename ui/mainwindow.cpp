@@ -15,6 +15,7 @@
 #include "ui/accessiblecontrols.h"
 #include "ui/devicelist.h"
 #include "ui/previewpane.h"
+#include "ui/supportlinks.h"
 #include "ui/windowdrag.h"
 #include "ui_mainwindow.h"
 
@@ -30,6 +31,9 @@ MainWindow::MainWindow(QWidget* parent, const UpgradeSetup& upgrades) : QMainWin
                                 this);
     createColourPage();
     createDeviceList();
+    m_links = new SupportLinks(
+        {ui->labelHyperlinksQuickStartGuide, ui->labelHyperlinksUserGuide, ui->labelHyperlinksContactSupport}, *this,
+        m_styleIndex);
     connect(m_preview, &PreviewPane::picture, this, &MainWindow::slotOnReader);
     connect(m_preview, &PreviewPane::cameraBusy, this, &MainWindow::showCameraBusy);
     // The preview area follows the window's width up to the size resizeEvent
@@ -139,12 +143,6 @@ void MainWindow::initWidgets()
     ui->progressBarUpdate->hide();
     ui->labelLastUpgrade->hide();  // until an upgrade has ended
 
-    for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
-                         ui->labelHyperlinksContactSupport}) {
-        link->setAttribute(Qt::WA_Hover);
-        connect(link, &QLabel::linkActivated, this, &MainWindow::openSupportLink);
-    }
-    initSupportLinks();
     showAppVersion();
     initKeyboard();
 
@@ -268,9 +266,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     filterPreviewEvent(watched, event);
     filterSupportEvent(watched, event);
     // A link needs its press to open on the release.
-    const bool onLink = watched == ui->labelHyperlinksUserGuide || watched == ui->labelHyperlinksQuickStartGuide ||
-                        watched == ui->labelHyperlinksContactSupport;
-    return (leftPress && !onLink) || QMainWindow::eventFilter(watched, event);
+    return (leftPress && !m_links->isLink(watched)) || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -29,6 +29,7 @@ class QLabel;
 class QListWidgetItem;
 class QPushButton;
 class RestartWatch;
+class SupportLinks;
 class TipScheduler;
 class UVCExtensionUnit;
 class WindowDrag;
@@ -52,13 +53,14 @@ class MainWindow;
 //   mainwindow_upgrade.cpp   firmware upgrade flow
 //   mainwindow_keyboard.cpp  the window from the keyboard
 //   mainwindow_restart.cpp   the bar that restarts after its upgrade
-// The state of four page-sized parts lives in classes of their own, which
-// the window owns and forwards its slots to: DeviceList (the list, hot-plug,
+// The state of page-sized parts lives in classes of their own, which the
+// window owns and forwards its slots to: DeviceList (the list, hot-plug,
 // opening and closing the bar; the selected camera is the CameraSelection
 // it shares with the pages), ColourPage (the colour rows, each a
 // SliderBinding to the settings table), PreviewPane (the preview's worker,
-// area and labels) and UpgradeSession (the upgrade's package check,
-// workers, locks and progress).
+// area and labels), UpgradeSession (the upgrade's package check, workers,
+// locks and progress), SupportLinks (the Support page's links) and
+// WindowDrag (the mouse moving the frameless window).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -154,7 +156,6 @@ private:
     void watchScreenCount();
     void fillControlCombos();
     void initDirectionPadRepeat();
-    void initSupportLinks();
     void showAppVersion();
     void wireDeviceList();
     void startAbnormalWatcher();
@@ -256,9 +257,7 @@ private:
     // --- Support page (mainwindow_support.cpp) ---
     void filterSupportEvent(QObject* watched, QEvent* event);
     void toggleSection(bool& expanded, QWidget* section);
-    QString linkText(const QLabel* link, const QString& colour, bool hovered) const;
-    void updateLinkColors(const QString& colour);
-    void openSupportLink(const QString& address);
+    SupportLinks* m_links = nullptr;  // the three links to the maker's pages
     // The outcome of the last upgrade (the text of its message), kept on the page.
     void showLastUpgrade(bool success, const QString& outcome);
     bool m_devInfoExpanded = true;

@@ -14,6 +14,7 @@
 #include "ui/formcustomizemessagebox.h"
 #include "ui/frameresizer.h"
 #include "ui/previewpane.h"
+#include "ui/supportlinks.h"
 #include "ui/windowdrag.h"
 #include "ui_mainwindow.h"
 
@@ -74,11 +75,11 @@ void MainWindow::changeStyle(QString qssFile)
 void MainWindow::applyTheme(int dark)
 {
     if (dark) {
-        updateLinkColors(QStringLiteral("#F2F2F2"));
+        m_links->updateLinkColors(QStringLiteral("#F2F2F2"));
         m_preview->setDarkTheme(true);
         changeStyle(QStringLiteral(":/qss/dark.css"));
     } else {
-        updateLinkColors(QStringLiteral("#000000"));
+        m_links->updateLinkColors(QStringLiteral("#000000"));
         m_preview->setDarkTheme(false);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
