@@ -69,10 +69,13 @@ RangeCheck Bar::checkRange(const BarSetting& setting, int value)
     return BarSettings::checkRange(setting, setting.hasRange() ? range(setting) : std::nullopt, value);
 }
 
+// Through the camera channel's own calls, logged as the window's always were.
 bool Bar::setProperty(const BarSetting& setting, int value, bool automatic)
 {
-    CaptureFilter* filter = m_cameras.boundFilter();
-    return filter && m_cameras.SetProperty(*filter, setting.group(), setting.propertyId(), value, automatic);
+    const int id = setting.propertyId();
+    if (setting.group() == VideoPropertyGroup::CameraControl)
+        return m_cameras.SetCameraControl(id, value);
+    return automatic ? m_cameras.SetVideoProcAmpAuto(id, value) : m_cameras.SetVideoProcAmpManual(id, value);
 }
 
 SettingReadBack Bar::apply(const BarSetting& setting, int value)

@@ -14,7 +14,10 @@
 #include "ui/formprompt.h"
 #include "ui/maskwidget.h"
 #include "ui/accessiblecontrols.h"
+#include "ui/devicelist.h"
 #include "ui/previewpane.h"
+#include "ui/supportlinks.h"
+#include "ui/windowdrag.h"
 #include "ui_mainwindow.h"
 
 MainWindow::MainWindow(QWidget* parent, Platform& platform, const UpgradeSetup& upgrades)
@@ -28,6 +31,11 @@ MainWindow::MainWindow(QWidget* parent, Platform& platform, const UpgradeSetup& 
     m_preview = new PreviewPane({ui->labPreview, ui->labelTips, ui->labelStop, ui->labelloading, ui->labPreview_up,
                                  ui->labPreview_down, ui->labPreviewBusy},
                                 this);
+    createColourPage();
+    createDeviceList();
+    m_links = new SupportLinks(
+        {ui->labelHyperlinksQuickStartGuide, ui->labelHyperlinksUserGuide, ui->labelHyperlinksContactSupport}, *this,
+        m_styleIndex);
     connect(m_preview, &PreviewPane::picture, this, &MainWindow::slotOnReader);
     connect(m_preview, &PreviewPane::cameraBusy, this, &MainWindow::showCameraBusy);
     // The preview area follows the window's width up to the size resizeEvent
@@ -49,7 +57,6 @@ MainWindow::MainWindow(QWidget* parent, Platform& platform, const UpgradeSetup& 
     startProfileKeeper();
     startAbnormalWatcher();
     applyTheme(m_styleIndex);
-    m_darkMode = m_styleIndex != 0;
     watchScreenCount();
     placeOnScreen();
     connectExtensionUnit();
@@ -64,7 +71,7 @@ MainWindow::~MainWindow()
     // The restart (and any way out but the close button) ends the window
     // without closeEvent; the bound camera is process-wide and would
     // otherwise outlive the platform its nodes belong to.
-    releaseCameraChannels();
+    m_devices->releaseCamera();
     delete ui;
 }
 
@@ -135,12 +142,6 @@ void MainWindow::initWidgets()
     ui->progressBarUpdate->hide();
     ui->labelLastUpgrade->hide();  // until an upgrade has ended
 
-    for (QLabel* link : {ui->labelHyperlinksUserGuide, ui->labelHyperlinksQuickStartGuide,
-                         ui->labelHyperlinksContactSupport}) {
-        link->setAttribute(Qt::WA_Hover);
-        connect(link, &QLabel::linkActivated, this, &MainWindow::openSupportLink);
-    }
-    initSupportLinks();
     showAppVersion();
     initKeyboard();
 
@@ -264,9 +265,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     filterPreviewEvent(watched, event);
     filterSupportEvent(watched, event);
     // A link needs its press to open on the release.
-    const bool onLink = watched == ui->labelHyperlinksUserGuide || watched == ui->labelHyperlinksQuickStartGuide ||
-                        watched == ui->labelHyperlinksContactSupport;
-    return (leftPress && !onLink) || QMainWindow::eventFilter(watched, event);
+    return (leftPress && !m_links->isLink(watched)) || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -278,6 +277,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     stopPackageCheck();  // closing while a package is checked cancels the check
     saveSettings();
-    closeCamera();
+    m_devices->closeCamera();
     event->accept();
 }

@@ -10,7 +10,6 @@
 #include <QVector>
 
 #include <memory>
-#include <vector>
 
 #include "platform/standardproperty.h"
 #include "ui/cameraselection.h"
@@ -18,22 +17,23 @@
 #include "upgrade/packagecheckthread.h"
 
 class Bar;
+class ColourPage;
+class DeviceList;
 class CameraRefresh;
 class Platform;
 class PreviewPane;
 class DShowCameraWrapper;
 class FormPrompt;
-class QIcon;
 class QLabel;
 class QListWidgetItem;
 class RestartWatch;
+class SupportLinks;
 class TipScheduler;
 class UVCExtensionUnit;
 class VideoPage;
+class WindowDrag;
 class ProfileKeeper;
 struct BarSetting;
-struct CameraEntry;
-struct Guid;
 class QToolButton;
 namespace Ui {
 class MainWindow;
@@ -51,12 +51,15 @@ class MainWindow;
 //   mainwindow_upgrade.cpp   firmware upgrade flow
 //   mainwindow_keyboard.cpp  the window from the keyboard
 //   mainwindow_restart.cpp   the bar that restarts after its upgrade
-// The state of four page-sized parts lives in classes of their own, which
-// the window owns and forwards its slots to: CameraSelection (the device
-// list's selected camera), VideoPage (the Video page's controls, bound to
-// the settings table, and its direction pad), PreviewPane (the preview's
-// worker, area and labels) and UpgradeSession (the upgrade's package check,
-// workers, locks and progress).
+// The state of page-sized parts lives in classes of their own, which the
+// window owns and forwards its slots to: DeviceList (the list, hot-plug,
+// opening and closing the bar; the selected camera is the CameraSelection
+// it shares with the pages), VideoPage (the Video page's controls, bound to
+// the settings table, and its direction pad), ColourPage (the colour rows,
+// each a SliderBinding to the settings table), PreviewPane (the preview's
+// worker, area and labels), UpgradeSession (the upgrade's package check,
+// workers, locks and progress), SupportLinks (the Support page's links) and
+// WindowDrag (the mouse moving the frameless window).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -152,7 +155,6 @@ private:
     void initPageSwitches();
     void initDialogOverlay();
     void watchScreenCount();
-    void initSupportLinks();
     void showAppVersion();
     void wireDeviceList();
     void startAbnormalWatcher();
@@ -185,29 +187,9 @@ private:
 
     // --- device list and hot-plug (mainwindow_devices.cpp) ---
     void createCameraChannels();
-    void registerDeviceNotifications();
-    void onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
-    void refreshCameraList();
-    void fillCameraList(const QList<CameraEntry>& entries);
-    void openListedCamera(QListWidgetItem* item);
-    bool openCamera(const QString& id, const QString& name);
-    bool closeCamera();
-    // Lets go of the camera's nodes.
-    void releaseCameraChannels();
-    QIcon themeListIcon() const;
-    QListWidgetItem* addListItem(int index, const QString& id, const QString& name, const QString& toolTip);
-    // The USB port of a listed camera; empty when unknown.
-    QString usbPortOf(const QString& id) const;
-    QListWidgetItem* listItemOf(const QString& id) const;
-    // One bar among others of its model: its serial number, else its USB port.
-    QString shortPlaceText(const CameraEntry& entry) const;
-    // Empties the list, or moves its current row, without opening a bar.
-    void clearCameraList();
-    void showListItemSelected(QListWidgetItem* item);
-    // The current row moved (the keyboard, a press): that bar is opened as a click opens it.
-    void followListSelection(QListWidgetItem* current);
-    bool m_listChanging = false;  // the window itself changes the list's rows
-    QStringList listedIds() const;
+    void createDeviceList();
+    void showOpenedCamera();
+    DeviceList* m_devices = nullptr;  // the list, hot-plug, opening and closing the bar
     Bar* m_bar = nullptr;  // the open bar (or none), the window's only way to a camera
     DShowCameraWrapper* m_dshow = nullptr;  // m_bar's DirectShow channel: list, bind, video properties
     UVCExtensionUnit* m_uvc = nullptr;      // m_bar's extension-unit channel: the vendor commands
@@ -229,18 +211,11 @@ private:
     void followCameraChanges();
 
     // --- Color Adjustment page (mainwindow_colour.cpp) ---
-    struct ColourRow;
-    std::vector<ColourRow> colourRows() const;
-    ColourRow colourRow(StandardProperty property) const;
+    void createColourPage();
     void initSliders();
     void reloadSliders();
-    void setColourValue(const ColourRow& row, int value);
-    void showColourValue(int propertyId, int value);
-    void applyColourAuto(const ColourRow& row);
-    void enableColourControls(bool enable);
-    void showColourEmpty(bool empty);
-    bool m_slidersBound = false;            // the sliders' slots are connected once
-    bool m_restoringColourDefaults = false;  // "Default Settings" runs: no tips
+    void applyColourAuto(StandardProperty property);
+    ColourPage* m_colour = nullptr;  // the colour rows bound to the bar, and "Default Settings"
 
     // --- live preview (mainwindow_preview.cpp) ---
     void filterPreviewEvent(QObject* watched, QEvent* event);
@@ -252,9 +227,7 @@ private:
     // --- Support page (mainwindow_support.cpp) ---
     void filterSupportEvent(QObject* watched, QEvent* event);
     void toggleSection(bool& expanded, QWidget* section);
-    QString linkText(const QLabel* link, const QString& colour, bool hovered) const;
-    void updateLinkColors(const QString& colour);
-    void openSupportLink(const QString& address);
+    SupportLinks* m_links = nullptr;  // the three links to the maker's pages
     // The outcome of the last upgrade (the text of its message), kept on the page.
     void showLastUpgrade(bool success, const QString& outcome);
     bool m_devInfoExpanded = true;
@@ -264,9 +237,6 @@ private:
     // --- the bar restarting after its upgrade (mainwindow_restart.cpp) ---
     void beginRestartWatch();
     void beginRecoveryRestartWatch();
-    void listWhileRestarting(const QList<CameraEntry>& entries);
-    void showRestarting();
-    void endRestartWatch();
     void restartGaveUp();
     RestartWatch* m_restartWatch = nullptr;
 
@@ -277,11 +247,7 @@ private:
     void attachResizeBorders();
     QString m_qssFile;  // path and text of the last sheet loaded
     QString m_qss;
-    bool m_mousePressed = false;  // left button went down on the window
-    int m_PressedCount = 0;       // moves while pressed on the maximised window
-    QPoint m_dragOffset;          // cursor minus window position at the press
-    bool m_systemMoveTried = false;  // this drag asked the window system to move the window
-    void moveWithCursor(const QPoint& cursor);
+    std::unique_ptr<WindowDrag> m_drag;  // the mouse moving the window
 
     // --- firmware upgrade (mainwindow_upgrade.cpp) ---
     // The package is checked on a thread of its own, with the busy cursor.
@@ -297,6 +263,5 @@ private:
     UpgradeSession* m_upgrade = nullptr;
 
     // --- members ---
-    int m_styleIndex = 0;      // 0 light theme, otherwise dark
-    bool m_darkMode = false;
+    int m_styleIndex = 0;  // the theme: 0 light, otherwise dark (the device list's icons read it)
 };

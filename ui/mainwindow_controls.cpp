@@ -7,6 +7,7 @@
 
 #include "device/camerarefresh.h"
 #include "device/videopagerules.h"
+#include "ui/colourpage.h"
 #include "ui/previewpane.h"
 #include "ui/tipscheduler.h"
 #include "ui/videopage.h"
@@ -40,7 +41,7 @@ void MainWindow::reportTimeoutOf(const CameraRefresh& refresh)
 
 void MainWindow::requestTip(bool valueDiffers)
 {
-    m_tips->request({valueDiffers, m_camera.isOpen(), m_preview->isRunning(), m_restoringColourDefaults});
+    m_tips->request({valueDiffers, m_camera.isOpen(), m_preview->isRunning(), m_colour->restoringDefaults()});
 }
 
 void MainWindow::slotShowTips()
@@ -58,9 +59,9 @@ void MainWindow::setControlsEnabled(bool enable)
 {
     m_preview->settleIcons();
     m_videoPage->setEnabled(enable);
-    enableColourControls(enable);
+    m_colour->setEnabled(enable);
     if (!enable && !m_camera.isOpen())
-        showColourEmpty(true);
+        m_colour->showEmpty(true);
     for (QWidget* control : std::initializer_list<QWidget*>{ui->btnDefaultColor, ui->btnRestoreDefaults,
                                                             ui->btnUpgrade})
         control->setEnabled(enable);

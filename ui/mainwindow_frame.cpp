@@ -4,19 +4,18 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
-#include <QListWidget>
-#include <QMouseEvent>
 #include <QMovie>
 #include <QPalette>
 #include <QTimer>
-#include <QWindow>
 
 #include "app/language.h"
 #include "app/productsettings.h"
+#include "ui/devicelist.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/frameresizer.h"
-#include "ui/mouseposition.h"
 #include "ui/previewpane.h"
+#include "ui/supportlinks.h"
+#include "ui/windowdrag.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -26,10 +25,6 @@ namespace {
 const int kPaletteColourIndex = 20;
 const int kPaletteColourLength = 7;
 
-// Moves while pressed on the maximised window before it comes out of the
-// maximised state, so a click with a little jitter does not restore it.
-const int kMovesBeforeRestore = 14;
-
 }  // namespace
 
 void MainWindow::maximiseFromTitleBar()
@@ -38,10 +33,11 @@ void MainWindow::maximiseFromTitleBar()
 }
 
 // Without a native frame the window system offers no resize borders; these
-// stand in for them.
+// stand in for them. The mouse moves the window (WindowDrag).
 void MainWindow::attachResizeBorders()
 {
     new FrameResizer(this);  // owned by the window
+    m_drag = std::make_unique<WindowDrag>(*this, *ui->widgetTitlebar);
 }
 
 void MainWindow::changeStyle(QString qssFile)
@@ -79,32 +75,23 @@ void MainWindow::changeStyle(QString qssFile)
 void MainWindow::applyTheme(int dark)
 {
     if (dark) {
-        updateLinkColors(QStringLiteral("#F2F2F2"));
+        m_links->updateLinkColors(QStringLiteral("#F2F2F2"));
         m_preview->setDarkTheme(true);
         changeStyle(QStringLiteral(":/qss/dark.css"));
     } else {
-        updateLinkColors(QStringLiteral("#000000"));
+        m_links->updateLinkColors(QStringLiteral("#000000"));
         m_preview->setDarkTheme(false);
         changeStyle(QStringLiteral(":/qss/light.css"));
     }
     m_styleIndex = dark;
-
-    // The current row keeps the highlighted icon of the selection.
-    const QIcon rowIcon = themeListIcon();
-    QListWidget* list = ui->listWidgetCamera;
-    for (int i = 0; i < list->count(); ++i) {
-        qDebug() << "Item-i:" << i;
-        if (i != list->currentRow())
-            list->item(i)->setIcon(rowIcon);
-    }
+    m_devices->showTheme();
     refreshDirectionPadForTheme();
 }
 
 void MainWindow::on_btnModeLight_clicked()
 {
     closePrompt();
-    m_darkMode = !m_darkMode;
-    applyTheme(m_darkMode);
+    applyTheme(m_styleIndex == 0 ? 1 : 0);
 }
 
 void MainWindow::on_btnLanguage_clicked()
@@ -129,60 +116,18 @@ void MainWindow::on_btnLanguage_clicked()
 void MainWindow::mousePressEvent(QMouseEvent* event)
 {
     closePrompt();
-    m_mousePressed = event->button() == Qt::LeftButton;
-    // Every drag of the maximised window gets the full threshold, not only
-    // the first one after start.
-    m_PressedCount = 0;
-    m_systemMoveTried = false;
-    qDebug() << "mousePressEvent::m_mousePressed->" << m_mousePressed;
-    m_dragOffset = globalMousePosition(*event) - pos();
+    m_drag->press(*event);
     QMainWindow::mousePressEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_mousePressed) {
-        const QPoint cursor = globalMousePosition(*event);
-        if (!isMaximized()) {
-            moveWithCursor(cursor);
-        } else {
-            ++m_PressedCount;
-            qDebug() << "mouseMoveEvent::m_PressedCount->" << m_PressedCount;
-            if (m_PressedCount > kMovesBeforeRestore) {
-                // Come out of the maximised state under the cursor, at the
-                // same relative horizontal position.
-                ui->widgetTitlebar->setMaximizeIcon(false);
-                QRect restored = normalGeometry();
-                const int scaledOffsetX = m_dragOffset.x() * restored.width() / width();
-                restored.moveTopLeft(QPoint(cursor.x() - scaledOffsetX, cursor.y() - m_dragOffset.y()));
-                showNormal();
-                setGeometry(restored);
-                m_dragOffset.setX(scaledOffsetX);
-            }
-        }
-    }
+    m_drag->move(*event);
     QMainWindow::mouseMoveEvent(event);
-}
-
-// The window system moves the window where it offers to (X11 and Wayland,
-// whose compositors ignore a window that moves itself); elsewhere the
-// window follows the cursor on its own.
-void MainWindow::moveWithCursor(const QPoint& cursor)
-{
-    if (!m_systemMoveTried) {
-        m_systemMoveTried = true;
-        if (windowHandle() && windowHandle()->startSystemMove()) {
-            qDebug() << "Title bar drag: the window system moves the window.";
-            m_mousePressed = false;  // the window system has the pointer until the button is up
-            return;
-        }
-        qDebug() << "Title bar drag: no system move offered, the window moves itself.";
-    }
-    move(cursor - m_dragOffset);
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_mousePressed = false;
+    m_drag->release();
     QMainWindow::mouseReleaseEvent(event);
 }

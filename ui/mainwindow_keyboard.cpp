@@ -15,6 +15,7 @@
 #include "ui/accessiblecontrols.h"
 #include "ui/focusring.h"
 #include "ui/previewpane.h"
+#include "ui/supportlinks.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::initKeyboard()
@@ -64,11 +65,11 @@ bool MainWindow::filterKeyEvent(QObject* watched, QEvent* event)
     }
     const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
     if (activates && watched == ui->labelHyperlinksContactSupport) {
-        openSupportLink(Constants::kContactUrl);
+        m_links->openSupportLink(Constants::kContactUrl);
         return true;
     }
     if (activates && (watched == ui->labelHyperlinksUserGuide || watched == ui->labelHyperlinksQuickStartGuide)) {
-        openSupportLink(Constants::kProductResourcesUrl);
+        m_links->openSupportLink(Constants::kProductResourcesUrl);
         return true;
     }
     if (activates && watched == ui->labPreview) {

@@ -47,10 +47,11 @@ void MainWindow::followCameraChanges()
 }
 
 // Moves the control to the value without its handler: nothing goes back to
-// the bar, which has the value already.
+// the bar, which has the value already. The colour rows follow their
+// settings on their own (SliderBinding).
 void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
 {
-    if (!m_camera.isOpen() || !setting.hasRange())
+    if (!m_camera.isOpen() || setting.kind != BarSetting::Kind::CameraControl)
         return;
     const PropertyChange change{setting.group(), setting.propertyId(), value};
     int* current = m_dshow->properties().current(change.group, change.id);
@@ -58,11 +59,7 @@ void MainWindow::slotOnSettingChanged(const BarSetting& setting, int value)
         return;
     *current = change.value;
     qDebug() << "changed elsewhere: property" << change.id << "of group" << int(change.group) << "now" << change.value;
-    if (change.group == VideoPropertyGroup::CameraControl) {
-        m_videoPage->position().showPosition(change.id, change.value);
-        return;
-    }
-    showColourValue(change.id, change.value);
+    m_videoPage->position().showPosition(change.id, change.value);
 }
 
 // The extension unit reports nothing by itself: its values are read again

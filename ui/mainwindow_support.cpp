@@ -3,109 +3,40 @@
 #include <QDateTime>
 #include <QStyle>
 #include <QTextDocumentFragment>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QDebug>
 #include <QEvent>
 
-#include "app/constants.h"
 #include "device/uvcextensionunit.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formprompt.h"
+#include "ui/supportlinks.h"
 #include "ui_mainwindow.h"
 
 namespace {
-
-const QString kStartLinkColour = QStringLiteral("#595959");
-const QString kHoverLinkColour = QStringLiteral("#69d2aa");
-const QString kLightLinkColour = QStringLiteral("#000000");
-const QString kDarkLinkColour = QStringLiteral("#F2F2F2");
 
 const int kAppVersion[] = {1, 3, 5};
 const QSize kResetQuestionSize(412, 214);
 
 }  // namespace
 
-void MainWindow::initSupportLinks()
-{
-    ui->labelHyperlinksQuickStartGuide->setText(
-        tr("<style> a {text-decoration: none} </style><a style='color: #595959;' href=\"%1/\">Documentation")
-            .arg(Constants::kProductResourcesUrl));
-    ui->labelHyperlinksUserGuide->setText(
-        tr("<style> a {text-decoration: none} </style><a style='color: #595959;' href=\"%1/\">Application and "
-           "Firmware")
-            .arg(Constants::kProductResourcesUrl));
-    ui->labelHyperlinksContactSupport->setText(
-        tr("<style> a {text-decoration: none} </style><a style='color: #595959;' href=\"%1/\">Contact Support")
-            .arg(Constants::kContactUrl));
-}
-
-// A link opens in the desktop's web browser; where none can be started, the
-// address is shown in a message, selectable, so that it can be copied.
-void MainWindow::openSupportLink(const QString& address)
-{
-    if (QDesktopServices::openUrl(QUrl(address)))
-        return;
-    qWarning().noquote() << "No web browser opened for" << address;
-    FormCustomizeMessagebox box(tr("No web browser could be opened. The page's address is:<br>%1").arg(address), 0,
-                                false);
-    box.setTextSelectable();
-    execCentredOver(box, *this);
-}
-
 void MainWindow::showAppVersion()
 {
     ui->labelAppVer->setText(QStringLiteral("V%1.%2.%3").arg(kAppVersion[0]).arg(kAppVersion[1]).arg(kAppVersion[2]));
 }
 
-// A link's text in a colour: as the theme sets it, or as hovering sets it
-// (the two product-resources links then open in a new browser window).
-QString MainWindow::linkText(const QLabel* link, const QString& colour, bool hovered) const
-{
-    if (link == ui->labelHyperlinksQuickStartGuide)
-        return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1\" "
-                  "target=_blank>Documentation</a>")
-            .arg(Constants::kProductResourcesUrl, colour);
-    if (link == ui->labelHyperlinksUserGuide && hovered)
-        return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1\" "
-                  "target=_blank>Application and Firmware</a>")
-            .arg(Constants::kProductResourcesUrl, colour);
-    if (link == ui->labelHyperlinksUserGuide)
-        return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1/\">Application and "
-                  "Firmware")
-            .arg(Constants::kProductResourcesUrl, colour);
-    return tr("<style> a {text-decoration: none} </style><a style='color: %2;' href=\"%1/\">Contact Support")
-        .arg(Constants::kContactUrl, colour);
-}
-
-void MainWindow::updateLinkColors(const QString& colour)
-{
-    for (QLabel* link : {ui->labelHyperlinksQuickStartGuide, ui->labelHyperlinksUserGuide,
-                         ui->labelHyperlinksContactSupport})
-        link->setText(linkText(link, colour, false));
-}
-
-// Section titles click their section's button; links take the hover colour
-// while the cursor moves over them and the theme's colour when it leaves.
+// Section titles click their section's button; the links follow the hover.
 void MainWindow::filterSupportEvent(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == ui->labelDevInfo)
-            ui->btnDevInfoExtend->click();
-        else if (watched == ui->labelDevUpdate)
-            ui->btnDevUpdateExtend->click();
-        else if (watched == ui->labelDevSupport)
-            ui->btnDevSupportExtend->click();
+    if (event->type() != QEvent::MouseButtonPress) {
+        m_links->followHover(watched, event);
         return;
     }
-    auto* link = qobject_cast<QLabel*>(watched);
-    if (link != ui->labelHyperlinksUserGuide && link != ui->labelHyperlinksQuickStartGuide &&
-        link != ui->labelHyperlinksContactSupport)
-        return;
-    if (event->type() == QEvent::HoverMove)
-        link->setText(linkText(link, kHoverLinkColour, true));
-    else if (event->type() == QEvent::HoverLeave)
-        link->setText(linkText(link, m_styleIndex != 0 ? kDarkLinkColour : kLightLinkColour, true));
+    if (watched == ui->labelDevInfo)
+        ui->btnDevInfoExtend->click();
+    else if (watched == ui->labelDevUpdate)
+        ui->btnDevUpdateExtend->click();
+    else if (watched == ui->labelDevSupport)
+        ui->btnDevSupportExtend->click();
 }
 
 void MainWindow::toggleSection(bool& expanded, QWidget* section)

@@ -9,6 +9,7 @@
 #include <QDebug>
 
 #include "device/uvcextensionunit.h"
+#include "ui/devicelist.h"
 #include "ui/formabnormal.h"
 #include "ui/formcustomizemessagebox.h"
 #include "ui/formupgrade.h"
@@ -129,8 +130,8 @@ void MainWindow::slotOnDeviceAbnormal(int state)
 
 void MainWindow::startUpgrade()
 {
-    const UpgradeLocks::Outcome locked = m_upgrade->start(m_productFamily, m_camera.id(), usbPortOf(m_camera.id()),
-                                                         m_camera.isOpen(), m_uvc);
+    const UpgradeLocks::Outcome locked = m_upgrade->start(
+        m_productFamily, m_camera.id(), m_devices->usbPortOf(m_camera.id()), m_camera.isOpen(), m_uvc);
     if (locked != UpgradeLocks::Outcome::Taken) {
         showMessage(locked == UpgradeLocks::Outcome::FolderUnusable
                         ? tr("<h3>Unable to upgrade. </h3>\r\n %1").arg(m_upgrade->lockProblem())

@@ -72,6 +72,17 @@
     </message>
 </context>
 <context>
+    <name>DeviceList</name>
+    <message>
+        <source>Serial %1</source>
+        <translation>序列号 %1</translation>
+    </message>
+    <message>
+        <source>USB port %1</source>
+        <translation>USB 端口 %1</translation>
+    </message>
+</context>
+<context>
     <name>FormAbnormal</name>
     <message>
         <source>Upgrade prompt</source>
@@ -307,34 +318,6 @@ Upgrade was interrupted by an unknown exception, please try again.&lt;br&gt;&lt;
         <translation>VelQuarin Oria 需要重新启动以切换默认语言。</translation>
     </message>
     <message>
-        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;Documentation</source>
-        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;文档</translation>
-    </message>
-    <message>
-        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;Application and Firmware</source>
-        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;应用程序和固件</translation>
-    </message>
-    <message>
-        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;Contact Support</source>
-        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;联系支持</translation>
-    </message>
-    <message>
-        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;Documentation&lt;/a&gt;</source>
-        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;文档&lt;/a&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;Application and Firmware&lt;/a&gt;</source>
-        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;应用程序和固件&lt;/a&gt;</translation>
-    </message>
-    <message>
-        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;Application and Firmware</source>
-        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;应用程序和固件</translation>
-    </message>
-    <message>
-        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;Contact Support</source>
-        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;联系支持</translation>
-    </message>
-    <message>
         <source>Audio Version:%1</source>
         <translation>音频版本：%1</translation>
     </message>
@@ -491,10 +474,6 @@ Are you sure you want to reset your device to factory settings? The current sett
         <translation>水平与俯仰：方向键可移动摄像头。</translation>
     </message>
     <message>
-        <source>No web browser could be opened. The page&apos;s address is:&lt;br&gt;%1</source>
-        <translation>无法打开网页浏览器。该页面的地址是：&lt;br&gt;%1</translation>
-    </message>
-    <message>
         <source>&lt;h3&gt;The device did not come back.&lt;/h3&gt;<byte value="xd"/>
  It has not restarted within %1 seconds of its upgrade. Please unplug and re-plug it.</source>
         <translation>&lt;h3&gt;设备未能重新连接。&lt;/h3&gt;<byte value="xd"/>
@@ -599,14 +578,6 @@ Are you sure you want to reset your device to factory settings? The current sett
     <message>
         <source>Last upgrade: failed, %1.</source>
         <translation>上次升级：失败，%1。</translation>
-    </message>
-    <message>
-        <source>Serial %1</source>
-        <translation>序列号 %1</translation>
-    </message>
-    <message>
-        <source>USB port %1</source>
-        <translation>USB 端口 %1</translation>
     </message>
 </context>
 <context>
@@ -1556,6 +1527,41 @@ Exit status: 0 done, 1 the bar refused or failed, 2 usage error, 3 no such bar.
     <message>
         <source>Audio module works for</source>
         <translation>音频模块工作时长</translation>
+    </message>
+</context>
+<context>
+    <name>SupportLinks</name>
+    <message>
+        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;Documentation</source>
+        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;文档</translation>
+    </message>
+    <message>
+        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;Application and Firmware</source>
+        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;应用程序和固件</translation>
+    </message>
+    <message>
+        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;Contact Support</source>
+        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: #595959;&apos; href=&quot;%1/&quot;&gt;联系支持</translation>
+    </message>
+    <message>
+        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;Documentation&lt;/a&gt;</source>
+        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;文档&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;Application and Firmware&lt;/a&gt;</source>
+        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1&quot; target=_blank&gt;应用程序和固件&lt;/a&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;Application and Firmware</source>
+        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;应用程序和固件</translation>
+    </message>
+    <message>
+        <source>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;Contact Support</source>
+        <translation>&lt;style&gt; a {text-decoration: none} &lt;/style&gt;&lt;a style=&apos;color: %2;&apos; href=&quot;%1/&quot;&gt;联系支持</translation>
+    </message>
+    <message>
+        <source>No web browser could be opened. The page&apos;s address is:&lt;br&gt;%1</source>
+        <translation>无法打开网页浏览器。该页面的地址是：&lt;br&gt;%1</translation>
     </message>
 </context>
 <context>

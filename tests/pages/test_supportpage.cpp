@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTranslator>
 #include <QTextEdit>
@@ -78,6 +79,8 @@ private slots:
     void sectionsFoldAndUnfold();
     void linksTakeTheHoverAndThemeColours_data();
     void linksTakeTheHoverAndThemeColours();
+    void linksSpeakChinese_data();
+    void linksSpeakChinese();
     void audioVersionBubbleFitsItsText_data();
     void audioVersionBubbleFitsItsText();
     void linksOpenOrShowTheirAddress_data();
@@ -145,6 +148,33 @@ void TestSupportPage::linksTakeTheHoverAndThemeColours()
     QVERIFY(label->text().contains(QStringLiteral("color: #69d2aa;")));
     sendHover(label, QEvent::HoverLeave);
     QVERIFY(label->text().contains(QStringLiteral("color: %1;").arg(themeColour)));
+}
+
+void TestSupportPage::linksSpeakChinese_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("documentation") << "labelHyperlinksQuickStartGuide" << QString::fromUtf8("文档");
+    QTest::newRow("firmware") << "labelHyperlinksUserGuide" << QString::fromUtf8("应用程序和固件");
+    QTest::newRow("contact") << "labelHyperlinksContactSupport" << QString::fromUtf8("联系支持");
+}
+
+// At start, after a theme change and under the cursor.
+void TestSupportPage::linksSpeakChinese()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, word);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(ORIA_BIN_DIR "/zh_tr.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+    SupportPage page;
+    QLabel* label = page.widget<QLabel>(qPrintable(link));
+    QVERIFY(label->text().contains(word));
+    QMetaObject::invokeMethod(&page.rig.window(), "on_btnModeLight_clicked");
+    QVERIFY(label->text().contains(word));
+    sendHover(label, QEvent::HoverMove);
+    QVERIFY(label->text().contains(word));
 }
 
 void TestSupportPage::audioVersionBubbleFitsItsText_data()

@@ -95,6 +95,11 @@ void TestWindowProfiles::changesMadeElsewhereMoveTheControls()
     // Opened with tracking off, the window hands the bar its position once.
     QTest::qWait(300);
     const SetsFromTheWindow sent(bar);
+    const QStringList colourSliders{"sliderBrightness", "sliderContract", "sliderHue", "sliderSaturation",
+                                    "sliderSharpness"};
+    QMap<QString, int> shown;
+    for (const QString& name : colourSliders)
+        shown[name] = rig.widget<QSlider>(qPrintable(name))->value();
 
     // As a meeting program (or the Simulator window) would, through no
     // handle of the window's.
@@ -107,6 +112,11 @@ void TestWindowProfiles::changesMadeElsewhereMoveTheControls()
     }
     QTest::qWait(150);  // anything the window would send in answer
     QCOMPARE(sent.count, 0);
+    // Only the changed value's own row moves.
+    for (const QString& name : colourSliders) {
+        if (name != slider)
+            QCOMPARE(rig.widget<QSlider>(qPrintable(name))->value(), shown[name]);
+    }
     QCOMPARE(bar.propertyValue(CameraProperty(property)), value);
 }
 
