@@ -44,6 +44,14 @@ bool Bar::read(const BarSetting& setting, int* value)
 {
     if (setting.kind == BarSetting::Kind::Vendor)
         return setting.query(m_uvc, *value);
+    if (setting.kind == BarSetting::Kind::ProcAmp) {
+        // The camera channel's own read, logged ("ID: 0 devCtl.Value: 128")
+        // and kept in its cache, as the window's colour rows always read.
+        if (!m_cameras.GetVideoProcAmp(setting.propertyId()))
+            return false;
+        *value = *m_cameras.properties().current(setting.group(), setting.propertyId());
+        return true;
+    }
     std::int32_t current = 0;
     std::int32_t flags = 0;
     CaptureFilter* filter = m_cameras.boundFilter();

@@ -116,15 +116,6 @@ const BarSetting* ofProperty(StandardProperty property)
     return nullptr;
 }
 
-const BarSetting* automaticModeOf(StandardProperty property)
-{
-    for (const BarSetting& setting : all()) {
-        if (setting.kind == BarSetting::Kind::ProcAmpAuto && setting.property == property)
-            return &setting;
-    }
-    return nullptr;
-}
-
 QStringList names()
 {
     QStringList list;

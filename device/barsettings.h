@@ -62,8 +62,6 @@ const QVector<BarSetting>& all();
 const BarSetting* find(const QString& name);
 // The setting of a standard property (its manual value); null for none.
 const BarSetting* ofProperty(StandardProperty property);
-// The setting of a colour property's automatic mode; null for none.
-const BarSetting* automaticModeOf(StandardProperty property);
 QStringList names();
 
 // A value as given on the command line: an integer, or one of the

@@ -11,13 +11,13 @@
 #include "device/bar.h"
 #include "device/barsettings.h"
 #include "device/camerapropertycache.h"
+#include "device/dshowcamerawrapper.h"
 
 SliderBinding::SliderBinding(const Widgets& widgets, Bar& bar, StandardProperty property, QObject* parent)
     : QObject(parent)
     , m_widgets(widgets)
     , m_bar(bar)
     , m_manual(*BarSettings::ofProperty(property))
-    , m_automatic(*BarSettings::automaticModeOf(property))
 {
     connect(&m_bar, &Bar::settingChanged, this, &SliderBinding::showChange);
 }
@@ -64,16 +64,24 @@ void SliderBinding::write(int value)
     emit written(current() == value);
 }
 
+// Automatic mode hands the property to the camera, starting from the
+// default read last; manual mode takes back the value last shown. The page
+// reads every row again afterwards.
 void SliderBinding::applyAutomatic()
 {
     const bool automatic = m_widgets.automatic->isChecked();
     m_widgets.slider->setEnabled(!automatic);
-    m_bar.apply(m_automatic, automatic ? 1 : 0);
+    DShowCameraWrapper& cameras = m_bar.cameras();
+    if (automatic)
+        cameras.SetVideoProcAmpAuto(m_manual.propertyId(), limits().defaultValue);
+    else
+        cameras.SetVideoProcAmpManual(m_manual.propertyId(), current());
 }
 
+// Sent without a read-back: the page reads every row again once all are sent.
 void SliderBinding::restoreDefault()
 {
-    m_bar.apply(m_manual, limits().defaultValue);
+    m_bar.cameras().SetVideoProcAmpManual(m_manual.propertyId(), limits().defaultValue);
 }
 
 bool SliderBinding::showsDefault() const

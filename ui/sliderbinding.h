@@ -12,7 +12,7 @@ struct BarSetting;
 struct PropertyLimits;
 
 // A colour slider, its value label and its "Auto" box bound to one colour
-// value of the settings table and that value's automatic mode, on one bar.
+// value of the settings table, on one bar.
 // The slider takes the range and value the bar told last, sends each move
 // through the bar (read back and logged there), and follows the changes the
 // bar reports without sending them back. The box's own handler (the
@@ -39,9 +39,10 @@ public:
     void showLastRead();
     // The user's value, sent unless the camera has the value in its hands.
     void write(int value);
-    // The box's state: automatic from the camera's default, or manual from
-    // the value the camera holds.
+    // The box's state: automatic from the default read last, or manual from
+    // the value shown last.
     void applyAutomatic();
+    // The default read last, sent without a read-back.
     void restoreDefault();
     bool showsDefault() const;
     void setEnabled(bool enable);
@@ -60,6 +61,5 @@ private:
     Widgets m_widgets;
     Bar& m_bar;
     const BarSetting& m_manual;
-    const BarSetting& m_automatic;
     bool m_writing = false;  // its own write's read-back is not shown: the tip shows it
 };

@@ -52,10 +52,13 @@ bool rowShown(OpenBar& s, const char* name)
     return !s.widget<QWidget>(name)->isHidden();
 }
 
-// Clicks a button, or chooses a row of a selector when `row` is not -1.
+// Clicks a button, or chooses a row of a selector (or a slider's value)
+// when `row` is not -1.
 void operate(OpenBar& s, const QString& control, int row)
 {
-    if (row >= 0)
+    if (row >= 0 && control.startsWith(QLatin1String("slider")))
+        s.widget<QSlider>(qPrintable(control))->setValue(row);
+    else if (row >= 0)
         s.widget<QComboBox>(qPrintable(control))->setCurrentIndex(row);
     else
         s.widget<QPushButton>(qPrintable(control))->click();
@@ -178,6 +181,9 @@ void TestVideoPage::handlersSendReadBackAndLog_data()
     QTest::newRow("Auto Framing") << "comboBoxTrackMode" << kAutoFraming << "Set tracking mode: 1 , query value: 1";
     QTest::newRow("preset 1 set") << "btnPreset1Set" << -1 << "Set preset1.";
     QTest::newRow("preset 2 load") << "btnPreset2Load" << -1 << "Load preset2.";
+    // The colour rows log the camera's value as it is read back.
+    QTest::newRow("brightness") << "sliderBrightness" << 77 << "ID: 0 devCtl.Value: 77";
+    QTest::newRow("hue") << "sliderHue" << 9 << "ID: 2 devCtl.Value: 9";
 }
 
 void TestVideoPage::handlersSendReadBackAndLog()
