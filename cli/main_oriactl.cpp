@@ -13,7 +13,6 @@
 #include <QTranslator>
 
 #include <cstdio>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -58,15 +57,11 @@ int main(int argc, char* argv[])
         }
     }
 
-    // Held to the end of main: the bars' handles go before the platform. It
-    // is installed process-wide as well for the upgrade worker, which still
-    // looks it up.
-    std::optional<ScopedPlatform> installed;
-    const auto makePlatform = [&installed, productFamily](bool simulate, const QStringList& names) -> Platform& {
-        std::unique_ptr<Platform> made = simulate ? simulatedPlatform(productFamily, names) : createLinuxPlatform();
-        Platform& platform = *made;
-        installed.emplace(std::move(made));
-        return platform;
+    // Held to the end of main: the bars' handles go before the platform.
+    std::unique_ptr<Platform> made;
+    const auto makePlatform = [&made, productFamily](bool simulate, const QStringList& names) -> Platform& {
+        made = simulate ? simulatedPlatform(productFamily, names) : createLinuxPlatform();
+        return *made;
     };
     // A person at a terminal both reads the answers (a progress bar, a
     // question) and types; output into a file or a pipe gets plain lines.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 class AudioOutputPort;
 class HotplugPort;
 class MassStoragePort;
@@ -24,23 +22,4 @@ public:
     virtual MassStoragePort& massStorage() = 0;
     // What `oriactl check` looks at.
     virtual SetupPort& setup() = 0;
-};
-
-// oriactl's commands find the platform installed process-wide.
-// Installs it, replacing (and deleting) any earlier one.
-void installPlatform(std::unique_ptr<Platform> platform);
-// The installed platform, or null before installPlatform.
-Platform* installedPlatform();
-
-// Installs a platform for the life of this object and uninstalls (deletes)
-// it at the end: oriactl's entry point (and oria-sim's, for the commands it
-// serves) holds one, so that the platform goes when main() returns, after
-// everything holding its nodes, and not at some point among the
-// process-wide objects destroyed at exit.
-class ScopedPlatform {
-public:
-    explicit ScopedPlatform(std::unique_ptr<Platform> platform) { installPlatform(std::move(platform)); }
-    ~ScopedPlatform() { installPlatform(nullptr); }
-    ScopedPlatform(const ScopedPlatform&) = delete;
-    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
 };

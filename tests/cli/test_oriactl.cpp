@@ -5,7 +5,6 @@
 #include "cli/simulatorbridge.h"
 #include "device/barsettings.h"
 #include "platform/sim/bar/simbar.h"
-#include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
 
 #include <QDir>
@@ -27,11 +26,6 @@ constexpr int kFamily = 1;
 
 using Result = OriactlResult;
 
-Result run(const QStringList& arguments, bool onTerminal = false)
-{
-    // The fixture has installed the platform already.
-    return runInProcess(arguments, kFamily, onTerminal);
-}
 
 QStringList args(const char* line)
 {
@@ -66,6 +60,11 @@ private slots:
     void simulatorWindowAnswersInTheAskersLanguage();
 
 private:
+    // oriactl in this process, on the desk's bars.
+    Result run(const QStringList& arguments, bool onTerminal = false)
+    {
+        return runInProcess(arguments, m_desk->platform, kFamily, onTerminal);
+    }
     SimSystem& system() { return m_desk->system(); }
     std::shared_ptr<simbar::SimBar> firstBar() { return system().bar(m_desk->bar); }
     QString firstIndex() { return QString::number(m_firstIndex); }
@@ -79,14 +78,12 @@ void TestOriactl::init()
     m_desk = std::make_unique<SimDesk>();
     // Only the first bar takes part unless a test plugs the second back in.
     system().unplug(m_desk->secondBar);
-    installPlatform(std::make_unique<BorrowedPlatform>(m_desk->platform));
     const Result listed = run(args("list --json"));
     m_firstIndex = QJsonDocument::fromJson(listed.out.toUtf8()).array().at(0)[QStringLiteral("index")].toInt();
 }
 
 void TestOriactl::cleanup()
 {
-    installPlatform(nullptr);
     m_desk.reset();
 }
 

@@ -83,7 +83,7 @@ private:
     {
         // The upgrade's minute-long waits, a hundred times shorter.
         const auto shorter = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds / 100)); };
-        return runInProcess(arguments, kFamily, false, UpgradeSetup{packageFolder(), shorter});
+        return runInProcess(arguments, *m_platform, kFamily, false, UpgradeSetup{packageFolder(), shorter});
     }
     // The unpacked packages of this run, apart from any other run's (one
     // that was killed leaves its package behind).
@@ -98,7 +98,7 @@ private:
     QString barDeviceId();
 
     QTemporaryDir m_runtime;
-    SimPlatform* m_platform = nullptr;
+    std::unique_ptr<SimPlatform> m_platform;
     int m_bar = 0;
 };
 
@@ -112,16 +112,13 @@ void TestOriactlUpgrade::initTestCase()
 
 void TestOriactlUpgrade::init()
 {
-    auto platform = std::make_unique<SimPlatform>();
-    m_platform = platform.get();
+    m_platform = std::make_unique<SimPlatform>();
     m_bar = system().plugVideoBar(kFamily);
-    installPlatform(std::move(platform));
 }
 
 void TestOriactlUpgrade::cleanup()
 {
-    installPlatform(nullptr);
-    m_platform = nullptr;
+    m_platform.reset();
     QCOMPARE(leftInThePackageFolder(), QStringList());
 }
 

@@ -12,11 +12,7 @@ SimWindowRig::SimWindowRig(const UpgradeSetup& upgrades) : m_upgrades(upgrades)
     m_savedEnvironment = {qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_RUNTIME_DIR")};
     qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_home.path().toUtf8());
-    auto platform = std::make_unique<SimPlatform>();
-    m_platform = platform.get();
-    // The window is handed the platform; oriactl's commands beside it find
-    // the same bars as the installed one.
-    installPlatform(std::move(platform));
+    m_platform = std::make_unique<SimPlatform>();
     m_platform->system().setRestartDelay(50);
     m_log = std::make_unique<LogCapture>(true);
 
@@ -39,7 +35,7 @@ SimWindowRig::~SimWindowRig()
 {
     m_window.reset();
     m_log.reset();
-    installPlatform(nullptr);
+    m_platform.reset();
     qputenv("XDG_CONFIG_HOME", m_savedEnvironment.first);
     qputenv("XDG_RUNTIME_DIR", m_savedEnvironment.second);
 }

@@ -51,7 +51,7 @@ private:
     // person running the tests saved for a simulated bar stays out of them.
     QTemporaryDir m_home;
     QPair<QByteArray, QByteArray> m_savedEnvironment;  // restored when the rig goes
-    SimPlatform* m_platform;
+    std::unique_ptr<SimPlatform> m_platform;  // outlives the window
     std::unique_ptr<LogCapture> m_log;  // from the rig's start until its window is gone
     UpgradeSetup m_upgrades;
     std::unique_ptr<MainWindow> m_window;

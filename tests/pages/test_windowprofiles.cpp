@@ -17,9 +17,9 @@ using simbar::CameraProperty;
 namespace {
 
 // The window lists the bars of product family 0 (no product.ini).
-OriactlResult oriactl(const QString& line)
+OriactlResult oriactl(SimWindowRig& rig, const QString& line)
 {
-    return runInProcess(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), 0);
+    return runInProcess(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), rig.platform(), 0);
 }
 
 // Counts the property sets the window makes on the bar through its own handle.
@@ -57,8 +57,8 @@ void TestWindowProfiles::profileComesBackWhenTheBarIsPluggedIn()
     SimWindowRig rig;
     const int id = rig.system().plugVideoBar(0);
     MainWindow& window = rig.open();
-    QCOMPARE(oriactl(QStringLiteral("set zoom 300 brightness 140 mirror on")).status, 0);
-    QCOMPARE(oriactl(QStringLiteral("profile save")).status, 0);
+    QCOMPARE(oriactl(rig, QStringLiteral("set zoom 300 brightness 140 mirror on")).status, 0);
+    QCOMPARE(oriactl(rig, QStringLiteral("profile save")).status, 0);
 
     rig.system().unplug(id);
     rig.system().replug(id, SimSystem::Power::Cycled);
@@ -131,7 +131,7 @@ void TestWindowProfiles::activationReadsTheExtensionUnitAgain()
     // The user goes to another program, which changes the mirror through the
     // extension unit: no event tells the window.
     setActiveWindow(nullptr);
-    QCOMPARE(oriactl(QStringLiteral("set mirror on")).status, 0);
+    QCOMPARE(oriactl(rig, QStringLiteral("set mirror on")).status, 0);
     QVERIFY(!rig.widget<QPushButton>("btnMirror")->isChecked());
     setActiveWindow(&window);
     QTRY_VERIFY(rig.widget<QPushButton>("btnMirror")->isChecked());

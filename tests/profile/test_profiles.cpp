@@ -8,7 +8,6 @@
 #include "profile/profilekeeper.h"
 #include "profile/profilestore.h"
 #include "tests/cli/oriactlrun.h"
-#include "tests/device/borrowedplatform.h"
 #include "tests/device/simfixture.h"
 #include "tests/logcapture.h"
 
@@ -24,10 +23,6 @@ namespace {
 
 constexpr int kFamily = 1;  // the desk's bars
 
-OriactlResult run(const QString& line)
-{
-    return runInProcess(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), kFamily);
-}
 
 QByteArray readFile(const QString& path)
 {
@@ -67,6 +62,11 @@ private slots:
     void resumeRestoresTheBars();
 
 private:
+    // oriactl in this process, on the desk's bars.
+    OriactlResult run(const QString& line)
+    {
+        return runInProcess(line.split(QLatin1Char(' '), Qt::SkipEmptyParts), m_desk->platform, kFamily);
+    }
     SimSystem& system() { return m_desk->system(); }
     std::shared_ptr<simbar::SimBar> bar(int id) { return system().bar(id); }
     QString profilePath(int id);
@@ -92,12 +92,10 @@ void TestProfiles::init()
     QDir(ProfileStore::defaultFolder()).removeRecursively();
     m_desk = std::make_unique<SimDesk>();
     system().unplug(m_desk->secondBar);
-    installPlatform(std::make_unique<BorrowedPlatform>(m_desk->platform));
 }
 
 void TestProfiles::cleanup()
 {
-    installPlatform(nullptr);
     m_desk.reset();
 }
 

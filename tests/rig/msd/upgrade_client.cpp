@@ -165,15 +165,16 @@ struct OriactlOutcome {
     QString err;
 };
 
-// `oriactl check`, in this process on the installed platform.
+// `oriactl check`, in this process on a Linux platform of its own.
 OriactlOutcome check(int family)
 {
+    const std::unique_ptr<Platform> platform = createLinuxPlatform();
     OriactlOutcome outcome;
     QTextStream out(&outcome.out);
     QTextStream err(&outcome.err);
     outcome.status =
         runOriactl({QStringLiteral("check")}, out, err,
-                   [](bool, const QStringList&) -> Platform& { return *installedPlatform(); }, family, false,
+                   [&platform](bool, const QStringList&) -> Platform& { return *platform; }, family, false,
                    UpgradeSetup());
     out.flush();
     std::printf("rig-client: oriactl check (status %d):\n%s", outcome.status, qPrintable(outcome.out));
@@ -367,7 +368,6 @@ int main(int argc, char** argv)
     };
     const int family = option("--family").toInt();
     const QString phase = option("--phase");
-    ScopedPlatform platform(createLinuxPlatform());
     rig::Checklist checks;
     const int result = phase == QLatin1String("recover") ? recoverPhase(checks, family, option("--stage").toInt())
                        : phase == QLatin1String("among") ? amongPhase(checks, family, option("--user").toUInt())
