@@ -69,8 +69,8 @@ MainWindow::~MainWindow()
     m_upgrade->stopWorkers();
     endPackageCheck();  // the busy cursor goes with a check that was running
     // The restart (and any way out but the close button) ends the window
-    // without closeEvent; the bound camera is process-wide and would
-    // otherwise outlive the platform its nodes belong to.
+    // without closeEvent: the bar's nodes are let go here, before the
+    // platform they belong to.
     m_devices->releaseCamera();
     delete ui;
 }
