@@ -2,9 +2,10 @@
 // its bounds, a plan that is accepted runs at least one command, names only
 // regular files of the package within their size bound, and nothing beside
 // the package folder finds its way into it: every command of the plan is a
-// line of the three scripts (the scripts beside the package hold commands
-// of their own, but the input may write those too, so the plan is compared
-// with the input, not with them).
+// line of a file of the package, the three scripts or the kernel a script
+// may name as one (the scripts beside the package hold commands of their
+// own, but the input may write those too, so the plan is compared with the
+// package's files, not with them).
 //
 // Input: three texts separated by NUL bytes: "auto_update.txt",
 // "scripts/a.txt" and "scripts/b.txt" (the package also holds "kernel",
@@ -23,6 +24,7 @@
 namespace {
 
 const QByteArray OutsideCommand = "setenv outside 1";
+const QByteArray Kernel(1000, 'k');  // printable: as a script, one long command
 const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
 
 // The input's lines as a command of the plan would read: blanks folded,
@@ -53,7 +55,7 @@ QString package()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     silenceLog();
-    writeFuzzFile(package() + "/kernel", QByteArray(1000, 'k'));
+    writeFuzzFile(package() + "/kernel", Kernel);
     QDir().mkpath(package() + "/boot");
     QFile::link(package() + "/kernel", package() + "/linked.bin");
     // Beside the package: a script and an image that no plan may take.
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFuzzFile(package() + "/auto_update.txt", texts[0]);
     writeFuzzFile(package() + "/scripts/a.txt", texts[1]);
     writeFuzzFile(package() + "/scripts/b.txt", texts[2]);
-    QSet<QByteArray> written;
+    QSet<QByteArray> written = linesOf(Kernel);
     for (const QByteArray& text : texts)
         written.unite(linesOf(text));
 
