@@ -58,9 +58,7 @@ void SliderBinding::write(int value)
         return;
     current() = value;
     const QScopedValueRollback<bool> own(m_writing, true);
-    const SettingReadBack readBack = m_bar.apply(m_manual, value);
-    if (readBack.read)
-        current() = readBack.value;
+    m_bar.apply(m_manual, value);  // its read-back replaces the value read last
     emit written(current() == value);
 }
 
