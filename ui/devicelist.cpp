@@ -55,7 +55,7 @@ DeviceList::DeviceList(const Widgets& widgets, Bar& bar, CameraSelection& camera
     , m_camera(camera)
     , m_upgrade(upgrade)
     , m_restart(restart)
-    , m_platform(platform)
+    , m_hotplug(platform.hotplug())
     , m_styleIndex(styleIndex)
 {
 }
@@ -63,7 +63,7 @@ DeviceList::DeviceList(const Widgets& widgets, Bar& bar, CameraSelection& camera
 void DeviceList::start(int productFamily)
 {
     m_productFamily = productFamily;
-    registerNotifications(m_platform);
+    registerNotifications();
     QListWidget* list = m_widgets.list;
     connect(list, &QListWidget::itemClicked, this, &DeviceList::clickItem);
     connect(list, &QListWidget::currentItemChanged, this, &DeviceList::showIcons);
@@ -73,12 +73,11 @@ void DeviceList::start(int productFamily)
     refresh();
 }
 
-void DeviceList::registerNotifications(Platform& platform)
+void DeviceList::registerNotifications()
 {
-    HotplugPort& hotplug = platform.hotplug();
-    connect(&hotplug, &HotplugPort::deviceInterfaceChanged, this, &DeviceList::onDeviceInterfaceChanged);
+    connect(&m_hotplug, &HotplugPort::deviceInterfaceChanged, this, &DeviceList::onDeviceInterfaceChanged);
     for (const Guid& interfaceClass : kNotifiedClasses) {
-        if (!hotplug.registerInterfaceClass(interfaceClass)) {
+        if (!m_hotplug.registerInterfaceClass(interfaceClass)) {
             qWarning() << "register device event failt!";
             break;
         }

@@ -7,6 +7,7 @@
 
 class Bar;
 class CameraSelection;
+class HotplugPort;
 class Platform;
 class QIcon;
 class QLabel;
@@ -85,7 +86,7 @@ signals:
 
 private:
     void onDeviceInterfaceChanged(bool arrived, const Guid& interfaceClass, const QString& path);
-    void registerNotifications(Platform& platform);
+    void registerNotifications();
     void fill(const QList<CameraEntry>& entries);
     void clear();
     void open(QListWidgetItem* item);
@@ -108,7 +109,7 @@ private:
     CameraSelection& m_camera;
     UpgradeSession& m_upgrade;
     RestartWatch& m_restart;
-    Platform& m_platform;
+    HotplugPort& m_hotplug;  // the platform's hot-plug news
     const int& m_styleIndex;
     int m_productFamily = 255;
     bool m_changing = false;  // the list's rows change from here, not from the user
