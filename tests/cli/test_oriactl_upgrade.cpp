@@ -67,6 +67,7 @@ private slots:
     void recoverAmongSeveralBars();
     void badPackageIsRefusedBeforeTheBar_data();
     void badPackageIsRefusedBeforeTheBar();
+    void unusablePackageFolderIsSaidOnce();
     void hostileArchiveIsRefusedBeforeTheBar_data();
     void hostileArchiveIsRefusedBeforeTheBar();
     void backslashPackageUpgrades();
@@ -444,6 +445,24 @@ void TestOriactlUpgrade::badPackageIsRefusedBeforeTheBar()
     QCOMPARE(int(system().bar(m_bar)->receivedAudioImageSize()), 0);
     QVERIFY(!system().bootLoader(m_bar));
     QCOMPARE(system().bar(m_bar)->firmwareVersion().minor, before.minor);
+}
+
+// The folder's message names its problem already: the reason is not said again.
+void TestOriactlUpgrade::unusablePackageFolderIsSaidOnce()
+{
+    QTemporaryDir work;
+    const QString package = derivePackage(SamplePackage, work.path(), QStringLiteral("good"), Changes{});
+    QVERIFY(!package.isEmpty());
+    QDir().rmdir(packageFolder());  // empty, when an earlier case made it
+    QFile blocker(packageFolder());  // a file where the package folder goes
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const Result result = run({QStringLiteral("upgrade"), package});
+    QVERIFY(QFile::remove(packageFolder()));
+    QCOMPARE(result.status, 1);
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+    QCOMPARE(result.err.count(QStringLiteral("cannot create the folder ") + packageFolder()), 1);
+    QVERIFY(!system().bootLoader(m_bar));
 }
 
 void TestOriactlUpgrade::hostileArchiveIsRefusedBeforeTheBar_data()
